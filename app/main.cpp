@@ -1,0 +1,4 @@
+// Program entry.
+#include "app/my_app.h"
+
+wxIMPLEMENT_APP(MyApp);

@@ -1,0 +1,74 @@
+// Start-up in a fixed order: identity, settings, language, catalogue, window.
+#include "app/my_app.h"
+
+#include "app/my_frame.h"
+#include "app/settings.h"
+#include "app/version.h"
+
+#include <wx/choicdlg.h>
+#include <wx/datetime.h>
+#include <wx/fileconf.h>
+#include <wx/log.h>
+
+#include <ctime>
+
+namespace {
+
+// Index = stored "Language" value.
+const wxLanguage languageTable[] = {
+    wxLANGUAGE_DEFAULT,
+    wxLANGUAGE_GERMAN,
+    wxLANGUAGE_FRENCH,
+    wxLANGUAGE_ENGLISH,
+};
+
+}  // namespace
+
+bool MyApp::OnInit() {
+    if (!wxApp::OnInit()) return false;
+
+    tzset();
+    wxDateTime::SetCountry(wxDateTime::Germany);
+
+    SetVendorName(VARIMESH_VENDOR);
+    SetAppName(VARIMESH_APP_NAME);
+
+    wxFileConfig* config = Settings::Open();
+    Settings::LoadDeviceCredentials(*config);
+
+    wxString language = Settings::Language(*config);
+    if (language.empty()) language = ChooseLanguage(config);
+
+    long value = -1;
+    if (!language.empty() && language.ToLong(&value) && value >= 0 && value <= 3) {
+        // A language whose system locale is not installed must not stop the
+        // program with a library error box; the texts then stay untranslated.
+        wxLogNull noLibraryMessages;
+        locale_.Init(languageTable[value], wxLOCALE_LOAD_DEFAULT);
+    }
+    wxLocale::AddCatalogLookupPathPrefix(".");
+    wxLocale::AddCatalogLookupPathPrefix("..");
+    {
+        wxLogNull noLibraryMessages;
+        locale_.AddCatalog(VARIMESH_APP_NAME);
+    }
+
+    const wxString title = wxString(_("Varimesh")) + " V" + VARIMESH_VERSION;
+    auto* frame = new MyFrame(title, wxDefaultPosition, wxSize(670, 750));
+    frame->Show(true);
+    return true;
+}
+
+wxString MyApp::ChooseLanguage(wxConfigBase* config) {
+    // Offered untranslated: the user may not read the current language.
+    wxArrayString choices;
+    choices.Add("German");
+    choices.Add("French");
+    choices.Add("English");
+    const int index = wxGetSingleChoiceIndex("Please choose the language:",
+                                             "Language for Varimesh", choices,
+                                             nullptr, -1, -1, true, 200, 150);
+    const wxString text = wxString::Format("%d", index + 1);
+    if (config != nullptr) Settings::SetLanguage(*config, text);
+    return text;
+}

@@ -1,0 +1,148 @@
+// Main window.
+#include "app/my_frame.h"
+
+#include "app/my_app.h"
+#include "app/version.h"
+#include "config/page_device_options.h"
+#include "device/device_info.h"
+#include "device/page_devices.h"
+#include "files/page_dnd.h"
+#include "images/app_images.h"
+#include "pages/page_firmware.h"
+#include "pages/page_local_ftp.h"
+#include "platform/net.h"
+
+#include <wx/config.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/tooltip.h>
+
+namespace {
+constexpr int kLocalFtpPageIndex = 4;
+}
+
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+    EVT_CLOSE(MyFrame::OnClose)
+    EVT_MENU(wxID_EXIT, MyFrame::OnExit)
+    EVT_MENU(wxID_ABOUT, MyFrame::OnAbout)
+    EVT_MENU(ID_CHANGE_LANGUAGE, MyFrame::OnChangeLanguage)
+    EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, MyFrame::OnPageChanged)
+wxEND_EVENT_TABLE()
+
+MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, position, size,
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN,
+              "frame") {
+    platform::StartSockets();
+
+    wxFont font = GetFont();
+    font.SetPointSize(8);
+    SetFont(font);
+    SetBackgroundColour(*wxWHITE);
+    SetIcon(AppIcon());
+
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(wxID_ABOUT, _("&About...\tF1"), wxEmptyString);
+    helpMenu->AppendSeparator();
+    helpMenu->Append(ID_CHANGE_LANGUAGE, _("Change Language..."), wxEmptyString);
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(wxID_EXIT, _("E&xit\tAlt-X"), wxEmptyString);
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(fileMenu, _("&File"));
+    menuBar->Append(helpMenu, _("&Help"));
+    SetMenuBar(menuBar);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    banner_ = new wxBitmap(BannerBitmap());
+    sizer->Add(new wxStaticBitmap(this, wxID_ANY, *banner_, wxDefaultPosition,
+                                  wxDefaultSize, 0, "staticBitmap"),
+               0, 0, 0);
+
+    notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                               "notebook");
+    notebook_->SetBackgroundColour(*wxWHITE);
+    devicesPage_ = new NBpageDevices(notebook_);
+    notebook_->AddPage(devicesPage_, _("Devices"), true);
+    dndPage_ = new NBpageDnD(notebook_);
+    notebook_->AddPage(dndPage_, _("Drag and Drop"));
+    deviceOptionsPage_ = new NBpageDeviceOptions(notebook_);
+    notebook_->AddPage(deviceOptionsPage_, _("Device Options"));
+    firmwarePage_ = new NBpageFirmware(notebook_);
+    notebook_->AddPage(firmwarePage_, _("Firmware"));
+    localFtpPage_ = new NBpageLocalFTP(notebook_);
+    // Present until the first device list says whether a local server exists.
+    ShowLocalFtpPage();
+
+    sizer->Add(notebook_, 1, wxEXPAND, 0);
+    SetSizer(sizer);
+    SetAutoLayout(true);
+
+    wxToolTip::SetAutoPop(32767);
+}
+
+MyFrame::~MyFrame() {
+    delete banner_;
+    platform::CleanupSockets();
+}
+
+void MyFrame::ShowLocalFtpPage() {
+    if (notebook_->GetPageCount() < kLocalFtpPageIndex + 1) {
+        notebook_->AddPage(localFtpPage_, _("Local FTP-server"), false);
+    }
+}
+
+void MyFrame::HideLocalFtpPage() {
+    if (notebook_->GetPageCount() > kLocalFtpPageIndex) {
+        notebook_->RemovePage(kLocalFtpPageIndex);
+    }
+}
+
+void MyFrame::OnClose(wxCloseEvent&) { Destroy(); }
+
+void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
+
+void MyFrame::OnAbout(wxCommandEvent&) {
+    const wxString message =
+        wxString::Format("KOVEN electronics Varimesh Version %s", VARIMESH_VERSION) +
+        "\n\n" + _("Made by Koven electronic GmbH & Co KG for the service of CNC networks.") +
+        "\n\n" + _("Built with wxWidgets. Thanks to everyone who tested it on the shop floor.");
+    wxMessageBox(message, "About KOVEN electronics Varimesh", wxOK | wxICON_INFORMATION,
+                 this);
+}
+
+void MyFrame::OnChangeLanguage(wxCommandEvent&) {
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (config == nullptr) return;
+    MyApp::ChooseLanguage(config);
+    wxMessageBox("You have to restart Varimesh to take effect of the newly choosen language.",
+                 _("Information"), wxOK | wxICON_EXCLAMATION, nullptr);
+}
+
+void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
+    // Only react to our own notebook; nested book controls would bubble up here.
+    if (event.GetEventObject() != notebook_) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetSelection()) {
+    case 0: devicesPage_->UpdateView(); break;
+    case 1: dndPage_->UpdateView(); break;
+    case 2: deviceOptionsPage_->UpdateView(); break;
+    case 3: firmwarePage_->UpdateView(); break;
+    case 4: localFtpPage_->UpdateView(); break;
+    default: break;
+    }
+}
+
+void SyncLocalFtpPage(wxWindow* page) {
+    wxWindow* notebook = page ? page->GetParent() : nullptr;
+    auto* frame = notebook ? dynamic_cast<MyFrame*>(notebook->GetParent()) : nullptr;
+    if (frame == nullptr) return;
+    if (localFtpServerFound) {
+        frame->ShowLocalFtpPage();
+    } else {
+        frame->HideLocalFtpPage();
+    }
+}

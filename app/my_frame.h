@@ -1,0 +1,52 @@
+// Main window: menus, banner and the notebook of pages.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/notebook.h>
+
+class NBpageDevices;
+class NBpageDnD;
+class NBpageDeviceOptions;
+class NBpageFirmware;
+class NBpageLocalFTP;
+class wxBitmap;
+
+enum { ID_CHANGE_LANGUAGE = 5015 };
+
+class MyFrame : public wxFrame {
+public:
+    MyFrame(const wxString& title, const wxPoint& position, const wxSize& size);
+    ~MyFrame() override;
+
+    void ShowLocalFtpPage();
+    void HideLocalFtpPage();
+
+    wxNotebook* GetNotebook() const { return notebook_; }
+    NBpageDevices* GetDevicesPage() const { return devicesPage_; }
+    NBpageDnD* GetDnDPage() const { return dndPage_; }
+    NBpageDeviceOptions* GetDeviceOptionsPage() const { return deviceOptionsPage_; }
+    NBpageFirmware* GetFirmwarePage() const { return firmwarePage_; }
+    NBpageLocalFTP* GetLocalFtpPage() const { return localFtpPage_; }
+
+private:
+    void OnClose(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnChangeLanguage(wxCommandEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+
+    wxNotebook* notebook_ = nullptr;
+    NBpageDevices* devicesPage_ = nullptr;
+    NBpageDnD* dndPage_ = nullptr;
+    NBpageDeviceOptions* deviceOptionsPage_ = nullptr;
+    NBpageFirmware* firmwarePage_ = nullptr;
+    NBpageLocalFTP* localFtpPage_ = nullptr;
+    wxBitmap* banner_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// After a page rebuilt its device list or selector: show the Local FTP-server
+// page exactly while a local FTP server is known. Does nothing when the page
+// does not sit in a MyFrame's notebook.
+void SyncLocalFtpPage(wxWindow* page);

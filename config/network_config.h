@@ -1,0 +1,16 @@
+// Command 5: new network settings for one device over UDP.
+#pragma once
+
+#include "device/device_info.h"
+
+#include <cstddef>
+
+// 0 taken; 1 serial 0 or unusable values; 2-7 socket steps; 8 no reply;
+// 9 refused (password); 10 change failed.
+int SendNetworkConfig(const DeviceInfo& device);
+
+wxString BuildNetworkConfigRequest(const DeviceInfo& device);
+// Outcome of a reply for this serial: true with 1, -1 or 0 in *outcome when
+// the datagram is a matching command-5 reply; false for anything else.
+bool ParseNetworkConfigReply(const char* data, std::size_t length,
+                             std::int32_t serial, int* outcome);

@@ -1,0 +1,38 @@
+// Registry and process-wide device state.
+#include "device/device_info.h"
+
+#include <climits>
+
+DeviceSet devices;
+std::int32_t selectedSerial = 0;
+wxString localFtpServerAddress;
+bool localFtpServerFound = false;
+
+wxString ftpUser = "ftp";
+wxString ftpPassword = "qvk";
+wxString sessionUser = "tel";
+wxString sessionPassword = "wuz";
+
+wxCriticalSection ftpLock(wxCRITSEC_DEFAULT);
+
+bool DeviceSet::Insert(const DeviceInfo& device) {
+    return records_.emplace(device.serial, device).second;
+}
+
+DeviceInfo* DeviceSet::Find(std::int32_t serial) {
+    auto it = records_.find(serial);
+    return it == records_.end() ? nullptr : &it->second;
+}
+
+bool ParseSerial(const wxString& word, std::int32_t* serial) {
+    long long value = 0;
+    // ToLongLong needs the whole word; base 16 takes an optional sign and "0x".
+    if (word.empty() || !word.ToLongLong(&value, 16)) return false;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    *serial = static_cast<std::int32_t>(value);
+    return true;
+}
+
+DeviceInfo* FindCurrentDevice() {
+    return selectedSerial == 0 ? nullptr : devices.Find(selectedSerial);
+}

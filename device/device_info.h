@@ -1,0 +1,122 @@
+// The device record, the registry of found devices and the process-wide state
+// that every page shares.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <cstdint>
+#include <map>
+
+struct DeviceInfo {
+    std::int32_t serial = 0;
+    wxString serialText;
+    wxString name;
+    bool dhcp = false;
+    wxString ipAddress;
+    // The address at which the search found the device. ipAddress may be edited
+    // in a copy that is about to be saved; this one still reaches the device.
+    wxString contactAddress;
+    wxString netmask;
+    wxString gateway;
+    // Words of the optional second text of the search answer.
+    wxString extendedField10;
+    wxString extendedField6;
+    wxString extendedField7;
+    wxString extendedField2;
+    wxString extendedField3;
+    wxString extendedField4;
+    wxString extendedField5;
+    wxString extendedField8;
+    wxString extendedField9;
+    wxString extendedField1;
+    // Connection test results.
+    bool ftpReachable = false;
+    bool ftpLoginFailed = false;
+    bool hasDriveB = false;
+    bool hasDriveD = false;
+    // CHIP.INI as loaded (backslashes doubled) and the keys read from it.
+    bool chipIniLoaded = false;
+    wxString chipIniText;
+    wxString iniDeviceName;
+    wxString iniFtpServerIp;
+    wxString iniFtpUser;
+    wxString iniFtpPassword;
+    wxString iniFtpNoopTime;
+    wxString iniBaudrate;
+    wxString iniBootFile;
+    wxString iniIpAddress;
+    wxString iniNetmask;
+    wxString iniGateway;
+    bool driveBEnabled = false;
+    bool driveDEnabled = false;
+    bool driveZEnabled = false;
+    bool iniDhcp = false;
+    bool iniSync = false;
+    // Command shell results.
+    bool sessionFailed = true;
+    bool ftpTestOk = false;
+    std::int32_t rxCount = -1;
+    std::int32_t txCount = -1;
+    std::int32_t errorCount = -1;
+    wxString versionText;
+    wxString rtosVersion;
+    wxString bootFileSearch;
+};
+
+// Devices ordered by serial number (numeric, signed), one record per serial.
+class DeviceSet {
+    using Map = std::map<std::int32_t, DeviceInfo>;
+
+public:
+    class iterator {
+    public:
+        explicit iterator(Map::iterator it) : it_(it) {}
+        DeviceInfo& operator*() const { return it_->second; }
+        DeviceInfo* operator->() const { return &it_->second; }
+        iterator& operator++() { ++it_; return *this; }
+        bool operator!=(const iterator& other) const { return it_ != other.it_; }
+        bool operator==(const iterator& other) const { return it_ == other.it_; }
+
+    private:
+        Map::iterator it_;
+    };
+
+    // Adds the record unless one with its serial is present; the first one stays.
+    bool Insert(const DeviceInfo& device);
+    // The record for the serial, changed in place by the caller, or nullptr.
+    DeviceInfo* Find(std::int32_t serial);
+    void Clear() { records_.clear(); }
+    std::size_t Count() const { return records_.size(); }
+    bool IsEmpty() const { return records_.empty(); }
+    iterator begin() { return iterator(records_.begin()); }
+    iterator end() { return iterator(records_.end()); }
+
+private:
+    Map records_;
+};
+
+// Reads a serial number word: hexadecimal, optional sign and "0x" prefix, the
+// whole word used, within the signed 32-bit range. Zero is accepted here; the
+// callers decide whether 0 is meaningful.
+bool ParseSerial(const wxString& word, std::int32_t* serial);
+
+// The registry and the current device.
+extern DeviceSet devices;
+extern std::int32_t selectedSerial;
+extern wxString localFtpServerAddress;
+extern bool localFtpServerFound;
+
+// Log-in credentials used for every device. They default to the factory values
+// and are read once from the settings at start-up.
+extern wxString ftpUser;
+extern wxString ftpPassword;
+extern wxString sessionUser;
+extern wxString sessionPassword;
+
+// Held around every FTP conversation. Recursive: a socket wait may dispatch an
+// event whose handler starts a nested conversation on the same thread.
+extern wxCriticalSection ftpLock;
+
+// The record of selectedSerial, or nullptr when there is no current device.
+DeviceInfo* FindCurrentDevice();

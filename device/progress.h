@@ -1,0 +1,11 @@
+// How long protocol operations report progress without knowing about dialogs.
+#pragma once
+
+#include <wx/string.h>
+
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // Moves the bar to value and shows message (already translated).
+    virtual void Update(int value, const wxString& message) = 0;
+};

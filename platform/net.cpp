@@ -1,0 +1,172 @@
+// POSIX implementation of the socket layer.
+#include "platform/net.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+thread_local int lastError = kErrNone;
+
+int MapErrno(int e) {
+    switch (e) {
+    case 0: return kErrNone;
+    case EINTR: return kErrInterrupted;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EINPROGRESS: return kErrWouldBlock;
+    case EMSGSIZE: return kErrMessageTooLong;
+    case ECONNRESET: return kErrConnectionReset;
+    default: return kErrOther + e;
+    }
+}
+
+void Remember() { lastError = MapErrno(errno); }
+
+sockaddr_in MakeAddress(std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = addressNetworkOrder;
+    return a;
+}
+
+}  // namespace
+
+int StartSockets() { return 0; }
+void CleanupSockets() {}
+
+int LastError() { return lastError; }
+
+Socket OpenUdpSocket() {
+    Socket s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0) Remember();
+    return s < 0 ? kInvalidSocket : s;
+}
+
+Socket OpenTcpSocket() {
+    Socket s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) Remember();
+    return s < 0 ? kInvalidSocket : s;
+}
+
+void CloseSocket(Socket s) {
+    if (s != kInvalidSocket) ::close(s);
+}
+
+bool SetNonBlocking(Socket s) {
+    int flags = ::fcntl(s, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool SetBroadcast(Socket s) {
+    int on = 1;
+    if (::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) < 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool BindAny(Socket s, std::uint16_t port) {
+    sockaddr_in a = MakeAddress(htonl(INADDR_ANY), port);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder) {
+    in_addr a{};
+    if (text == nullptr || ::inet_pton(AF_INET, text, &a) != 1) return false;
+    *addressNetworkOrder = a.s_addr;
+    return true;
+}
+
+long SendTo(Socket s, const void* data, std::size_t length,
+            std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    ssize_t n = ::sendto(s, data, length, MSG_NOSIGNAL,
+                         reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (n < 0) Remember();
+    return n;
+}
+
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    // MSG_TRUNC makes the kernel report the datagram's real length, so an
+    // oversized datagram is an error here as on other socket libraries instead
+    // of being cut silently.
+    ssize_t n = ::recvfrom(s, buffer, capacity, MSG_TRUNC,
+                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n < 0) {
+        Remember();
+        return -1;
+    }
+    if (static_cast<std::size_t>(n) > capacity) {
+        lastError = kErrMessageTooLong;
+        return -1;
+    }
+    return n;
+}
+
+int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return 0;
+    Remember();
+    return -1;
+}
+
+WaitResult WaitReadable(Socket s, int timeoutMs, Readiness* readiness) {
+    fd_set readSet;
+    fd_set exceptSet;
+    FD_ZERO(&readSet);
+    FD_SET(s, &readSet);
+    exceptSet = readSet;
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    int n = ::select(s + 1, &readSet, nullptr, &exceptSet, &tv);
+    if (n < 0) {
+        Remember();
+        return WaitResult::Failed;
+    }
+    if (n == 0) return WaitResult::Timeout;
+    readiness->readable = FD_ISSET(s, &readSet);
+    readiness->exceptional = FD_ISSET(s, &exceptSet);
+    return WaitResult::Ready;
+}
+
+bool PendingError(Socket s, int* error) {
+    int value = 0;
+    socklen_t length = sizeof value;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &value, &length) < 0) {
+        Remember();
+        return false;
+    }
+    *error = value;
+    return true;
+}
+
+void SleepMs(unsigned milliseconds) {
+    timespec ts{static_cast<time_t>(milliseconds / 1000),
+                static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&ts, &ts) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace platform

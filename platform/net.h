@@ -1,0 +1,82 @@
+// Thin socket layer for the protocol code.
+//
+// The device protocols were designed around non-blocking BSD-style sockets with
+// numeric error codes (would-block, interrupted, connection reset ...). This layer
+// keeps those semantics on POSIX so the search, the configuration command and the
+// reachability probe read the same way everywhere: every call returns a plain
+// result and LastError() reports one of the codes below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+using Socket = int;
+constexpr Socket kInvalidSocket = -1;
+
+// Error codes as the protocol code tests for them. The numbers follow the
+// classic socket-library values so that a result code seen in the field reads
+// the same on every platform.
+enum SocketError : int {
+    kErrNone = 0,
+    kErrInterrupted = 10004,
+    kErrWouldBlock = 10035,
+    kErrMessageTooLong = 10040,
+    kErrConnectionReset = 10054,
+    kErrOther = 10000,
+};
+
+// Starts and stops the socket library for the life of the main window. Nothing
+// needs starting on POSIX; the pair exists so callers keep one shape.
+int StartSockets();
+void CleanupSockets();
+
+// The last error of this thread's socket calls, mapped to SocketError (errno
+// values without a mapping come back as kErrOther + errno).
+int LastError();
+
+Socket OpenUdpSocket();
+Socket OpenTcpSocket();
+void CloseSocket(Socket s);
+
+bool SetNonBlocking(Socket s);
+bool SetBroadcast(Socket s);
+// Binds to 0.0.0.0:port. Reuse is not allowed: a second holder of the port
+// must make the bind fail.
+bool BindAny(Socket s, std::uint16_t port);
+
+// Dotted quad to IPv4 address in network order; false for anything else.
+bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder);
+constexpr std::uint32_t kBroadcastAddress = 0xFFFFFFFFu;
+
+// Returns the number of bytes sent or -1.
+long SendTo(Socket s, const void* data, std::size_t length,
+            std::uint32_t addressNetworkOrder, std::uint16_t port);
+
+// Receives one datagram. Returns its length, or -1 with LastError() set:
+// kErrWouldBlock when nothing is waiting, kErrMessageTooLong when the datagram
+// did not fit into the buffer (it is consumed, as a datagram socket would).
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity);
+
+// Starts a non-blocking connect. Returns 0 when connected at once, -1 with
+// LastError() kErrWouldBlock while the connect is under way, or -1 with
+// another error.
+int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port);
+
+enum class WaitResult { Timeout, Ready, Failed };
+struct Readiness {
+    bool readable = false;
+    bool exceptional = false;
+};
+// Waits until the socket is readable or has an exceptional condition, for at
+// most the given time. Failed sets LastError() (kErrInterrupted on a signal).
+WaitResult WaitReadable(Socket s, int timeoutMs, Readiness* readiness);
+
+// Reads SO_ERROR. Returns false when that call itself fails.
+bool PendingError(Socket s, int* error);
+
+// Blocks the calling thread for the given time.
+void SleepMs(unsigned milliseconds);
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+// Placeholder: GUI test support (being built).
