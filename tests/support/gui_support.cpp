@@ -1,1 +1,135 @@
-// Placeholder: GUI test support (being built).
+// GUI test support.
+#include "tests/support/gui_support.h"
+
+#include "app/my_frame.h"
+#include "app/settings.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/fileconf.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+namespace {
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void GTestAssertHandler(const wxString& file, int line, const wxString& func,
+                        const wxString& cond, const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assertion " << cond << " in " << func << ": " << msg;
+}
+
+}  // namespace
+
+int NoDialogExpected::Enter(wxDialog* dialog) {
+    wxString text = dialog->GetTitle();
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) text += ": " + box->GetMessage();
+    ADD_FAILURE() << "unexpected dialog \"" << text << "\"";
+    return wxID_CANCEL;
+}
+
+int GTestModalHook::Enter(wxDialog* dialog) {
+    const int result = wxTestingModalHook::Enter(dialog);
+    return result == wxID_NONE ? wxID_CANCEL : result;
+}
+
+void GTestModalHook::ReportFailure(const wxString& message) {
+    ADD_FAILURE() << message;
+}
+
+void PumpEvents() {
+    if (wxTheApp == nullptr) return;
+    wxTheApp->ProcessPendingEvents();
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop != nullptr) {
+        while (loop->Pending()) loop->Dispatch();
+        loop->ProcessIdle();
+    } else {
+        wxYield();
+    }
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > timeoutMs) return false;
+        PumpEvents();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void PumpFor(int milliseconds) {
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        PumpEvents();
+        wxMilliSleep(5);
+    }
+}
+
+MyFrame* OpenMainFrame() {
+    wxFileConfig* config = Settings::Open();
+    Settings::LoadDeviceCredentials(*config);
+    auto* frame = new MyFrame("Varimesh V1.06", wxDefaultPosition, wxSize(670, 750));
+    frame->Show(true);
+    PumpEvents();
+    return frame;
+}
+
+void CloseMainFrame(MyFrame* frame) {
+    if (frame == nullptr) return;
+    frame->Destroy();
+    PumpEvents();
+    delete wxConfigBase::Set(nullptr);
+}
+
+int ExpectMessage::OnInvoked(wxMessageDialog* dialog) const {
+    EXPECT_EQ(dialog->GetMessage(), text_);
+    EXPECT_EQ(dialog->GetCaption(), caption_);
+    return answer_;
+}
+
+wxString ExpectMessage::GetDefaultDescription() const {
+    return "message box \"" + text_ + "\"";
+}
+
+int ExpectChoice::OnInvoked(wxSingleChoiceDialog* dialog) const {
+    if (index_ < 0) return wxID_CANCEL;
+    dialog->SetSelection(index_);
+    return wxID_OK;
+}
+
+int ExpectTextEntry::OnInvoked(wxTextEntryDialog* dialog) const {
+    dialog->SetValue(value_);
+    return answer_;
+}
+
+bool SaveScreenshot(const wxString& path) {
+    PumpFor(300);
+    const wxString command = "import -window root \"" + path + "\"";
+    return wxExecute(command, wxEXEC_SYNC) == 0;
+}
+
+// Test binaries that need a different start (the start-up tests) define
+// their own main.
+int __attribute__((weak)) main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new GuiTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+    wxSetAssertHandler(GTestAssertHandler);
+    int result = 0;
+    {
+        // Outside wxTEST_DIALOG any dialog is a failure, never a hang.
+        NoDialogExpected guard;
+        result = RUN_ALL_TESTS();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

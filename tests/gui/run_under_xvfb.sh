@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs a GUI test binary on a private Xvfb display with a fresh HOME (its own settings file).
+set -euo pipefail
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" NO_AT_BRIDGE=1 GTK_A11Y=none
+exec xvfb-run -a -s "-nolisten tcp -screen 0 1280x1024x24" "$@"
