@@ -1,0 +1,100 @@
+// Device selector and refresh procedure shared by the pages.
+#include "device/device_selector.h"
+
+#include "device/device_info.h"
+#include "device/device_search.h"
+#include "session/device_test.h"
+
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+std::function<void(int, const wxString&)> progressObserver;
+
+namespace {
+
+constexpr int kSelectorWidth = 319;
+constexpr int kRefreshMaximum = 100;
+
+void Step(wxProgressDialog& dialog, int value, const wxString& message) {
+    dialog.Update(value, message);
+    if (progressObserver) progressObserver(value, message);
+}
+
+}  // namespace
+
+void ProgressDialogSink::Update(int value, const wxString& message) {
+    Step(dialog_, value, message);
+}
+
+wxComboBox* CreateDeviceSelector(wxWindow* page, const wxPoint& position) {
+    auto* selector = new wxComboBox(page, wxID_ANY, wxEmptyString, position,
+                                    wxSize(kSelectorWidth, -1), 0, nullptr,
+                                    wxCB_READONLY | wxCB_SORT, wxDefaultValidator,
+                                    "comboBox");
+    selector->SetToolTip(_("Available Varimesh-devices"));
+    return selector;
+}
+
+wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
+                              const wxString& toolTip) {
+    auto* button = new wxButton(page, wxID_ANY, _("Refresh"), position, wxSize(74, 24), 0,
+                                wxDefaultValidator, "button");
+    button->SetToolTip(toolTip);
+    return button;
+}
+
+std::int32_t FillDeviceSelector(wxComboBox* selector) {
+    selector->Clear();
+    wxString shown;
+    std::int32_t shownSerial = 0;
+    for (const DeviceInfo& device : devices) {
+        const wxString text = device.name + " (" + device.ipAddress + ")";
+        // The sorted control decides where the entry goes; attach the serial
+        // to the position it reports.
+        const int index = selector->Append(text);
+        selector->SetClientData(index, reinterpret_cast<void*>(
+                                           static_cast<std::intptr_t>(device.serial)));
+        if (shown.empty() || device.serial == selectedSerial) {
+            shown = text;
+            shownSerial = device.serial;
+        }
+    }
+    if (!shown.empty()) {
+        selector->SetValue(shown);
+        selector->Enable(true);
+    } else {
+        selector->Enable(false);
+    }
+    return shownSerial;
+}
+
+void ReadDeviceSelection(wxComboBox* selector) {
+    const int index = selector->GetSelection();
+    selectedSerial = index == wxNOT_FOUND
+                         ? 0
+                         : static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(
+                               selector->GetClientData(index)));
+}
+
+void RunRefresh(wxWindow* page, wxProgressDialog* progress,
+                const std::function<void()>& afterSearch,
+                const std::function<void()>& afterTest) {
+    wxBusyCursor busy;
+    std::unique_ptr<wxProgressDialog> own;
+    if (progress == nullptr) {
+        own = std::make_unique<wxProgressDialog>(
+            "Varimesh", "Searching devices ...", kRefreshMaximum, page,
+            wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+        progress = own.get();
+    }
+    Step(*progress, 10, _("Searching devices ..."));
+    SearchDevices();
+    if (afterSearch) afterSearch();
+    Step(*progress, 20, _("Testing connections ..."));
+    ProgressDialogSink sink(*progress);
+    TestAllDevices(0, &sink);
+    if (afterTest) afterTest();
+    Step(*progress, kRefreshMaximum, _("Done."));
+}

@@ -1,0 +1,48 @@
+// The device selector and Refresh button that the pages share, and the
+// refresh procedure they all run.
+#pragma once
+
+#include "device/progress.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/progdlg.h>
+
+#include <cstdint>
+#include <functional>
+
+// A read-only, sorted combo box of the registry's devices at `position`.
+wxComboBox* CreateDeviceSelector(wxWindow* page, const wxPoint& position);
+// The page's Refresh button (74 x 24) with the given (translated) tool tip.
+wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
+                              const wxString& toolTip);
+
+// Rebuilds the selector from the registry: one "name (ip)" entry per device
+// with its serial as client data; shows the current device's entry, else the
+// first record's; disabled when empty. Returns the serial of the entry shown
+// (0 when none). Does not change selectedSerial.
+std::int32_t FillDeviceSelector(wxComboBox* selector);
+
+// Reads the selector's choice into selectedSerial (0 when nothing is chosen).
+void ReadDeviceSelection(wxComboBox* selector);
+
+// Search, first update, connection test, second update, "Done." - under the
+// busy cursor and an application-modal progress dialog. A dialog handed in
+// is used as it is and left open; otherwise one is created and destroyed.
+void RunRefresh(wxWindow* page, wxProgressDialog* progress,
+                const std::function<void()>& afterSearch,
+                const std::function<void()>& afterTest);
+
+// Moves a wxProgressDialog from protocol code.
+class ProgressDialogSink : public ProgressSink {
+public:
+    explicit ProgressDialogSink(wxProgressDialog& dialog) : dialog_(dialog) {}
+    void Update(int value, const wxString& message) override;
+
+private:
+    wxProgressDialog& dialog_;
+};
+
+// Test hook: sees every progress value and message of the refreshes and
+// reboots (after the dialog got it). Null in the program.
+extern std::function<void(int, const wxString&)> progressObserver;

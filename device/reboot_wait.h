@@ -1,0 +1,18 @@
+// Reboot the current device, wait for it to come back and refresh.
+#pragma once
+
+#include <wx/progdlg.h>
+
+#include <functional>
+
+struct RebootPauses {
+    unsigned withDhcpMs;
+    unsigned withoutDhcpMs;
+};
+
+// With waitFirst, pauses before the reboot command (the pause chosen by the
+// device's DHCP flag) so a device can take settings it was just sent. Then
+// sends "reboot", waits 15 s and runs `refresh` inside the same dialog.
+// Shows "Error rebooting the device!" and stops when the device refuses.
+void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
+                      const std::function<void(wxProgressDialog*)>& refresh);
