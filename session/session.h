@@ -1,4 +1,9 @@
 // Command shell session: log-in dialogue and command exchange over TCP 23.
+//
+// Every shell operation opens its own connection: probe port 23, connect, log
+// in, send one command (plus an optional follow-up line), read the answer and
+// drop the connection. Text on the wire is 8-bit (ISO-8859-1); lines we send end
+// with CR alone.
 #pragma once
 
 #include <wx/socket.h>
@@ -9,21 +14,56 @@
 #include <cstdint>
 
 constexpr std::uint16_t kCommandShellPort = 23;
-// Bound on every blocking wait of a session. Long enough for a device that
-// needs several seconds before it starts a directory listing.
+// Bound on every blocking wait of a session (connect and each read), instead of
+// the library's 600 s. Long enough for a device that needs several seconds
+// before it starts a directory listing.
 constexpr int kSessionTimeoutSeconds = 20;
 
 // Read one non-empty token; return false on success and true on failure.
+// Line mode ends a token at a line end; word mode also at a blank. The telnet
+// command bytes 0xF0-0xFF separate tokens in both modes; NUL bytes never end up
+// in a token. `text` must have been made on `in` with wxConvISO8859_1 (see
+// SessionStreams).
 bool ReadSessionLine(wxTextInputStream& text, wxString& out, wxSocketInputStream& in);
 bool ReadSessionWord(wxTextInputStream& text, wxString& out, wxSocketInputStream& in);
+
+// Input streams over a connected session client, made fresh for each step of
+// an operation. The text stream uses the 8-bit conversion: with the default
+// one a telnet IAC DONT (FF FE) would be taken for a UTF-16 byte order mark.
+class SessionStreams {
+public:
+    explicit SessionStreams(wxSocketClient& client);
+    SessionStreams(const SessionStreams&) = delete;
+    SessionStreams& operator=(const SessionStreams&) = delete;
+
+    bool ReadLine(wxString& out) { return ReadSessionLine(text_, out, in_); }
+    bool ReadWord(wxString& out) { return ReadSessionWord(text_, out, in_); }
+
+private:
+    wxSocketInputStream in_;
+    wxTextInputStream text_;
+};
+
+// A line may go to the shell only when it holds no CR, LF or NUL (any of them
+// would end the line early and let the rest run as a second command) and every
+// character fits into 8 bits.
+bool IsSafeSessionLine(const wxString& line);
+
+// Sends `line` followed by a single CR. False when the line is refused (see
+// IsSafeSessionLine) or the socket fails; nothing is sent for a refused line.
+bool SendSessionLine(wxSocketClient& client, const wxString& line);
 
 // 0 logged in; 1 probe; 2 connect; 3 read while looking for "Username:";
 // 4 "another" or no user echo; 5 no word after it; 6 not "Password:";
 // 7 no echo after the password; 8 no result line; 9 not "User logged in";
 // 10 no "Username:" among the first ten words.
+// Sets the session timeout on `client`, which must not be connected yet. A user
+// name or password the shell must not get (see IsSafeSessionLine) is never sent
+// and ends the log-in with 4 or 7, as a shell that does not answer would.
 int SessionLogIn(wxSocketClient& client, const wxString& host);
 
-// 0 echo confirmed; 11 echo not read; 12 echo differs.
+// 0 echo confirmed; 11 echo not read; 12 echo differs. A command or follow-up
+// refused by IsSafeSessionLine is not sent and gives 12.
 int SessionCommand(wxSocketClient& client, const wxString& command,
                    const wxString& followUp);
 

@@ -1,0 +1,181 @@
+// UDP device search: one broadcast request, about a second of listening, the
+// registry rebuilt from the answers, then a look for an FTP server on the
+// workstation's own addresses.
+#include "device/device_search.h"
+
+#include "platform/local_addresses.h"
+#include "platform/net.h"
+#include "session/tcp_probe.h"
+
+#include <cstring>
+
+namespace {
+
+// The request is the text "0 1" and its terminating zero byte.
+constexpr char kSearchRequest[] = "0 1";
+constexpr std::size_t kSearchRequestLength = sizeof kSearchRequest;  // with the zero
+constexpr int kReceiveAttempts = 100;
+constexpr unsigned kPauseWhenNothingWaitingMs = 10;
+constexpr std::uint16_t kFtpPort = 21;
+constexpr int kLocalFtpProbeSeconds = 2;
+constexpr std::size_t kFirstTextWords = 6;
+constexpr std::size_t kSecondTextWords = 10;
+
+class ScopedSocket {
+public:
+    explicit ScopedSocket(platform::Socket s) : socket_(s) {}
+    ~ScopedSocket() { platform::CloseSocket(socket_); }
+    ScopedSocket(const ScopedSocket&) = delete;
+    ScopedSocket& operator=(const ScopedSocket&) = delete;
+    platform::Socket get() const { return socket_; }
+
+private:
+    platform::Socket socket_;
+};
+
+bool IsWhiteSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Splits [begin, end) into at most maxWords words; absent words stay empty.
+// Bytes are 8-bit characters, taken one to one.
+void SplitWords(const char* begin, const char* end, std::size_t maxWords,
+                wxString* words) {
+    const char* p = begin;
+    for (std::size_t i = 0; i < maxWords; ++i) {
+        while (p < end && IsWhiteSpace(static_cast<unsigned char>(*p))) ++p;
+        if (p == end) return;
+        const char* wordBegin = p;
+        while (p < end && !IsWhiteSpace(static_cast<unsigned char>(*p))) ++p;
+        words[i] = wxString(wordBegin, wxConvISO8859_1, static_cast<std::size_t>(p - wordBegin));
+    }
+}
+
+// The DHCP word is a whole decimal integer; only 0 and 1 let the reading go on.
+bool ReadDhcpWord(const wxString& word, bool* dhcp) {
+    long value = 0;
+    if (word.empty() || !word.ToLong(&value, 10)) return false;
+    if (value != 0 && value != 1) return false;
+    *dhcp = value == 1;
+    return true;
+}
+
+}  // namespace
+
+bool ParseSearchAnswer(const char* data, std::size_t length, DeviceInfo* device) {
+    *device = DeviceInfo();
+    if (data == nullptr) return false;
+    const char* const end = data + length;
+    // The first text ends at the first zero byte or at the end of the datagram.
+    const char* firstEnd = static_cast<const char*>(std::memchr(data, '\0', length));
+    if (firstEnd == nullptr) firstEnd = end;
+
+    wxString words[kFirstTextWords];
+    SplitWords(data, firstEnd, kFirstTextWords, words);
+
+    device->serialText = words[0];
+    if (!ParseSerial(device->serialText, &device->serial)) return false;
+    if (ReadDhcpWord(words[1], &device->dhcp)) {
+        device->ipAddress = words[2];
+        device->contactAddress = words[2];
+        device->netmask = words[3];
+        device->gateway = words[4];
+        device->name = words[5];
+    }
+    if (device->serial == 0 || device->serialText.empty() || device->ipAddress.empty() ||
+        device->name.empty())
+        return false;
+
+    // Bytes after the first zero byte form the second text, up to the next zero.
+    if (firstEnd < end && firstEnd + 1 < end) {
+        const char* secondBegin = firstEnd + 1;
+        const char* secondEnd = static_cast<const char*>(
+            std::memchr(secondBegin, '\0', static_cast<std::size_t>(end - secondBegin)));
+        if (secondEnd == nullptr) secondEnd = end;
+        wxString extended[kSecondTextWords];
+        SplitWords(secondBegin, secondEnd, kSecondTextWords, extended);
+        device->extendedField1 = extended[0];
+        device->extendedField2 = extended[1];
+        device->extendedField3 = extended[2];
+        device->extendedField4 = extended[3];
+        device->extendedField5 = extended[4];
+        device->extendedField6 = extended[5];
+        device->extendedField7 = extended[6];
+        device->extendedField8 = extended[7];
+        device->extendedField9 = extended[8];
+        device->extendedField10 = extended[9];
+    }
+    return true;
+}
+
+int SearchDevices() {
+    devices.Clear();
+    const std::int32_t previousSerial = selectedSerial;
+    selectedSerial = 0;
+
+    {
+        ScopedSocket socket(platform::OpenUdpSocket());
+        if (socket.get() == platform::kInvalidSocket) return 1;
+        if (!platform::SetNonBlocking(socket.get())) return 2;
+        platform::SetBroadcast(socket.get());  // a failure shows as a failed send
+        if (!platform::BindAny(socket.get(), kProgramPort)) return 3;
+        if (platform::SendTo(socket.get(), kSearchRequest, kSearchRequestLength,
+                             platform::kBroadcastAddress, kDeviceServicePort) < 0)
+            return 3;
+
+        // Polling with short pauses: each attempt either takes one waiting
+        // answer or sleeps, so the listening lasts about one second.
+        char buffer[kDatagramCapacity + 1];
+        for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
+            const long n = platform::ReceiveFrom(socket.get(), buffer, kDatagramCapacity);
+            if (n < 0) {
+                if (platform::LastError() != platform::kErrWouldBlock) return 4;
+                platform::SleepMs(kPauseWhenNothingWaitingMs);
+                continue;
+            }
+            buffer[n] = '\0';
+            DeviceInfo device;
+            if (ParseSearchAnswer(buffer, static_cast<std::size_t>(n), &device))
+                devices.Insert(device);  // a serial already present keeps its first record
+        }
+    }
+
+    if (!devices.IsEmpty()) {
+        selectedSerial = devices.Find(previousSerial) != nullptr ? previousSerial
+                                                                  : devices.begin()->serial;
+    }
+
+    wxArrayString addresses;
+    ListLocalAddresses(addresses);
+    localFtpServerAddress.clear();
+    for (const wxString& address : addresses) {
+        if (ProbeTcpPort(address, kFtpPort, kLocalFtpProbeSeconds) == 0) {
+            localFtpServerAddress = address;
+            break;
+        }
+    }
+    localFtpServerFound = !localFtpServerAddress.empty();
+    return 0;
+}
+
+void ListLocalAddresses(wxArrayString& list) {
+    list.Clear();
+    for (const std::string& address : platform::EthernetIPv4Addresses()) {
+        // The platform layer already leaves these out; the probe must never
+        // reach them whatever it returns.
+        if (address == "127.0.0.1" || address == "0.0.0.0") continue;
+        list.Add(wxString(address.c_str(), wxConvISO8859_1));
+    }
+}
+
+wxString FormatLocalAddresses() {
+    wxArrayString list;
+    ListLocalAddresses(list);
+    if (list.IsEmpty()) return "-";
+    wxString text;
+    for (const wxString& address : list) {
+        if (!text.empty()) text += ", ";
+        text += address;
+    }
+    return text;
+}
