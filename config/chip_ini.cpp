@@ -1,0 +1,238 @@
+// CHIP.INI: read and edit the thirteen keys of a device's settings file with
+// wxFileConfig over text in memory, and move the file over FTP.
+#include "config/chip_ini.h"
+
+#include "ftp/ftp_client.h"
+
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+#include <wx/convauto.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const char kDriveADirectory[] = "/a:";
+const char kChipIniName[] = "CHIP.INI";
+
+const char kDeviceName[] = "DEVICE/NAME";
+const char kIpAddress[] = "IP/ADDRESS";
+const char kIpNetmask[] = "IP/NETMASK";
+const char kIpGateway[] = "IP/GATEWAY";
+const char kIpDhcp[] = "IP/DHCP";
+const char kFtpServerIp[] = "MY_FTP/FTP_SERVER_IP";
+const char kFtpUser[] = "MY_FTP/FTP_USER";
+const char kFtpPassword[] = "MY_FTP/FTP_PASSWORD";
+const char kFtpNoopTime[] = "MY_FTP/FTP_NOOP_TIME";
+const char kBaudrate[] = "USER/BAUDRATE";
+const char kBootFile[] = "I6_BOOT/BOOTFILE";
+const char kSync[] = "USER/SYNC";
+const char kDrives[] = "USER/DRIVES";
+
+// The file is 8-bit text: one character per byte in both directions, so
+// whatever the device holds goes back byte for byte.
+wxString TextFromBytes(const std::string& bytes) {
+    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+}
+
+bool BytesFromText(const wxString& text, std::string* bytes) {
+    bytes->clear();
+    bytes->reserve(text.length());
+    for (wxUniChar c : text) {
+        if (c.GetValue() > 0xFF) return false;
+        bytes->push_back(static_cast<char>(c.GetValue()));
+    }
+    return true;
+}
+
+// wxFileConfig reads a backslash as the start of an escape; doubling every
+// backslash before it sees the text makes them literal.
+wxString DoubleBackslashes(const wxString& text) {
+    wxString result(text);
+    result.Replace("\\", "\\\\");
+    return result;
+}
+
+// Undoes the doubling: every pair becomes one, scanned from the left.
+wxString HalveBackslashes(const wxString& text) {
+    wxString result;
+    result.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        result += *it;
+        if (*it == '\\') {
+            wxString::const_iterator next = it + 1;
+            if (next != text.end() && *next == '\\') it = next;
+        }
+    }
+    return result;
+}
+
+// The library writes the line ends of the platform; the device wants CR LF.
+wxString WithCrLf(const wxString& text) {
+    wxString result;
+    result.reserve(text.length() + text.length() / 16);
+    for (wxUniChar c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+}
+
+// wxFileConfig 3.2 drops empty lines when it reads from a stream. Each one is
+// handed over as a comment line of our own and turned back after the save.
+const char kEmptyLineMark[] = ";\x01";
+
+wxString MarkEmptyLines(const wxString& text) {
+    wxString result;
+    result.reserve(text.length());
+    bool lineStart = true;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        wxUniChar c = *it;
+        if (c == '\r') {
+            // CR LF and a lone CR both end a line.
+            wxString::const_iterator next = it + 1;
+            if (next != text.end() && *next == '\n') it = next;
+            c = '\n';
+        }
+        if (c == '\n' && lineStart) result += kEmptyLineMark;
+        result += c;
+        lineStart = c == '\n';
+    }
+    return result;
+}
+
+wxString UnmarkEmptyLines(const wxString& text) {
+    wxString result(text);
+    result.Replace(wxString(kEmptyLineMark) + "\n", "\n");
+    return result;
+}
+
+// A configuration over the text: values are taken literally (no $VAR or
+// %VAR% expansion), nothing is written that the program did not write, and
+// no global configuration is created behind our back.
+std::unique_ptr<wxFileConfig> OpenConfig(const wxString& text) {
+    wxStringInputStream input(text);
+    std::unique_ptr<wxFileConfig> config(new wxFileConfig(input, wxConvAuto()));
+    config->SetExpandEnvVars(false);
+    config->SetRecordDefaults(false);
+    wxConfigBase::DontCreateOnDemand();
+    return config;
+}
+
+// Writes only when the value differs, so that a key keeps its line as the
+// file had it (spacing around "=", quoting) when nothing was edited.
+void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
+    wxString current;
+    if (config.Read(key, &current) && current == value) return;
+    config.Write(key, value);
+}
+
+}  // namespace
+
+wxString ChipIniTextFromFile(const std::string& bytes) {
+    return DoubleBackslashes(TextFromBytes(bytes));
+}
+
+void LoadChipIni(FtpClient& ftp, DeviceInfo& device) {
+    if (!ftp.ChDir(kDriveADirectory)) return;
+    std::string bytes;
+    // A transfer that the server did not confirm is not used: saving a cut
+    // file back later would cut the device's settings.
+    if (!ftp.DownloadToString(kChipIniName, bytes)) return;
+    device.chipIniText = ChipIniTextFromFile(bytes);
+    device.chipIniLoaded = true;
+}
+
+void ReadChipIniKeys(DeviceInfo& device) {
+    if (device.chipIniText.empty()) return;
+    std::unique_ptr<wxFileConfig> config = OpenConfig(device.chipIniText);
+    config->Read(kDeviceName, &device.iniDeviceName);
+    config->Read(kFtpServerIp, &device.iniFtpServerIp);
+    config->Read(kFtpUser, &device.iniFtpUser);
+    config->Read(kFtpPassword, &device.iniFtpPassword);
+    config->Read(kFtpNoopTime, &device.iniFtpNoopTime);
+    config->Read(kBaudrate, &device.iniBaudrate);
+    config->Read(kBootFile, &device.iniBootFile);
+    config->Read(kIpGateway, &device.iniGateway);
+    config->Read(kIpNetmask, &device.iniNetmask);
+    config->Read(kIpAddress, &device.iniIpAddress);
+
+    // The library's boolean read asserts on values other than 0 and 1; the
+    // rule is "a whole integer, non-zero is true", so it is read here.
+    wxString dhcp;
+    long dhcpValue = 0;
+    if (config->Read(kIpDhcp, &dhcp) && dhcp.Trim(true).Trim(false).ToLong(&dhcpValue))
+        device.iniDhcp = dhcpValue != 0;
+
+    wxString sync;
+    config->Read(kSync, &sync);
+    device.iniSync = !sync.StartsWith("0");
+
+    wxString drives;
+    config->Read(kDrives, &drives);
+    device.driveBEnabled = drives.Find('b') != wxNOT_FOUND;
+    device.driveDEnabled = drives.Find('d') != wxNOT_FOUND;
+    device.driveZEnabled = drives.Find('z') != wxNOT_FOUND;
+}
+
+wxString BuildChipIniText(const DeviceInfo& device) {
+    std::unique_ptr<wxFileConfig> config = OpenConfig(MarkEmptyLines(device.chipIniText));
+    WriteKey(*config, kDeviceName, device.iniDeviceName);
+    // The address keys carry what the device reported in the search, as the
+    // user edited it, not what the file held.
+    WriteKey(*config, kIpAddress, device.ipAddress);
+    WriteKey(*config, kIpNetmask, device.netmask);
+    WriteKey(*config, kIpGateway, device.gateway);
+    WriteKey(*config, kIpDhcp, device.dhcp ? "1" : "0");
+    WriteKey(*config, kFtpServerIp, device.iniFtpServerIp);
+    WriteKey(*config, kFtpUser, device.iniFtpUser);
+    WriteKey(*config, kFtpPassword, device.iniFtpPassword);
+    WriteKey(*config, kFtpNoopTime, device.iniFtpNoopTime);
+    WriteKey(*config, kBaudrate, device.iniBaudrate);
+    WriteKey(*config, kBootFile, device.iniBootFile);
+    WriteKey(*config, kSync, device.iniSync ? "1" : "0");
+    wxString drives;
+    if (device.driveBEnabled) drives += 'b';
+    if (device.driveDEnabled) drives += 'd';
+    if (device.driveZEnabled) drives += 'z';
+    if (drives.empty())
+        config->DeleteEntry(kDrives, true);
+    else
+        WriteKey(*config, kDrives, drives);
+
+    wxString saved;
+    {
+        // UTF-8 in both directions, which is what wxConvAuto would write: a
+        // wxConvAuto in the string stream asserts on the line-by-line writes
+        // of Save() and loses the blank lines.
+        wxStringOutputStream output(&saved, wxConvUTF8);
+        config->Save(output, wxConvUTF8);
+    }
+    config.reset();
+    return WithCrLf(HalveBackslashes(UnmarkEmptyLines(saved)));
+}
+
+int SaveChipIni(const DeviceInfo& device) {
+    if (device.chipIniText.empty()) return 1;
+    std::string bytes;
+    // A character the 8-bit file cannot hold is not replaced by a guess.
+    if (!BytesFromText(BuildChipIniText(device), &bytes)) return 3;
+
+    wxCriticalSectionLocker lock(ftpLock);
+    FtpClient ftp;
+    ftp.SetUser(ftpUser);
+    ftp.SetPassword(ftpPassword);
+    // The search address: the page's address field may already hold the new
+    // one, which the device only takes after its reboot. Passive mode.
+    if (!ftp.Connect(device.contactAddress)) return 2;
+    if (!ftp.ChDir(kDriveADirectory)) {
+        ftp.Close();
+        return 3;
+    }
+    // Only a transfer that the server confirmed counts as saved: the device
+    // is rebooted next, and a cut file would cost it its settings.
+    if (!ftp.UploadFromString(kChipIniName, bytes)) return 3;
+    ftp.Close();
+    return 0;
+}
