@@ -240,11 +240,11 @@ MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
 
 def list_line(name, is_dir, size, mtime, column):
     """One LIST line with the entry's name starting at `column`; the first
-    character is "d" for a directory.  The prefix is 48 characters wide so it
+    character is "d" for a directory.  The prefix is 46 characters wide so it
     fits both the device (55) and workstation (49) layouts."""
     tm = time.localtime(mtime)
     perms = "drwxrwxrwx" if is_dir else "-rw-rw-rw-"
-    prefix = "%s   1 root     root %12d %s %02d %02d:%02d" % (
+    prefix = "%s 1 root root %10d %s %02d %02d:%02d" % (
         perms, 0 if is_dir else size, MONTHS[tm.tm_mon - 1], tm.tm_mday, tm.tm_hour, tm.tm_min)
     return prefix.ljust(column) + name
 
@@ -314,7 +314,7 @@ class Device:
             self.shell_mode = mode
             return
         if self.shell_sock:
-            self.shell_sock.close()
+            close_listener(self.shell_sock)
             self.shell_sock = None
         if want:
             self.shell_sock = listen(23)
@@ -333,7 +333,7 @@ class Device:
                 self.ftp_child.wait()
             self.ftp_child = None
         if self.ftp_silent_sock:
-            self.ftp_silent_sock.close()
+            close_listener(self.ftp_silent_sock)
             self.ftp_silent_sock = None
         self.ftp_mode = mode
         if mode == "on":
@@ -342,8 +342,7 @@ class Device:
                 os.unlink(ready)
             self.ftp_child = subprocess.Popen(
                 [sys.executable, os.path.abspath(__file__), "--ftp-child",
-                 "--state", self.state.root, "--name", self.state.name],
-                preexec_fn=die_with_parent)
+                 "--state", self.state.root, "--name", self.state.name])
             deadline = time.time() + 10
             while not os.path.exists(ready):
                 if self.ftp_child.poll() is not None or time.time() > deadline:
@@ -520,7 +519,10 @@ class Device:
         self.apply_pending()
         self.bring_up_link()
         self.boots += 1
-        self.start_services()
+        try:
+            self.start_services()
+        except Exception as e:
+            self.log("error", where="reboot", error=repr(e))
         self.dark.clear()
         self.write_ready()
         self.log("reboot_done", ip=self.cfg.get()["ip"])
@@ -812,19 +814,21 @@ def listen(port, host="0.0.0.0"):
     return s
 
 
+def close_listener(s):
+    # close() alone leaves the port bound while another thread sits in
+    # accept(); shutdown() wakes that thread and frees the port.
+    try:
+        s.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    s.close()
+
+
 def run(argv):
     r = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if r.returncode:
         sys.stderr.write("%s: %s\n" % (" ".join(argv), r.stdout.decode(errors="replace")))
     return r.returncode
-
-
-def die_with_parent():
-    try:
-        import ctypes
-        ctypes.CDLL("libc.so.6").prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-    except Exception:
-        pass
 
 
 # ----------------------------------------------------------------------------
@@ -1104,6 +1108,14 @@ def ftp_child(state):
         users_of=lambda c: None if c["ftp_login"] == "refuse" else {c["ftp_user"]: c["ftp_password"]})
     atomic_write(state.runfile(".ftp-ready"), str(os.getpid()))
     signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
+    parent = os.getppid()
+
+    def orphaned():
+        # PR_SET_PDEATHSIG would fire when the spawning *thread* ends (a
+        # reboot thread does), so watch the parent process instead.
+        if os.getppid() != parent:
+            sys.exit(0)
+    server.ioloop.call_every(1.0, orphaned)
     server.serve_forever(timeout=0.5)
 
 
