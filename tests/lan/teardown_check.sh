@@ -1,0 +1,49 @@
+#!/bin/bash
+# Runs the LAN selftest, then an interrupted run, and checks that neither left
+# a namespace, a process or a state directory of its own prefix behind.
+set -u
+cd "$(dirname "$0")/../.."
+LAN=tests/lan/lan
+fail=0
+
+leftovers() {  # $1 = prefix
+    local ns procs dirs
+    ns=$(ip netns list | grep -c "^$1-")
+    procs=$(pgrep -f "varimesh-lan-$1" | wc -l)
+    dirs=$(ls -d /tmp/varimesh-lan-"$1"-* 2>/dev/null | wc -l)
+    if [ "$ns$procs$dirs" != "000" ]; then
+        echo "FAIL: prefix $1 left $ns namespaces, $procs processes, $dirs state dirs"
+        ip netns list | grep "^$1-"
+        return 1
+    fi
+    echo "ok: nothing left of $1"
+}
+
+p1="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+timeout 600 "$LAN" run tests/lan/scenarios/selftest.json --prefix "$p1" -- /usr/bin/python3 tests/lan/selftest.py
+rc=$?
+[ $rc -eq 0 ] || { echo "FAIL: selftest exit code $rc"; fail=1; }
+leftovers "$p1" || fail=1
+
+# A run stopped by SIGTERM in the middle of its command tears down as well.
+p2="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+"$LAN" run tests/lan/scenarios/selftest.json --prefix "$p2" -- sleep 120 &
+pid=$!
+for _ in $(seq 100); do
+    ip netns pids "$p2-ws" 2>/dev/null | grep -q . && break
+    sleep 0.2
+done
+sleep 0.5
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[ $rc -ne 0 ] || { echo "FAIL: interrupted run exited 0"; fail=1; }
+leftovers "$p2" || fail=1
+
+# The exit code of the command is passed on.
+"$LAN" run tests/lan/scenarios/selftest.json -- sh -c 'exit 7'
+rc=$?
+[ $rc -eq 7 ] || { echo "FAIL: exit code $rc, expected 7"; fail=1; }
+
+[ $fail -eq 0 ] && echo "teardown check passed" || echo "teardown check FAILED"
+exit $fail
