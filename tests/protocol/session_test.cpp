@@ -1,0 +1,196 @@
+// Command session transport against the simulated shell: probe, log-in codes,
+// command echo, token reader, bounded waits and refused shell lines.
+#include "session/device_queries.h"
+#include "session/session.h"
+#include "session/tcp_probe.h"
+#include "lan_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+const wxString kShell = "198.18.0.10";   // device "shell", changed per test
+const wxString kSilent = "198.18.0.11";  // accepts on 23 and never says a word
+const wxString kMute = "198.18.0.12";    // logs in, then goes silent
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int LogIn(const wxString& host) {
+    wxSocketClient client(wxSOCKET_NONE);
+    return SessionLogIn(client, host);
+}
+
+}  // namespace
+
+TEST(ProbeTcpPort, ServerThatGreetsGivesZero) {
+    EXPECT_EQ(ProbeTcpPort(kShell, 23, 2), 0);
+    EXPECT_EQ(ProbeTcpPort(kShell, 21, 2), 0);
+}
+
+TEST(ProbeTcpPort, SilentServerGives99AfterTheLimit) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProbeTcpPort(kSilent, 23, 2), 99);
+    EXPECT_GE(SecondsSince(start), 1.9);
+    EXPECT_LT(SecondsSince(start), 3.0);
+}
+
+TEST(ProbeTcpPort, RefusedConnectionGivesPendingError) {
+    // Nothing listens on 21 of this device: Linux reports the refusal as a
+    // readable socket with ECONNREFUSED pending.
+    EXPECT_EQ(ProbeTcpPort(kSilent, 21, 2), 9);
+}
+
+TEST(ProbeTcpPort, UnreadableHostFailsAtOnce) {
+    EXPECT_NE(ProbeTcpPort("not an address", 23, 2), 0);
+}
+
+TEST(SessionLogIn, PlainShellLogsInWithTheSessionCredentials) {
+    lan::LogMark mark("shell");
+    EXPECT_EQ(LogIn(kShell), 0);
+    const auto records = mark.Records();
+    EXPECT_TRUE(lan::HasRecord(records, {{"event", "shell_line"}, {"phase", "user"}, {"line", "tel"}}));
+    EXPECT_TRUE(lan::HasRecord(records, {{"event", "shell_line"}, {"phase", "password"}, {"line", "wuz"}}));
+    EXPECT_TRUE(lan::HasRecord(records, {{"event", "shell_login"}, {"ok", "true"}}));
+    EXPECT_EQ(TestSessionLogIn(kShell), 0);
+}
+
+TEST(SessionLogIn, TableOfShellBehaviours) {
+    struct Row {
+        const char* label;
+        lan::Keys keys;
+        int expected;
+    };
+    const Row rows[] = {
+        {"telnet negotiation before Username:", {{"shell_telnet_negotiation", "true"}}, 0},
+        // IAC DONT is FF FE: a reader with the default conversion would take it
+        // for a UTF-16 byte order mark.
+        {"IAC DONT first", {{"shell_greeting", R"("\u00ff\u00fe\u0001\r\nUsername:\r\n")"}}, 0},
+        {"Username: without a line end", {{"shell_username_eol", "false"}}, 0},
+        {"Username: as the tenth word",
+         {{"shell_greeting", R"("1 2 3 4 5 6 7 8 9 Username:\r\n")"}}, 0},
+        {"eleven words before Username:",
+         {{"shell_greeting", R"("1 2 3 4 5 6 7 8 9 10 11 Username:\r\n")"}}, 10},
+        {"result line with a trailing blank", {{"shell_login_result", R"("User logged in ")"}}, 9},
+        {"result line in lower case", {{"shell_login_result", R"("user logged in")"}}, 9},
+        {"log-in refused", {{"shell_login", R"("refuse")"}}, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        lan::Override override("shell", row.keys);
+        EXPECT_EQ(LogIn(kShell), row.expected);
+        EXPECT_EQ(TestSessionLogIn(kShell), row.expected == 0 ? 0 : 1);
+    }
+}
+
+TEST(SessionLogIn, AnotherUserGivesFourAndNoUserNameIsSent) {
+    lan::Override override("shell", {{"shell_login", R"("another")"}});
+    lan::LogMark mark("shell");
+    EXPECT_EQ(LogIn(kShell), 4);
+    const auto records = mark.Records();
+    EXPECT_TRUE(lan::HasRecord(records, {{"event", "tcp_accept"}, {"port", "23"}}));
+    EXPECT_FALSE(lan::HasRecord(records, {{"event", "shell_line"}}));
+}
+
+TEST(SessionLogIn, SilentShellFailsTheProbe) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LogIn(kSilent), 1);
+    EXPECT_LT(SecondsSince(start), 3.0);
+}
+
+TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
+    {
+        wxSocketClient client(wxSOCKET_NONE);
+        ASSERT_EQ(SessionLogIn(client, kShell), 0);
+        EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 0);
+    }
+    lan::Override override("shell", {{"shell_echo", R"("upper")"}});
+    wxSocketClient client(wxSOCKET_NONE);
+    ASSERT_EQ(SessionLogIn(client, kShell), 0);
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 12);
+    wxString version;
+    EXPECT_EQ(QueryVersion(kShell, version), 2);
+    EXPECT_TRUE(version.empty());
+}
+
+TEST(SessionCommand, AnswerInsteadOfEchoGivesTwelve) {
+    lan::Override override("shell", {{"shell_echo", R"("none")"}});
+    wxSocketClient client(wxSOCKET_NONE);
+    ASSERT_EQ(SessionLogIn(client, kShell), 0);
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 12);
+}
+
+TEST(SessionCommand, SwallowedCommandGivesElevenWithinTheTimeout) {
+    lan::Override override("shell", {{"shell_no_echo", R"(["msg ver"])"}});
+    wxSocketClient client(wxSOCKET_NONE);
+    ASSERT_EQ(SessionLogIn(client, kShell), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 11);
+    EXPECT_LT(SecondsSince(start), kSessionTimeoutSeconds + 5);
+}
+
+TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
+    lan::LogMark mark("shell");
+    wxSocketClient client(wxSOCKET_NONE);
+    ASSERT_EQ(SessionLogIn(client, kShell), 0);
+    const wxString command = wxString::FromUTF8("dir A:\\M\xc3\x9cLLER.TXT");
+    EXPECT_EQ(SessionCommand(client, command, wxEmptyString), 0);
+    // The simulator logs each received byte as one character.
+    EXPECT_TRUE(lan::HasRecord(mark.Records(),
+                               {{"event", "shell_line"}, {"phase", "command"},
+                                {"line", "dir A:\\M\xc3\x9cLLER.TXT"}}));
+}
+
+TEST(SessionCommand, LineBreaksInACommandAreRefused) {
+    lan::LogMark mark("shell");
+    {
+        wxSocketClient client(wxSOCKET_NONE);
+        ASSERT_EQ(SessionLogIn(client, kShell), 0);
+        EXPECT_EQ(SessionCommand(client, "msg ver\rreboot", wxEmptyString), 12);
+    }
+    {
+        wxSocketClient client(wxSOCKET_NONE);
+        ASSERT_EQ(SessionLogIn(client, kShell), 0);
+        EXPECT_EQ(SessionCommand(client, "msg ver", "ver\nreboot"), 12);
+    }
+    const wxString nul("msg ver\0reboot", 14);
+    EXPECT_FALSE(IsSafeSessionLine(nul));
+    EXPECT_FALSE(IsSafeSessionLine(wxString::FromUTF8("\xe2\x82\xac")));  // beyond 8 bits
+    EXPECT_TRUE(IsSafeSessionLine("dir A:\\AUTOEXEC.BAT"));
+    const auto records = mark.Records();
+    EXPECT_FALSE(lan::HasRecord(records, {{"event", "shell_line"}, {"phase", "command"}}));
+    EXPECT_FALSE(lan::HasRecord(records, {{"event", "reboot_start"}}));
+}
+
+TEST(TokenReader, BlankLinesAreSkippedInBothModes) {
+    lan::Override override(
+        "shell", {{"shell_answers",
+                   R"({"msg ver": "\r\n\r\nKOVEN electronic GmbH\r\n\r\n\n\r\nVarimesh\r\n\r\nPC-Server\r\n\r\n2.5\r\n"})"}});
+    wxString version;
+    EXPECT_EQ(QueryVersion(kShell, version), 0);
+    EXPECT_EQ(version, "2.5");
+}
+
+TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
+    // "KOVEN electronic GmbH" arrives with a NUL after it and a telnet IAC NOP
+    // (FF F1) in front of the second word.
+    lan::Override override(
+        "shell", {{"shell_answers",
+                   R"({"msg ver": "KOVEN electronic GmbH\u0000\r\nVarimesh\u00ff\u00f1PC-Server 1.0\u0000\r\n"})"}});
+    wxString version;
+    EXPECT_EQ(QueryVersion(kShell, version), 0);
+    EXPECT_EQ(version, "1.0");
+}
+
+TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
+    const auto start = std::chrono::steady_clock::now();
+    wxString version;
+    EXPECT_EQ(QueryVersion(kMute, version), 2);
+    const double seconds = SecondsSince(start);
+    std::printf("silent shell: query ended after %.1f s\n", seconds);
+    EXPECT_GE(seconds, kSessionTimeoutSeconds - 1);
+    EXPECT_LT(seconds, kSessionTimeoutSeconds + 6);
+}
