@@ -22,8 +22,8 @@
 
 namespace {
 
-// The library's FTP time-out: the longest any single wait may take.
-constexpr long kTimeoutSeconds = 60;
+// The library's FTP time-out: by default the longest any single wait may take.
+constexpr long kDefaultTimeoutSeconds = 60;
 // A QUIT on the way out should not hold the user up for a whole time-out.
 constexpr long kQuitTimeoutSeconds = 5;
 // A reply line longer than this is not from an FTP server.
@@ -76,7 +76,7 @@ class FtpConnection : public wxFTP {
 public:
     FtpConnection() {
         SetFlags(wxSOCKET_WAITALL_WRITE);
-        SetDefaultTimeout(kTimeoutSeconds);
+        SetDefaultTimeout(kDefaultTimeoutSeconds);
     }
     ~FtpConnection() override { Drop(); }
 
@@ -229,7 +229,7 @@ public:
             if (!ftp.GetPeer(address) || !address.Service(port)) return false;
             auto* client = new wxSocketClient(kDataSocketFlags);
             client->Notify(false);
-            client->SetTimeout(kTimeoutSeconds);
+            client->SetTimeout(timeoutSeconds);
             if (!client->Connect(address, true)) {
                 delete client;
                 return false;
@@ -246,7 +246,7 @@ public:
             return false;
         }
         server->Notify(false);
-        server->SetTimeout(kTimeoutSeconds);
+        server->SetTimeout(timeoutSeconds);
         wxString argument = bound.IPAddress();
         argument.Replace(".", ",");
         argument << ',' << (bound.Service() >> 8) << ',' << (bound.Service() & 0xFF);
@@ -285,7 +285,7 @@ public:
         if (listener) {
             // The server may have connected before or after its 150: either way
             // the connection waits in the listening socket's queue.
-            if (!listener->WaitForAccept(kTimeoutSeconds)) {
+            if (!listener->WaitForAccept(timeoutSeconds)) {
                 Drop();
                 return false;
             }
@@ -298,7 +298,7 @@ public:
             }
             data->SetFlags(kDataSocketFlags);
             data->Notify(false);
-            data->SetTimeout(kTimeoutSeconds);
+            data->SetTimeout(timeoutSeconds);
         }
         state = transfer;
         dataEnded = false;
@@ -329,6 +329,7 @@ public:
     FtpConnection ftp;
     State state = State::Fresh;
     int lastCode = 0;
+    long timeoutSeconds = kDefaultTimeoutSeconds;
     bool binary = false;
     wxSocketBase* data = nullptr;
     wxSocketServer* listener = nullptr;
@@ -348,6 +349,12 @@ void FtpClient::SetPassword(const wxString& password) {
 }
 
 void FtpClient::SetPassive(bool passive) { impl_->ftp.SetPassiveMode(passive); }
+
+void FtpClient::SetTimeout(long seconds) {
+    if (seconds <= 0) return;
+    impl_->timeoutSeconds = seconds;
+    impl_->ftp.SetDefaultTimeout(seconds);
+}
 
 bool FtpClient::Connect(const wxString& host, std::uint16_t port) {
     Impl& d = *impl_;

@@ -29,6 +29,9 @@ public:
     bool Connect(const wxString& host, std::uint16_t port = 21);
     // Passive is the default; active mode opens a data port for the server.
     void SetPassive(bool passive);
+    // Longest single wait (connect, reply, data, the server's data connection
+    // in active mode). Default 60 s, the library's FTP time-out.
+    void SetTimeout(long seconds);
 
     // False when the server refused (LastReplyCode() holds its code), when the
     // name cannot be sent (CR, LF, NUL or a character outside ISO-8859-1:

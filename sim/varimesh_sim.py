@@ -82,6 +82,8 @@ DEFAULTS = {
     "ftp_break_retr_after": None,
     "ftp_break_stor_after": None,
     "ftp_list_column": 55,
+    "ftp_pasv_address": None,
+    "ftp_active_never_connect": False,
 }
 
 # Keys whose change needs the FTP service restarted (listener on/off/silent).
@@ -1066,6 +1068,9 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
 
         def ftp_PASV(self, line):
             self._late_port = None
+            # ftp_pasv_address: the 227 reply names this host instead of ours
+            # (a client must open its data connection to the server it talks to).
+            self.masquerade_address = cfg_get().get("ftp_pasv_address")
             return FTPHandler.ftp_PASV(self, line)
 
         def ftp_NLST(self, path):
@@ -1088,6 +1093,11 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                     and (self._out_dtp_queue is not None or self._in_dtp_queue is not None)):
                 ip, port = self._late_port
                 self._late_port = None
+                # ftp_active_never_connect (with ftp_active_150_first): the
+                # 150 goes out but the data connection never comes.
+                if cfg_get().get("ftp_active_never_connect"):
+                    log("ftp_active_never_connect", cmd=cmd)
+                    return
                 self._dtp_connector = LateActiveDTP(ip, port, self)
 
     Handler.authorizer = Authorizer()

@@ -1,0 +1,377 @@
+// FtpClient against the simulated device's FTP server, in passive mode and in
+// active mode with both orders of the server's connect and its 150: listings
+// that end, chunked transfers, 8-bit and '%' names, refused CR/LF/NUL, reply
+// codes, transfers broken by the server or aborted by the user, and bounded
+// waits.
+#include "ftp/ftp_client.h"
+#include "lan_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wxString kDevice = "198.18.0.10";
+const char kDeviceName[] = "dev";
+// Long enough for any step on the LAN, short enough that a hang fails fast.
+constexpr long kTestTimeoutSeconds = 10;
+constexpr std::size_t kChunk = 1024;
+constexpr std::size_t kBigSize = 200000;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string DrivePath(const std::string& relative) {
+    return lan::StateDir() + "/fs/" + kDeviceName + "/d:/" + relative;
+}
+
+// The simulator's {"size": N} content.
+std::string Pattern(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i % 256);
+    return data;
+}
+
+wxString Latin1(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+bool HasCommand(const std::vector<lan::Record>& records, const std::string& cmd) {
+    return lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", cmd}});
+}
+
+struct Mode {
+    const char* name;
+    bool passive;
+    bool serverSends150First;
+};
+
+class FtpModes : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        if (GetParam().serverSends150First)
+            order_.reset(new lan::Override(kDeviceName, {{"ftp_active_150_first", "true"}}));
+    }
+
+    std::unique_ptr<FtpClient> Open(const wxString& directory = "/d:") {
+        std::unique_ptr<FtpClient> ftp(new FtpClient);
+        ftp->SetUser("ftp");
+        ftp->SetPassword("qvk");
+        ftp->SetTimeout(kTestTimeoutSeconds);
+        ftp->SetPassive(GetParam().passive);
+        EXPECT_TRUE(ftp->Connect(kDevice)) << "code " << ftp->LastReplyCode();
+        EXPECT_TRUE(ftp->ChDir(directory)) << "code " << ftp->LastReplyCode();
+        return ftp;
+    }
+
+    // Which data commands of the traffic used the mode under test.
+    void ExpectModeUsed(const std::vector<lan::Record>& records) {
+        EXPECT_EQ(HasCommand(records, "PASV"), GetParam().passive);
+        EXPECT_EQ(HasCommand(records, "PORT"), !GetParam().passive);
+    }
+
+    std::unique_ptr<lan::Override> order_;
+};
+
+TEST_P(FtpModes, ListingsEndAndCarryTheNames) {
+    lan::LogMark mark(kDeviceName);
+    const auto start = std::chrono::steady_clock::now();
+    auto ftp = Open();
+    wxArrayString lines;
+    ASSERT_TRUE(ftp->GetList(lines, wxEmptyString, true)) << ftp->LastReplyCode();
+    EXPECT_EQ(ftp->LastReplyCode(), 226);
+    bool sawData = false, sawUmlaut = false;
+    for (const wxString& line : lines) {
+        ASSERT_GT(line.length(), 55u) << line;
+        if (line.Mid(55) == "DATA") sawData = line[0] == 'd';
+        if (line.Mid(55) == Latin1("Prüfung.nc")) sawUmlaut = true;
+    }
+    EXPECT_TRUE(sawData);
+    EXPECT_TRUE(sawUmlaut);
+
+    ASSERT_TRUE(ftp->GetList(lines));
+    EXPECT_NE(lines.Index("BIG.BIN"), wxNOT_FOUND);
+    EXPECT_NE(lines.Index(Latin1("Prüfung.nc")), wxNOT_FOUND);
+
+    // An empty directory is a listing of no lines, not a failure or a hang.
+    ASSERT_TRUE(ftp->ChDir("EMPTY"));
+    ASSERT_TRUE(ftp->GetList(lines, wxEmptyString, true));
+    EXPECT_EQ(lines.size(), 0u);
+    ASSERT_TRUE(ftp->ChDir("/d:"));
+
+    EXPECT_TRUE(ftp->FileExists("README.TXT"));
+    EXPECT_TRUE(ftp->FileExists(Latin1("Prüfung.nc")));
+    // A missing name is refused before any data flows; the connection goes on.
+    EXPECT_FALSE(ftp->FileExists("NOPE.TXT"));
+    EXPECT_EQ(ftp->LastReplyCode(), 550);
+    EXPECT_TRUE(ftp->IsUsable());
+    EXPECT_TRUE(ftp->ChDir("DATA"));
+    EXPECT_TRUE(ftp->Close());
+    EXPECT_LT(SecondsSince(start), kTestTimeoutSeconds);
+    ExpectModeUsed(mark.Records());
+}
+
+TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
+    const std::string data = Pattern(100000);
+    const std::string name = std::string("UP-") + GetParam().name + ".BIN";
+    auto ftp = Open();
+    ASSERT_TRUE(ftp->BeginUpload(name));
+    for (std::size_t at = 0; at < data.size(); at += kChunk)
+        ASSERT_TRUE(ftp->Write(data.data() + at, std::min(kChunk, data.size() - at)));
+    ASSERT_TRUE(ftp->FinishTransfer()) << ftp->LastReplyCode();
+    EXPECT_EQ(ftp->LastReplyCode(), 226);
+    EXPECT_EQ(lan::ReadFile(DrivePath(name)), data);
+
+    ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
+    std::string got;
+    char buffer[kChunk];
+    long n;
+    while ((n = ftp->Read(buffer, sizeof buffer)) > 0) got.append(buffer, n);
+    EXPECT_EQ(n, 0);
+    ASSERT_TRUE(ftp->FinishTransfer()) << ftp->LastReplyCode();
+    EXPECT_TRUE(got == Pattern(kBigSize)) << "downloaded " << got.size() << " bytes";
+
+    // Empty files both ways; the connection serves every transfer in turn.
+    ASSERT_TRUE(ftp->UploadFromString("EMPTY.TXT", std::string()));
+    EXPECT_EQ(lan::ReadFile(DrivePath("EMPTY.TXT")), "");
+    std::string empty = "x";
+    ASSERT_TRUE(ftp->DownloadToString("EMPTY.TXT", empty));
+    EXPECT_EQ(empty, "");
+    EXPECT_TRUE(ftp->RmFile("EMPTY.TXT"));
+    EXPECT_TRUE(ftp->RmFile(name));
+}
+
+TEST_P(FtpModes, EightBitAndPercentNamesGoOutAsGiven) {
+    lan::LogMark mark(kDeviceName);
+    auto ftp = Open();
+    std::string content;
+    ASSERT_TRUE(ftp->DownloadToString(Latin1("Prüfung.nc"), content));
+    EXPECT_EQ(content, "G0 X0\r\nM30\r\n");
+
+    // wxFTP would unescape "%41" to "A"; the name must arrive as typed.
+    const wxString name = Latin1("Änderung 100%41.nc");
+    ASSERT_TRUE(ftp->UploadFromString(name, "data"));
+    EXPECT_EQ(lan::ReadFile(DrivePath("Änderung 100%41.nc")), "data");
+    EXPECT_TRUE(ftp->FileExists(name));
+    EXPECT_TRUE(ftp->RmFile(name));
+
+    // No byte for the euro sign in ISO-8859-1: refused, nothing sent.
+    EXPECT_FALSE(ftp->BeginUpload(Latin1("Preis €.txt")));
+    EXPECT_EQ(ftp->LastReplyCode(), 0);
+    EXPECT_TRUE(ftp->IsUsable());
+    EXPECT_TRUE(ftp->Close());
+
+    const auto records = mark.Records();
+    EXPECT_TRUE(lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", "RETR"}, {"arg", "Prüfung.nc"}}));
+    EXPECT_TRUE(lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", "STOR"}, {"arg", "Änderung 100%41.nc"}}));
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const lan::Record& r) { return lan::Matches(r, {{"event", "ftp_cmd"}, {"cmd", "STOR"}}); }),
+              1);
+}
+
+TEST_P(FtpModes, ServerBreakingATransferLeavesNoUsableConnection) {
+    {
+        lan::Override breakRetr(kDeviceName, {{"ftp_break_retr_after", "5000"}});
+        auto ftp = Open();
+        ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
+        std::size_t total = 0;
+        char buffer[kChunk];
+        long n;
+        while ((n = ftp->Read(buffer, sizeof buffer)) > 0) total += n;
+        EXPECT_LT(total, kBigSize);
+        EXPECT_FALSE(ftp->FinishTransfer());
+        EXPECT_EQ(ftp->LastReplyCode(), 426);
+        EXPECT_FALSE(ftp->IsUsable());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(ftp->ChDir("/d:"));
+        EXPECT_LT(SecondsSince(start), 1.0);
+    }
+    {
+        lan::Override breakStor(kDeviceName, {{"ftp_break_stor_after", "5000"}});
+        auto ftp = Open();
+        const std::string data = Pattern(kBigSize);
+        ASSERT_TRUE(ftp->BeginUpload("CUT.BIN"));
+        bool written = true;
+        for (std::size_t at = 0; written && at < data.size(); at += kChunk)
+            written = ftp->Write(data.data() + at, std::min(kChunk, data.size() - at));
+        // Either a write fails on the closed data connection or the final
+        // reply says the transfer broke; never a confirmed upload.
+        EXPECT_FALSE(ftp->FinishTransfer());
+        EXPECT_FALSE(ftp->IsUsable());
+        EXPECT_FALSE(ftp->RmFile("CUT.BIN"));
+    }
+    // The server is not left waiting on anything: a new client works.
+    auto ftp = Open();
+    EXPECT_TRUE(ftp->RmFile("CUT.BIN"));
+}
+
+TEST_P(FtpModes, UserAbortDropsTheConnectionAtOnce) {
+    auto ftp = Open();
+    ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
+    char buffer[kChunk];
+    ASSERT_GT(ftp->Read(buffer, sizeof buffer), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ftp->AbortTransfer();
+    EXPECT_LT(SecondsSince(start), 1.0);
+    EXPECT_FALSE(ftp->IsUsable());
+    EXPECT_EQ(ftp->Read(buffer, sizeof buffer), -1);
+    EXPECT_FALSE(ftp->FinishTransfer());
+    wxArrayString lines;
+    EXPECT_FALSE(ftp->GetList(lines));
+    auto next = Open();
+    EXPECT_TRUE(next->FileExists("BIG.BIN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, FtpModes,
+    ::testing::Values(Mode{"passive", true, false}, Mode{"active_connect_first", false, false},
+                      Mode{"active_150_first", false, true}),
+    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+// Names that carry CR, LF or NUL would smuggle a second command onto the
+// control connection. Every operation refuses them without sending anything.
+TEST(FtpClient, RefusesLineBreaksAndNulInEveryName) {
+    lan::LogMark mark(kDeviceName);
+    FtpClient ftp;
+    ftp.SetUser("ftp");
+    ftp.SetPassword("qvk");
+    ASSERT_TRUE(ftp.Connect(kDevice));
+    ASSERT_TRUE(ftp.ChDir("/d:"));
+    const wxString names[] = {"X\r\nDELE README.TXT", "X\nDELE README.TXT", "X\rDELE README.TXT",
+                              wxString("X\0DELE README.TXT", 17)};
+    for (const wxString& name : names) {
+        SCOPED_TRACE(std::string(name.mb_str(wxConvISO8859_1)));
+        wxArrayString lines;
+        const bool results[] = {ftp.ChDir(name),          ftp.MkDir(name),
+                                ftp.RmDir(name),          ftp.RmFile(name),
+                                ftp.FileExists(name),     ftp.GetList(lines, name, true),
+                                ftp.BeginDownload(name),  ftp.BeginUpload(name)};
+        for (bool result : results) EXPECT_FALSE(result);
+        EXPECT_EQ(ftp.LastReplyCode(), 0);
+        EXPECT_TRUE(ftp.IsUsable());
+    }
+    EXPECT_TRUE(ftp.FileExists("README.TXT"));
+    EXPECT_TRUE(ftp.Close());
+    const auto records = mark.Records();
+    EXPECT_FALSE(HasCommand(records, "DELE"));
+    EXPECT_FALSE(HasCommand(records, "MKD"));
+    EXPECT_FALSE(HasCommand(records, "RETR"));
+}
+
+TEST(FtpClient, ReplyCodesOfRefusedCommandsAreReadable) {
+    FtpClient ftp;
+    ftp.SetUser("ftp");
+    ftp.SetPassword("qvk");
+    ASSERT_TRUE(ftp.Connect(kDevice));
+    struct Row {
+        const char* label;
+        std::function<bool()> command;
+        bool ok;
+        int code;
+    };
+    const Row rows[] = {
+        {"CWD to a missing directory", [&] { return ftp.ChDir("/d:/NOSUCH"); }, false, 550},
+        {"CWD to a drive that is not there", [&] { return ftp.ChDir("/c:"); }, false, 550},
+        {"CWD", [&] { return ftp.ChDir("/d:"); }, true, 250},
+        {"MKD of an existing directory", [&] { return ftp.MkDir("DATA"); }, false, 550},
+        {"RMD of a directory that is not empty", [&] { return ftp.RmDir("DATA"); }, false, 550},
+        {"DELE of a missing file", [&] { return ftp.RmFile("NOSUCH.TXT"); }, false, 550},
+        {"RETR of a missing file", [&] { return ftp.BeginDownload("NOSUCH.TXT"); }, false, 550},
+        {"MKD", [&] { return ftp.MkDir("NEWDIR"); }, true, 257},
+        {"RMD", [&] { return ftp.RmDir("NEWDIR"); }, true, 250},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.command(), row.ok);
+        EXPECT_EQ(ftp.LastReplyCode(), row.code);
+        EXPECT_TRUE(ftp.IsUsable());
+    }
+}
+
+TEST(FtpClient, LogInWithCredentialsAndItsRefusal) {
+    lan::LogMark mark(kDeviceName);
+    {
+        FtpClient ftp;
+        ftp.SetUser("ftp");
+        ftp.SetPassword("wrong");
+        EXPECT_FALSE(ftp.Connect(kDevice));
+        EXPECT_EQ(ftp.LastReplyCode(), 530);
+        EXPECT_FALSE(ftp.IsUsable());
+        EXPECT_FALSE(ftp.ChDir("/d:"));
+    }
+    {
+        // Empty values keep the library's anonymous log-in, which this
+        // device refuses.
+        FtpClient ftp;
+        ftp.SetUser("");
+        ftp.SetPassword("");
+        EXPECT_FALSE(ftp.Connect(kDevice));
+    }
+    {
+        // The destructor says goodbye on a usable connection.
+        FtpClient ftp;
+        ftp.SetUser("ftp");
+        ftp.SetPassword("qvk");
+        EXPECT_TRUE(ftp.Connect(kDevice));
+        EXPECT_FALSE(ftp.Connect(kDevice)) << "one connection per client";
+    }
+    const auto records = mark.Records();
+    EXPECT_TRUE(lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", "USER"}, {"arg", "anonymous"}}));
+    EXPECT_TRUE(HasCommand(records, "QUIT"));
+}
+
+TEST(FtpClient, SilentServerEndsAtTheTimeout) {
+    lan::Override slow(kDeviceName, {{"ftp_greeting_delay_ms", "5000"}});
+    FtpClient ftp;
+    ftp.SetUser("ftp");
+    ftp.SetPassword("qvk");
+    ftp.SetTimeout(2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ftp.Connect(kDevice));
+    EXPECT_GE(SecondsSince(start), 1.9);
+    EXPECT_LT(SecondsSince(start), 4.0);
+    EXPECT_FALSE(ftp.IsUsable());
+}
+
+// A PASV reply may name any host; the data connection still goes to the
+// device we are talking to (here the named host does not even exist).
+TEST(FtpClient, PassiveDataGoesToTheControlPeerNotThePasvAddress) {
+    lan::Override foreign(kDeviceName, {{"ftp_pasv_address", "\"198.18.0.99\""}});
+    FtpClient ftp;
+    ftp.SetUser("ftp");
+    ftp.SetPassword("qvk");
+    ftp.SetTimeout(kTestTimeoutSeconds);
+    ASSERT_TRUE(ftp.Connect(kDevice));
+    ASSERT_TRUE(ftp.ChDir("/d:"));
+    wxArrayString lines;
+    EXPECT_TRUE(ftp.GetList(lines));
+    EXPECT_NE(lines.Index("README.TXT"), wxNOT_FOUND);
+    EXPECT_NE(ftp.LastReplyCode(), 0);
+}
+
+// Active mode where the 150 comes but the server never connects: the upload
+// is refused after the time-out and nothing writes to a missing socket.
+TEST(FtpClient, ActiveModeWithoutDataConnectionFailsAtTheTimeout) {
+    lan::Override never(kDeviceName, {{"ftp_active_150_first", "true"},
+                                      {"ftp_active_never_connect", "true"}});
+    FtpClient ftp;
+    ftp.SetUser("ftp");
+    ftp.SetPassword("qvk");
+    ftp.SetTimeout(2);
+    ftp.SetPassive(false);
+    ASSERT_TRUE(ftp.Connect(kDevice));
+    ASSERT_TRUE(ftp.ChDir("/d:"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ftp.BeginUpload("NEVER.TXT"));
+    EXPECT_LT(SecondsSince(start), 4.0);
+    EXPECT_FALSE(ftp.Write("x", 1));
+    EXPECT_FALSE(ftp.FinishTransfer());
+    EXPECT_FALSE(ftp.IsUsable());
+}
+
+}  // namespace
