@@ -1,12 +1,501 @@
-// Notebook page NBpageDeviceOptions (being built).
+// The Device Options page.
 #include "config/page_device_options.h"
 
+#include "app/my_frame.h"
+#include "config/chip_ini.h"
+#include "config/device_options_rules.h"
+#include "config/network_config.h"
+#include "device/device_info.h"
+#include "device/device_search.h"
+#include "device/device_selector.h"
+#include "device/reboot_wait.h"
 #include "images/page_background.h"
+#include "images/status_images.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Where the controls sit; the painted background is drawn around them.
+const wxPoint kSelectorAt(166, 31);
+const wxPoint kRefreshAt(166, 66);
+const wxPoint kSaveAt(269, 66);
+const wxSize kSaveSize(113, 24);
+const wxPoint kRebootAt(411, 66);
+const wxSize kRebootSize(74, 24);
+const wxPoint kVersionAt(105, 136);
+const wxSize kVersionSize(55, -1);
+const wxPoint kRtosAt(204, 136);
+const wxSize kRtosSize(200, -1);
+const wxPoint kStatisticsAt(378, 190);
+const wxSize kStatisticsSize(158, -1);
+const wxPoint kUsbAt(59, 278);
+const wxPoint kSdAt(150, 278);
+const wxPoint kFtpAt(216, 278);
+const wxPoint kBaudRateAt(421, 273);
+const wxSize kBaudRateSize(115, -1);
+const wxPoint kBootAt(59, 327);
+const wxPoint kBootPathAt(151, 323);
+const wxSize kBootPathSize(162, -1);
+const wxPoint kBootFileAt(377, 323);
+const wxSize kBootFileSize(159, -1);
+const wxPoint kDeviceNameAt(151, 374);
+const wxSize kDeviceNameSize(162, -1);
+const wxPoint kIpAt(189, 430);
+const wxPoint kNetmaskAt(189, 465);
+const wxPoint kGatewayAt(189, 500);
+const wxSize kNetworkFieldSize(123, -1);
+const wxPoint kDhcpAt(189, 535);
+const wxPoint kLocalAddressesAt(135, 566);
+const wxSize kLocalAddressesSize(175, -1);
+const wxPoint kFtpServerAt(415, 430);
+const wxPoint kFtpUserAt(415, 465);
+const wxPoint kFtpPasswordAt(415, 500);
+const wxSize kFtpFieldSize(123, -1);
+const wxPoint kStatisticsLampAt(303, 179);
+const wxPoint kFtpLampAt(415, 536);
+
+// The rates the CNC link offers, fastest first; the fastest is also what a
+// device with any other stored rate is shown (and saved) with.
+const unsigned long kBaudRates[] = {125000, 115200, 57600, 38400, 19200, 9600};
+
+// Pause before the reboot after new settings were sent: a device on DHCP
+// needs longer to take them.
+const RebootPauses kSettingsPauses{6000, 3000};
+
+constexpr int kSaveMaximum = 100;
+constexpr int kSavingChipIniStep = 10;
+constexpr int kSendingNetworkStep = 40;
+
+// Painted frames and captions. Outer groups first; inner ones are drawn over them.
+const BackgroundGroup kGroups[] = {
+    {wxRect(10, 10, 631, 98), wxTRANSLATE("Device selection")},
+    {wxRect(152, 57, 346, 42), wxTRANSLATE("Device option")},
+    {wxRect(10, 116, 631, 124), wxTRANSLATE("Information")},
+    {wxRect(22, 128, 607, 36), wxTRANSLATE("Versions")},
+    {wxRect(22, 172, 607, 60), wxTRANSLATE("Serial communication")},
+    {wxRect(10, 250, 631, 110), wxTRANSLATE("CNC settings")},
+    {wxRect(22, 262, 290, 38), wxTRANSLATE("Drives accessable from CNC")},
+    {wxRect(330, 262, 299, 38), wxTRANSLATE("Serial communication")},
+    {wxRect(22, 310, 607, 42), wxTRANSLATE("CNC boot option")},
+    {wxRect(10, 364, 631, 44), wxTRANSLATE("Device info")},
+    {wxRect(10, 416, 631, 196), wxTRANSLATE("Network settings")},
+    {wxRect(22, 420, 306, 186), wxTRANSLATE("Network")},
+    {wxRect(124, 558, 196, 40), wxTRANSLATE("Local IPs")},
+    {wxRect(340, 420, 289, 186), wxTRANSLATE("FTP-Server")},
+};
+
+enum class Side { Left, Right };
+constexpr int kLabelGap = 6;
+
+const wxFont& LabelFont() {
+    static const wxFont font(wxFontInfo(8).Family(wxFONTFAMILY_SWISS));
+    return font;
+}
+
+// A painted label beside a control, centred on it vertically.
+BackgroundLabel LabelBeside(const wxRect& control, Side side, const char* text) {
+    wxMemoryDC dc;
+    dc.SetFont(LabelFont());
+    const wxSize extent = dc.GetTextExtent(wxGetTranslation(text));
+    const int y = control.y + (control.height - extent.y) / 2;
+    const int x = side == Side::Left ? control.x - kLabelGap - extent.x
+                                     : control.GetRight() + 1 + kLabelGap;
+    return {wxPoint(x, y), text};
+}
+
+wxString ChipIniSaveMessage(int result) {
+    switch (result) {
+    case 2: return _("Error opening FTP-connection!");
+    case 3: return _("Error saving chip.ini!");
+    default: return _("Unknown error");
+    }
+}
+
+wxString NetworkConfigMessage(int result) {
+    switch (result) {
+    case 2: case 3: case 4: case 5: case 6: case 7: return _("Communication error!");
+    case 8: return _("Timout receiving answer!");
+    case 9: return _("Password wrong or needed!");
+    case 10: return _("Configuration change failed!");
+    default: return _("Unknown error");
+    }
+}
+
+void ShowError(wxWindow* parent, const wxString& text, const wxString& caption) {
+    wxMessageBox(text, caption, wxOK | wxICON_ERROR, parent);
+}
+
+wxString Trimmed(const wxTextCtrl* field) {
+    wxString text = field->GetValue();
+    text.Trim(true).Trim(false);
+    return text;
+}
+
+wxTextCtrl* CreateField(wxWindow* page, const wxPoint& at, const wxSize& size, long style = 0) {
+    return new wxTextCtrl(page, wxID_ANY, wxEmptyString, at, size,
+                          wxTE_PROCESS_ENTER | wxBORDER_SUNKEN | style);
+}
+
+wxCheckBox* CreateBox(wxWindow* page, const wxPoint& at, const wxString& toolTip) {
+    auto* box = new wxCheckBox(page, wxID_ANY, wxEmptyString, at);
+    if (!toolTip.empty()) box->SetToolTip(toolTip);
+    return box;
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(NBpageDeviceOptions, wxPanel)
+    EVT_PAINT(NBpageDeviceOptions::OnPaint)
+    EVT_BUTTON(wxID_ANY, NBpageDeviceOptions::OnPageButton)
+    EVT_COMBOBOX(wxID_ANY, NBpageDeviceOptions::OnDeviceSelected)
+wxEND_EVENT_TABLE()
 
 NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
               wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
     ApplyPageLook(this, PageBlue());
+    CreateControls();
+    CreateBackground();
+    lampGood_ = new wxBitmap(LampGoodBitmap());
+    lampBad_ = new wxBitmap(LampBadBitmap());
+    lampUnknown_ = new wxBitmap(LampUnknownBitmap());
+
+    // The frame is still being built: the Local FTP-server page is settled by
+    // the first real fill.
+    ::FillDeviceSelector(selector_);
+    FillDeviceOptions();
 }
 
-void NBpageDeviceOptions::UpdateView() {}
+NBpageDeviceOptions::~NBpageDeviceOptions() {
+    delete background_;
+    delete lampGood_;
+    delete lampBad_;
+    delete lampUnknown_;
+}
+
+// Created in tab order.
+void NBpageDeviceOptions::CreateControls() {
+    selector_ = CreateDeviceSelector(this, kSelectorAt);
+    refresh_ = CreateRefreshButton(this, kRefreshAt, _("Reload device-list and directory"));
+    save_ = new wxButton(this, wxID_ANY, _("Save and reboot"), kSaveAt, kSaveSize);
+    save_->SetToolTip(_("Change the device"));
+    reboot_ = new wxButton(this, wxID_ANY, _("Reboot"), kRebootAt, kRebootSize);
+    reboot_->SetToolTip(_("Reboot the device"));
+
+    version_ = new wxStaticText(this, wxID_ANY, wxEmptyString, kVersionAt, kVersionSize,
+                                wxST_NO_AUTORESIZE);
+    rtos_ = new wxStaticText(this, wxID_ANY, wxEmptyString, kRtosAt, kRtosSize,
+                             wxST_NO_AUTORESIZE);
+    statistics_ = CreateField(this, kStatisticsAt, kStatisticsSize, wxTE_READONLY);
+
+    usb_ = CreateBox(this, kUsbAt, _("Enable the USB-storage (drive B) for use by the controller."));
+    sd_ = CreateBox(this, kSdAt, _("Enable the SD-card (drive D) for use by the controller."));
+    ftp_ = CreateBox(this, kFtpAt, _("Enable the FTP-server (drive Z) for use by the controller."));
+
+    baudRate_ = new wxComboBox(this, wxID_ANY, wxEmptyString, kBaudRateAt, kBaudRateSize, 0,
+                               nullptr, wxCB_READONLY);
+    for (unsigned long rate : kBaudRates) {
+        baudRate_->Append(wxString::Format("%lu", rate),
+                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(rate)));
+    }
+    baudRate_->SetValue(wxString::Format("%lu", kBaudRates[0]));
+    baudRate_->SetToolTip(_("Baudrate"));
+
+    boot_ = CreateBox(this, kBootAt, _("Boot using the given bootfile"));
+    bootPath_ = CreateField(this, kBootPathAt, kBootPathSize);
+    bootPath_->SetToolTip(
+        _("The path to boot from.\nDrive B: is the USB-stick,\ndrive D: the SD-card"));
+    bootFile_ = CreateField(this, kBootFileAt, kBootFileSize, wxTE_READONLY);
+    bootFile_->SetToolTip(_("The file to boot from."));
+    deviceName_ = CreateField(this, kDeviceNameAt, kDeviceNameSize);
+
+    ip_ = CreateField(this, kIpAt, kNetworkFieldSize);
+    netmask_ = CreateField(this, kNetmaskAt, kNetworkFieldSize);
+    gateway_ = CreateField(this, kGatewayAt, kNetworkFieldSize);
+    dhcp_ = CreateBox(this, kDhcpAt, _("DHCP"));
+    localAddresses_ = new wxStaticText(this, wxID_ANY, wxEmptyString, kLocalAddressesAt,
+                                       kLocalAddressesSize, wxST_NO_AUTORESIZE);
+    localAddresses_->SetForegroundColour(*wxWHITE);
+
+    ftpServer_ = CreateField(this, kFtpServerAt, kFtpFieldSize);
+    ftpUser_ = CreateField(this, kFtpUserAt, kFtpFieldSize);
+    // Masked: the page must not show a password to whoever looks at the screen.
+    ftpPassword_ = CreateField(this, kFtpPasswordAt, kFtpFieldSize, wxTE_PASSWORD);
+
+    EnableChipIniControls(false);
+    dhcp_->SetValue(false);
+}
+
+void NBpageDeviceOptions::CreateBackground() {
+    BackgroundLayout layout;
+    layout.groups.assign(std::begin(kGroups), std::end(kGroups));
+
+    const wxRect statisticsLamp(kStatisticsLampAt, wxSize(kLampWidth, kLampHeight));
+    const wxRect ftpLamp(kFtpLampAt, wxSize(kLampWidth, kLampHeight));
+    const struct {
+        wxRect anchor;
+        Side side;
+        const char* text;
+    } labels[] = {
+        {selector_->GetRect(), Side::Left, wxTRANSLATE("Active device")},
+        {version_->GetRect(), Side::Left, wxTRANSLATE("PC serv:")},
+        {rtos_->GetRect(), Side::Left, wxTRANSLATE("RT OS:")},
+        {statisticsLamp, Side::Left, wxTRANSLATE("Status serial communication (Varimesh/CNC)")},
+        {usb_->GetRect(), Side::Right, wxTRANSLATE("USB (B:)")},
+        {sd_->GetRect(), Side::Right, wxTRANSLATE("SD (D:)")},
+        {ftp_->GetRect(), Side::Right, wxTRANSLATE("FTP (Z:)")},
+        {baudRate_->GetRect(), Side::Left, wxTRANSLATE("Baudrate:")},
+        {boot_->GetRect(), Side::Right, wxTRANSLATE("enable")},
+        {bootPath_->GetRect(), Side::Left, wxTRANSLATE("Path:")},
+        {bootFile_->GetRect(), Side::Left, wxTRANSLATE("Bootfile:")},
+        {deviceName_->GetRect(), Side::Left, wxTRANSLATE("Device name:")},
+        {ip_->GetRect(), Side::Left, wxTRANSLATE("IP:")},
+        {netmask_->GetRect(), Side::Left, wxTRANSLATE("Netmask:")},
+        {gateway_->GetRect(), Side::Left, wxTRANSLATE("Gateway:")},
+        {dhcp_->GetRect(), Side::Left, wxTRANSLATE("DHCP:")},
+        {dhcp_->GetRect(), Side::Right, wxTRANSLATE("enable")},
+        {ftpServer_->GetRect(), Side::Left, wxTRANSLATE("IP:")},
+        {ftpUser_->GetRect(), Side::Left, wxTRANSLATE("User:")},
+        {ftpPassword_->GetRect(), Side::Left, wxTRANSLATE("Password:")},
+        // "Status -" over "FTP:", together centred on the lamp.
+        {wxRect(ftpLamp.x, ftpLamp.y, ftpLamp.width, ftpLamp.height / 2 + 4), Side::Left,
+         wxTRANSLATE("Status -")},
+        {wxRect(ftpLamp.x, ftpLamp.y + ftpLamp.height / 2 - 4, ftpLamp.width,
+                ftpLamp.height / 2 + 4),
+         Side::Left, wxTRANSLATE("FTP:")},
+    };
+    for (const auto& label : labels) {
+        layout.labels.push_back(LabelBeside(label.anchor, label.side, label.text));
+    }
+
+    // Wells repeat the look of the controls so the page reads well even
+    // before the controls are drawn over them.
+    for (wxWindow* field : std::initializer_list<wxWindow*>{
+             selector_, statistics_, baudRate_, bootPath_, bootFile_, deviceName_, ip_,
+             netmask_, gateway_, ftpServer_, ftpUser_, ftpPassword_, version_, rtos_}) {
+        layout.wells.push_back({WellKind::Field, field->GetRect()});
+    }
+    for (wxWindow* button : std::initializer_list<wxWindow*>{refresh_, save_, reboot_}) {
+        layout.wells.push_back({WellKind::Button, button->GetRect()});
+    }
+    layout.wells.push_back({WellKind::WhiteSquare, statisticsLamp});
+    layout.wells.push_back({WellKind::WhiteSquare, ftpLamp});
+
+    // The decorative "i" symbols right of what they explain.
+    constexpr int kInfoSize = 18;
+    const auto infoRightOf = [](const wxRect& r, int gap) {
+        return wxRect(r.GetRight() + gap, r.y + (r.height - kInfoSize) / 2, kInfoSize,
+                      kInfoSize);
+    };
+    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(statistics_->GetRect(), 10)});
+    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(wxRect(22, 262, 290, 38), 6)});
+    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(baudRate_->GetRect(), 10)});
+    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(bootFile_->GetRect(), 10)});
+    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(ftpLamp, 10)});
+
+    background_ = new wxBitmap(DrawPageBackground(layout));
+}
+
+void NBpageDeviceOptions::EnableChipIniControls(bool enable) {
+    for (wxWindow* control : std::initializer_list<wxWindow*>{
+             usb_, sd_, ftp_, boot_, bootPath_, bootFile_, deviceName_, ftpServer_, ftpUser_,
+             ftpPassword_}) {
+        control->Enable(enable);
+    }
+}
+
+void NBpageDeviceOptions::UpdateView() {
+    FillDeviceSelector();
+    FillDeviceOptions();
+}
+
+void NBpageDeviceOptions::FillDeviceSelector() {
+    ::FillDeviceSelector(selector_);
+    SyncLocalFtpPage(this);
+}
+
+void NBpageDeviceOptions::FillDeviceOptions() {
+    const DeviceInfo* device = FindCurrentDevice();
+    if (device == nullptr) return;
+    const bool chipIni = device->chipIniLoaded;
+
+    ip_->ChangeValue(device->ipAddress);
+    netmask_->ChangeValue(device->netmask);
+    gateway_->ChangeValue(device->gateway);
+    dhcp_->SetValue(device->dhcp);
+    localAddresses_->SetLabel(FormatLocalAddresses());
+
+    deviceName_->ChangeValue(device->iniDeviceName);
+    ftpServer_->ChangeValue(device->iniFtpServerIp);
+    ftpUser_->ChangeValue(device->iniFtpUser);
+    ftpPassword_->ChangeValue(device->iniFtpPassword);
+
+    reboot_->Enable(!device->sessionFailed);
+    // Green: the name stored in CHIP.INI only takes effect with a reboot.
+    reboot_->SetBackgroundColour(StoredNameDiffers(*device) ? *wxGREEN : *wxWHITE);
+
+    version_->SetLabel(device->versionText);
+    rtos_->SetLabel(device->rtosVersion);
+    statistics_->ChangeValue(StatisticsText(*device));
+
+    bootPath_->ChangeValue(device->iniBootFile);
+    const BootFileView bootFile = ShownBootFile(*device);
+    bootFile_->SetForegroundColour(bootFile.warn ? *wxRED : *wxBLACK);
+    bootFile_->ChangeValue(bootFile.text);
+    boot_->SetValue(device->iniSync);
+    baudRate_->SetValue(ShownBaudRate(device->iniBaudrate));
+    usb_->SetValue(device->driveBEnabled);
+    sd_->SetValue(device->driveDEnabled);
+    ftp_->SetValue(device->driveZEnabled);
+
+    EnableChipIniControls(chipIni);
+    baudRate_->Enable(chipIni);
+    Refresh(false);
+}
+
+void NBpageDeviceOptions::RefreshDevices(wxProgressDialog* progress) {
+    RunRefresh(this, progress, [this] { FillDeviceSelector(); },
+               [this] { FillDeviceOptions(); });
+}
+
+void NBpageDeviceOptions::RebootAndWait(bool waitFirst) {
+    RunRebootAndWait(this, waitFirst, kSettingsPauses,
+                     [this](wxProgressDialog* dialog) { RefreshDevices(dialog); });
+}
+
+void NBpageDeviceOptions::SaveAndReboot() {
+    wxBusyCursor busy;
+    const DeviceInfo* entry = FindCurrentDevice();
+    if (entry == nullptr) return;
+
+    const wxString bootPath = Trimmed(bootPath_);
+    switch (CheckBootPath(bootPath)) {
+    case kBootPathBadCharacters:
+        ShowError(this,
+                  "Invalid characters in CNC boot option Path!\n"
+                  "Allowed characters are A-Z, 0-9 and _-~:*\\.",
+                  _("Varimesh - error"));
+        return;
+    case kBootPathTooLong:
+        ShowError(this,
+                  "CNC boot option Path is too long!\nMax. 31 characters are allowed.",
+                  _("Varimesh - error"));
+        return;
+    default: break;
+    }
+
+    DeviceInfo copy = *entry;
+    const std::int32_t serial = copy.serial;
+    auto dialog = std::make_unique<wxProgressDialog>(
+        _("Varimesh"), wxString::Format(_("Changing configuration of\n%s"), copy.name),
+        kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
+    ProgressDialogSink progress(*dialog);
+
+    copy.ipAddress = Trimmed(ip_);
+    copy.netmask = Trimmed(netmask_);
+    copy.gateway = Trimmed(gateway_);
+    copy.dhcp = dhcp_->GetValue();
+
+    // Without a loaded CHIP.INI its controls hold nothing of the device's:
+    // only the network settings change.
+    if (!copy.chipIniText.empty()) {
+        copy.iniDeviceName = Trimmed(deviceName_);
+        copy.iniFtpServerIp = Trimmed(ftpServer_);
+        copy.iniFtpUser = Trimmed(ftpUser_);
+        copy.iniFtpPassword = Trimmed(ftpPassword_);
+        copy.iniBootFile = bootPath;
+        copy.iniSync = boot_->GetValue();
+        const int rate = baudRate_->GetSelection();
+        if (rate != wxNOT_FOUND) {
+            copy.iniBaudrate = wxString::Format(
+                "%lu", static_cast<unsigned long>(
+                           reinterpret_cast<std::uintptr_t>(baudRate_->GetClientData(rate))));
+        }
+        copy.driveBEnabled = usb_->GetValue();
+        copy.driveDEnabled = sd_->GetValue();
+        copy.driveZEnabled = ftp_->GetValue();
+
+        progress.Update(kSavingChipIniStep,
+                        wxString::Format(_("Saving CHIP.INI\n%s"), copy.name));
+        const int saved = SaveChipIni(copy);
+        if (saved != 0) {
+            // Neither new network settings nor a reboot: the device keeps
+            // running with what it has.
+            ShowError(this, ChipIniSaveMessage(saved), _("Varimesh"));
+            return;
+        }
+    }
+
+    progress.Update(kSendingNetworkStep,
+                    wxString::Format(_("Changing configuration of\n%s"), copy.name));
+    const int sent = SendNetworkConfig(copy);
+    dialog.reset();
+
+    if (sent != 0) {
+        ShowError(this, NetworkConfigMessage(sent), _("Varimesh"));
+        RefreshDevices();
+        return;
+    }
+    // The device answers at the new address from its reboot on; the reboot
+    // command itself must go there too.
+    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = Trimmed(ip_);
+    RebootAndWait(true);
+}
+
+const wxBitmap* NBpageDeviceOptions::LampFor(LampState state) const {
+    switch (state) {
+    case LampState::Good: return lampGood_;
+    case LampState::Bad: return lampBad_;
+    default: return lampUnknown_;
+    }
+}
+
+void NBpageDeviceOptions::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    dc.DrawBitmap(*background_, 0, 0, false);
+    statisticsLampShown_ = nullptr;
+    ftpLampShown_ = nullptr;
+    const DeviceInfo* device = FindCurrentDevice();
+    if (device == nullptr) return;
+    statisticsLampShown_ = LampFor(StatisticsLamp(*device));
+    ftpLampShown_ = LampFor(FtpLamp(*device));
+    dc.DrawBitmap(*statisticsLampShown_, kStatisticsLampAt, true);
+    dc.DrawBitmap(*ftpLampShown_, kFtpLampAt, true);
+}
+
+void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
+    wxObject* source = event.GetEventObject();
+    if (source != refresh_ && source != save_ && source != reboot_) {
+        event.Skip();
+        return;
+    }
+    // Socket waits run the event loop; a second click must not start a
+    // second operation inside the first.
+    if (busy_) return;
+    busy_ = true;
+    if (source == refresh_) {
+        RefreshDevices();
+    } else if (source == save_) {
+        SaveAndReboot();
+    } else {
+        RebootAndWait(false);
+    }
+    busy_ = false;
+}
+
+void NBpageDeviceOptions::OnDeviceSelected(wxCommandEvent& event) {
+    if (event.GetEventObject() != selector_) {
+        event.Skip();
+        return;
+    }
+    ReadDeviceSelection(selector_);
+    FillDeviceOptions();
+}

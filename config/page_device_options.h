@@ -1,10 +1,113 @@
-// Notebook page NBpageDeviceOptions (being built).
+// The "Device Options" page: versions, serial-link statistics, CNC drives,
+// baud rate, boot option, name, network and FTP-client settings of the
+// current device, saved with "Save and reboot".
 #pragma once
 
+#include "config/device_options_rules.h"
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/panel.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 class NBpageDeviceOptions : public wxPanel {
 public:
     explicit NBpageDeviceOptions(wxWindow* notebook);
+    ~NBpageDeviceOptions() override;
+
+    // Called when the page becomes the selected page: no network traffic.
     void UpdateView();
+    void FillDeviceSelector();
+    // Puts the current device's values into the controls; without a current
+    // device the controls keep what they show.
+    void FillDeviceOptions();
+    // Search and test; a dialog handed in (the reboot's) is used and left open.
+    void RefreshDevices(wxProgressDialog* progress = nullptr);
+    // Checks the boot path, writes CHIP.INI, sends the network settings and
+    // reboots the device at its new address.
+    void SaveAndReboot();
+    // Reboots the current device, waits for it and refreshes; with waitFirst
+    // it first gives the device time to take settings it was just sent.
+    void RebootAndWait(bool waitFirst);
+
+    // The controls, for the tests and the tab order.
+    wxComboBox* GetDeviceSelector() const { return selector_; }
+    wxButton* GetRefreshButton() const { return refresh_; }
+    wxButton* GetSaveButton() const { return save_; }
+    wxButton* GetRebootButton() const { return reboot_; }
+    wxStaticText* GetVersionLabel() const { return version_; }
+    wxStaticText* GetRtosLabel() const { return rtos_; }
+    wxTextCtrl* GetStatisticsText() const { return statistics_; }
+    wxCheckBox* GetUsbBox() const { return usb_; }
+    wxCheckBox* GetSdBox() const { return sd_; }
+    wxCheckBox* GetFtpBox() const { return ftp_; }
+    wxComboBox* GetBaudRateChoice() const { return baudRate_; }
+    wxCheckBox* GetBootBox() const { return boot_; }
+    wxTextCtrl* GetBootPathField() const { return bootPath_; }
+    wxTextCtrl* GetBootFileField() const { return bootFile_; }
+    wxTextCtrl* GetDeviceNameField() const { return deviceName_; }
+    wxTextCtrl* GetIpField() const { return ip_; }
+    wxTextCtrl* GetNetmaskField() const { return netmask_; }
+    wxTextCtrl* GetGatewayField() const { return gateway_; }
+    wxCheckBox* GetDhcpBox() const { return dhcp_; }
+    wxStaticText* GetLocalAddressesLabel() const { return localAddresses_; }
+    wxTextCtrl* GetFtpServerField() const { return ftpServer_; }
+    wxTextCtrl* GetFtpUserField() const { return ftpUser_; }
+    wxTextCtrl* GetFtpPasswordField() const { return ftpPassword_; }
+    // The lamps as last painted (for the tests): what OnPaint chose.
+    const wxBitmap* GetStatisticsLampShown() const { return statisticsLampShown_; }
+    const wxBitmap* GetFtpLampShown() const { return ftpLampShown_; }
+    const wxBitmap& GetLampGood() const { return *lampGood_; }
+    const wxBitmap& GetLampBad() const { return *lampBad_; }
+    const wxBitmap& GetLampUnknown() const { return *lampUnknown_; }
+
+private:
+    void CreateControls();
+    void CreateBackground();
+    void EnableChipIniControls(bool enable);
+    const wxBitmap* LampFor(LampState state) const;
+
+    void OnPaint(wxPaintEvent& event);
+    void OnPageButton(wxCommandEvent& event);
+    void OnDeviceSelected(wxCommandEvent& event);
+
+    wxComboBox* selector_ = nullptr;
+    wxButton* refresh_ = nullptr;
+    wxButton* save_ = nullptr;
+    wxButton* reboot_ = nullptr;
+    wxStaticText* version_ = nullptr;
+    wxStaticText* rtos_ = nullptr;
+    wxTextCtrl* statistics_ = nullptr;
+    wxCheckBox* usb_ = nullptr;
+    wxCheckBox* sd_ = nullptr;
+    wxCheckBox* ftp_ = nullptr;
+    wxComboBox* baudRate_ = nullptr;
+    wxCheckBox* boot_ = nullptr;
+    wxTextCtrl* bootPath_ = nullptr;
+    wxTextCtrl* bootFile_ = nullptr;
+    wxTextCtrl* deviceName_ = nullptr;
+    wxTextCtrl* ip_ = nullptr;
+    wxTextCtrl* netmask_ = nullptr;
+    wxTextCtrl* gateway_ = nullptr;
+    wxCheckBox* dhcp_ = nullptr;
+    wxStaticText* localAddresses_ = nullptr;
+    wxTextCtrl* ftpServer_ = nullptr;
+    wxTextCtrl* ftpUser_ = nullptr;
+    wxTextCtrl* ftpPassword_ = nullptr;
+
+    wxBitmap* background_ = nullptr;
+    wxBitmap* lampGood_ = nullptr;
+    wxBitmap* lampBad_ = nullptr;
+    wxBitmap* lampUnknown_ = nullptr;
+    // What the last paint showed (null: no current device, no lamps).
+    const wxBitmap* statisticsLampShown_ = nullptr;
+    const wxBitmap* ftpLampShown_ = nullptr;
+    // Socket waits run the event loop: one operation at a time.
+    bool busy_ = false;
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -1,12 +1,80 @@
-// Notebook page NBpageDevices (being built).
+// The Devices page.
 #include "device/page_devices.h"
 
+#include "app/my_frame.h"
+#include "device/device_info.h"
+#include "device/device_list_ctrl.h"
+#include "device/device_selector.h"
 #include "images/page_background.h"
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+bool firstRefreshPending = true;
+
+wxBEGIN_EVENT_TABLE(NBpageDevices, wxPanel)
+    EVT_BUTTON(wxID_ANY, NBpageDevices::OnPageButton)
+    EVT_LIST_ITEM_SELECTED(wxID_ANY, NBpageDevices::OnItemSelected)
+wxEND_EVENT_TABLE()
 
 NBpageDevices::NBpageDevices(wxWindow* notebook)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
               wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
     ApplyPageLook(this, PageSand());
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    refresh_ = CreateRefreshButton(this, wxDefaultPosition, _("Reload device-list"));
+    sizer->Add(refresh_, 0, 0, 0);
+    list_ = new DeviceListCtrl(this);
+    sizer->Add(list_, 1, wxEXPAND, 0);
+    SetSizer(sizer);
+    SetAutoLayout(true);
+    sizer->Fit(this);
+    sizer->SetSizeHints(this);
+
+    // The frame is still being built: the Local FTP-server page is settled by
+    // the first real fill.
+    list_->Fill();
 }
 
-void NBpageDevices::UpdateView() {}
+void NBpageDevices::RefreshDevices() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    RunRefresh(this, nullptr, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
+    refreshing_ = false;
+}
+
+void NBpageDevices::UpdateView() { FillDeviceList(); }
+
+void NBpageDevices::FillDeviceList() {
+    list_->Fill();
+    SyncLocalFtpPage(this);
+}
+
+void NBpageDevices::OnInternalIdle() {
+    wxPanel::OnInternalIdle();
+    // Cleared before the search starts: its socket waits bring us back here.
+    if (firstRefreshPending) {
+        firstRefreshPending = false;
+        RefreshDevices();
+    }
+}
+
+void NBpageDevices::OnPageButton(wxCommandEvent& event) {
+    if (event.GetEventObject() != refresh_) {
+        event.Skip();
+        return;
+    }
+    RefreshDevices();
+}
+
+void NBpageDevices::OnItemSelected(wxListEvent& event) {
+    if (event.GetEventObject() != list_) {
+        event.Skip();
+        return;
+    }
+    const wxString text = list_->GetItemText(event.GetIndex(), DeviceListCtrl::kColumnSerial);
+    std::int32_t serial = 0;
+    if (!ParseSerial(text, &serial)) return;
+    if (devices.Find(serial) != nullptr) selectedSerial = serial;
+}

@@ -20,3 +20,42 @@ convert -size 100x65 xc:white -draw "$mesh" -crop 80x52+10+0 +repage -resize 32x
 to_xpm "$tmp/icon.png" app_icon 32
 convert -size 100x65 xc:white -draw "$mesh" -crop 80x52+10+0 +repage -resize 64x64 \
     -background white -gravity center -extent 64x64 varimesh.png
+
+# ---------------------------------------------------------------------------
+# Device list symbols (29x29, on the list's sand colour) and the status lamps
+# of the Device Options page (45x44, on white). Drawn 8 times larger and
+# scaled down so the edges are smooth; the corners outside the round shape
+# become transparent (the XPM's mask).
+sand='rgb(195,195,160)'
+pen='fill none stroke white stroke-width 26 stroke-linecap round stroke-linejoin round'
+symbol() {  # symbol NAME FILL RIM MARK
+    convert -size 232x232 xc:"$sand" \
+        -draw "fill $3 stroke none circle 116,116 116,12" \
+        -draw "fill $2 circle 116,116 116,28" \
+        -draw "fill rgba(255,255,255,0.30) ellipse 116,70 62,32 0,360" \
+        -draw "$4" -filter Lanczos -resize 29x29 \
+        -alpha set -fuzz 3% -fill none -draw "color 0,0 floodfill" -draw "color 28,0 floodfill" \
+        -draw "color 0,28 floodfill" -draw "color 28,28 floodfill" "$tmp/$1.png"
+    to_xpm "$tmp/$1.png" "$1" 64
+}
+symbol status_ok '#a6cc26' '#5a7a0c' "$pen polyline 68,120 102,154 164,84"
+symbol status_absent '#b4b4ae' '#7c7c76' "$pen line 72,120 160,120"
+symbol status_failed '#f28a18' '#a65200' "$pen line 80,84 152,156 line 152,84 80,156"
+symbol status_on '#2cb34a' '#137a2a' "$pen path 'M 86,84 A 52,52 0 1 0 146,84' line 116,64 116,120"
+
+pen='fill none stroke white stroke-width 36 stroke-linecap round stroke-linejoin round'
+lamp() {  # lamp NAME FILL RIM MARK
+    convert -size 360x352 xc:white \
+        -draw "fill rgba(0,0,0,0.18) stroke none circle 184,184 184,26" \
+        -draw "fill $3 circle 180,176 180,20" \
+        -draw "fill $2 circle 180,176 180,40" \
+        -draw "fill rgba(255,255,255,0.35) ellipse 180,104 96,46 0,360" \
+        -draw "$4" -filter Lanczos -resize '45x44!' \
+        -alpha set -fuzz 2% -fill none -draw "color 0,0 floodfill" -draw "color 44,0 floodfill" \
+        -draw "color 0,43 floodfill" -draw "color 44,43 floodfill" "$tmp/$1.png"
+    to_xpm "$tmp/$1.png" "$1" 64
+}
+lamp lamp_good '#33b54a' '#17772a' "$pen polyline 108,182 156,230 254,128"
+lamp lamp_bad '#ec4a1c' '#9c2a08' "$pen line 124,120 236,232 line 236,120 124,232"
+lamp lamp_unknown '#a9a9a9' '#6e6e6e' \
+    "font '$font' font-size 240 fill #ffd320 stroke #8a6d00 stroke-width 6 gravity center text 0,10 '?'"

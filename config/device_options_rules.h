@@ -1,0 +1,44 @@
+// What the Device Options page shows for a device record: the serial-link
+// statistics and their lamp, the FTP lamp, the boot file field, the baud rate
+// and the check of a boot path before it goes into CHIP.INI. No GUI here, so
+// the rules can be checked without a display.
+#pragma once
+
+#include "device/device_info.h"
+
+#include <wx/string.h>
+
+enum class LampState { NoInformation, Good, Bad };
+
+// "no bytes transmitted", "" or "<n> errors (~<p>%)": the text is empty exactly
+// when StatisticsLamp is Good (or there is nothing to judge).
+wxString StatisticsText(const DeviceInfo& device);
+// Good below 2 % errors of all bytes moved, Bad from 2 % on, NoInformation
+// when nothing moved or a count is unknown.
+LampState StatisticsLamp(const DeviceInfo& device);
+// Good when the device's own FTP client test passed on a reachable device.
+LampState FtpLamp(const DeviceInfo& device);
+
+enum BootPathCheck {
+    kBootPathOk = 0,
+    kBootPathBadCharacters = 1,
+    kBootPathTooLong = 2,
+};
+constexpr std::size_t kMaxBootPathLength = 31;
+// The path as the CNC can boot from it: upper-case letters, digits and
+// _-~:*\. only, at most 31 characters. Expects the path already trimmed.
+int CheckBootPath(const wxString& path);
+
+// The entry the baud rate choice shows: the stored rate when the device runs
+// one of the offered rates, else the fastest one.
+wxString ShownBaudRate(const wxString& iniBaudrate);
+
+// The name in CHIP.INI is not the one the device answered the search with:
+// the device has to be rebooted to take it.
+bool StoredNameDiffers(const DeviceInfo& device);
+
+struct BootFileView {
+    wxString text;
+    bool warn;  // shown in red: booting is on but the file will not be found
+};
+BootFileView ShownBootFile(const DeviceInfo& device);
