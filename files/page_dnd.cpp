@@ -1,12 +1,179 @@
-// Notebook page NBpageDnD (being built).
+// Drag and Drop page.
 #include "files/page_dnd.h"
 
+#include "app/my_frame.h"
+#include "device/device_info.h"
+#include "device/device_selector.h"
+#include "files/ftp_tree_ctrl.h"
+#include "ftp/ftp_listing.h"
 #include "images/page_background.h"
+
+#include <wx/dcclient.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+namespace {
+
+const wxColour kActiveSource(0, 255, 0);
+const wxColour kOtherSource(255, 255, 255);
+const wxSize kButtonSize(74, 24);
+const char kSdCardDrive[] = "/d:";
+const char kUsbDrive[] = "/b:";
+
+wxButton* CreatePageButton(wxWindow* page, const wxString& label, const wxPoint& position,
+                           const wxString& toolTip) {
+    auto* button = new wxButton(page, wxID_ANY, label, position, kButtonSize, 0,
+                                wxDefaultValidator, "button");
+    button->SetToolTip(toolTip);
+    return button;
+}
+
+BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* tree) {
+    BackgroundLayout layout;
+    layout.groups = {
+        {wxRect(30, 12, 590, 590), wxTRANSLATE("Device selection")},
+        {wxRect(150, 56, 351, 44), wxTRANSLATE("Device option")},
+        {wxRect(150, 107, 351, 44), wxTRANSLATE("Drag and Drop Sources")},
+        {wxRect(40, 160, 570, 432), wxTRANSLATE("Directory")},
+    };
+    layout.labels = {{wxPoint(70, 37), wxTRANSLATE("Active device")}};
+    AddControlWells(layout, page, tree);
+    return layout;
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(NBpageDnD, wxPanel)
+    EVT_PAINT(NBpageDnD::OnPaint)
+    EVT_BUTTON(wxID_ANY, NBpageDnD::OnPageButton)
+    EVT_COMBOBOX(wxID_ANY, NBpageDnD::OnDeviceSelected)
+wxEND_EVENT_TABLE()
 
 NBpageDnD::NBpageDnD(wxWindow* notebook)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+              wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {
     ApplyPageLook(this, PageBlue());
+
+    deviceSelector_ = CreateDeviceSelector(this, wxPoint(166, 31));
+    refreshButton_ = CreateRefreshButton(this, wxPoint(166, 66),
+                                         _("Reload device-list and directory"));
+    sdCardButton_ = CreatePageButton(this, _("SD-card"), wxPoint(166, 117),
+                                     _("Show contents of the connected SD-card"));
+    usbButton_ = CreatePageButton(this, _("USB"), wxPoint(267, 117),
+                                  _("Show contents of the connected USB-device"));
+    ftpButton_ = CreatePageButton(this, _("FTP"), wxPoint(370, 117),
+                                  _("Show contents of the connected FTP-server"));
+    pathDisplay_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(103, 170),
+                                  wxSize(484, 17),
+                                  wxBORDER_NONE | wxTE_READONLY | wxTE_WORDWRAP,
+                                  wxDefaultValidator, "text");
+    tree_ = new FTPTreeCtrl(this, wxPoint(55, 203), wxSize(539, 378));
+    tree_->user = ftpUser;
+    tree_->password = ftpPassword;
+
+    background_ = DrawPageBackground(PageLayout(this, tree_));
+
+    FillDeviceSelector();
+    UpdateDriveButtons();
+    SelectDrive();
 }
 
-void NBpageDnD::UpdateView() {}
+void NBpageDnD::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    dc.DrawBitmap(background_, 0, 0, false);
+}
+
+void NBpageDnD::UpdateView() {
+    FillDeviceSelector();
+    UpdateDriveButtons();
+    SelectDrive();
+}
+
+void NBpageDnD::FillDeviceSelector() {
+    ::FillDeviceSelector(deviceSelector_);
+    SyncLocalFtpPage(this);
+}
+
+void NBpageDnD::RefreshDevices() {
+    RunRefresh(this, nullptr, [this] { FillDeviceSelector(); },
+               [this] {
+                   UpdateDriveButtons();
+                   SelectDrive();
+               });
+}
+
+void NBpageDnD::UpdateDriveButtons() {
+    const DeviceInfo* device = FindCurrentDevice();
+    const bool hasSdCard = device != nullptr && device->hasDriveD;
+    const bool hasUsb = device != nullptr && device->hasDriveB;
+    sdCardButton_->Enable(hasSdCard);
+    if (!hasSdCard) sdCardButton_->SetBackgroundColour(kOtherSource);
+    usbButton_->Enable(hasUsb);
+    if (!hasUsb) usbButton_->SetBackgroundColour(kOtherSource);
+    ftpButton_->Enable(device != nullptr && device->ftpTestOk);
+    ftpButton_->SetBackgroundColour(kOtherSource);
+}
+
+void NBpageDnD::MarkSource(wxButton* active) {
+    for (wxButton* button : {sdCardButton_, usbButton_, ftpButton_}) {
+        button->SetBackgroundColour(button == active ? kActiveSource : kOtherSource);
+    }
+}
+
+void NBpageDnD::ShowDrive(const wxString& drive, wxButton* active) {
+    MarkSource(active);
+    const bool listed = tree_->SetPath(drive);
+    pathDisplay_->SetValue(listed ? "/" : "");
+}
+
+void NBpageDnD::SelectDrive() {
+    wxBusyCursor busy;
+    if (selectedSerial == 0) {
+        tree_->SetPath(wxEmptyString);
+        pathDisplay_->SetValue(wxEmptyString);
+        MarkSource(nullptr);
+        return;
+    }
+    const DeviceInfo* found = FindCurrentDevice();
+    if (found == nullptr) return;
+    // Listings let other events run: work on a copy of the record.
+    const DeviceInfo device = *found;
+    if (device.ftpReachable && !device.ftpLoginFailed) tree_->SetHost(device.ipAddress);
+    if (device.hasDriveD) {
+        ShowDrive(kSdCardDrive, sdCardButton_);
+    } else if (device.hasDriveB) {
+        ShowDrive(kUsbDrive, usbButton_);
+    } else {
+        tree_->SetPath(wxEmptyString);
+        pathDisplay_->SetValue(wxEmptyString);
+    }
+}
+
+void NBpageDnD::OnPageButton(wxCommandEvent& event) {
+    const wxObject* source = event.GetEventObject();
+    if (source == refreshButton_) {
+        RefreshDevices();
+    } else if (source == sdCardButton_) {
+        wxBusyCursor busy;
+        ShowDrive(kSdCardDrive, sdCardButton_);
+    } else if (source == usbButton_) {
+        wxBusyCursor busy;
+        ShowDrive(kUsbDrive, usbButton_);
+    } else if (source == ftpButton_) {
+        wxBusyCursor busy;
+        MarkSource(ftpButton_);
+        tree_->ListViaSession();
+    }
+}
+
+void NBpageDnD::OnDeviceSelected(wxCommandEvent& event) {
+    if (event.GetEventObject() != deviceSelector_) {
+        event.Skip();
+        return;
+    }
+    ReadDeviceSelection(deviceSelector_);
+    UpdateDriveButtons();
+    SelectDrive();
+}
+
+void NBpageDnD::UpdatePathDisplay() { pathDisplay_->SetValue(PathBelowDrive(tree_->GetPath())); }

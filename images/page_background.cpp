@@ -1,6 +1,7 @@
 // Page background drawing.
 #include "images/page_background.h"
 
+#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/intl.h>
@@ -101,4 +102,17 @@ void ApplyPageLook(wxPanel* page, const wxColour& background) {
     page->SetFont(font);
     page->SetBackgroundColour(background);
     page->SetMinSize(wxSize(kPageWidth, kPageHeight));
+}
+
+void AddControlWells(BackgroundLayout& layout, const wxWindow* page,
+                     const wxWindow* treePanel) {
+    for (const wxWindow* control : page->GetChildren()) {
+        WellKind kind = WellKind::Field;
+        if (control == treePanel) {
+            kind = WellKind::TreePanel;
+        } else if (dynamic_cast<const wxButton*>(control) != nullptr) {
+            kind = WellKind::Button;
+        }
+        layout.wells.push_back({kind, control->GetRect()});
+    }
 }

@@ -49,6 +49,12 @@ struct BackgroundLayout {
 
 wxBitmap DrawPageBackground(const BackgroundLayout& layout);
 
+// Adds a well under every child control of `page` as it is placed now: a
+// button face under buttons, the tree panel under `treePanel`, a white field
+// under everything else.
+void AddControlWells(BackgroundLayout& layout, const wxWindow* page,
+                     const wxWindow* treePanel = nullptr);
+
 // The common look of a notebook page: 8-point font, background colour and the
 // minimum size of the painted background.
 void ApplyPageLook(wxPanel* page, const wxColour& background);

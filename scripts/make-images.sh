@@ -59,3 +59,23 @@ lamp lamp_good '#33b54a' '#17772a' "$pen polyline 108,182 156,230 254,128"
 lamp lamp_bad '#ec4a1c' '#9c2a08' "$pen line 124,120 236,232 line 236,120 124,232"
 lamp lamp_unknown '#a9a9a9' '#6e6e6e' \
     "font '$font' font-size 240 fill #ffd320 stroke #8a6d00 stroke-width 6 gravity center text 0,10 '?'"
+
+# ---------------------------------------------------------------------------
+# File tree icons: a blue sheet of paper with text lines (32x32) and a yellow
+# folder (16x14); their marked forms show a name the device's 8.3 programs
+# cannot open: the sheet's lower left half red, a red corner on the folder.
+# The tree scales them to 16x16; the outside is transparent.
+sheet='fill #eaf2fd stroke #1f5fa8 stroke-width 2 path "M 5,2 L 21,2 L 28,9 L 28,30 L 5,30 Z"
+       fill #b9d3f5 stroke #1f5fa8 stroke-width 1.5 path "M 21,2 L 21,9 L 28,9"
+       stroke #3b7dd8 stroke-width 2 line 9,13 24,13 line 9,17 24,17 line 9,21 24,21 line 9,25 20,25'
+red_half='fill #e02020 stroke #1f5fa8 stroke-width 2 path "M 5,2 L 28,30 L 5,30 Z"'
+folder='fill #e0a800 stroke #8a6100 stroke-width 1 path "M 0.5,1.5 L 5.5,1.5 L 7.5,3.5 L 14.5,3.5 L 14.5,12.5 L 0.5,12.5 Z"
+        fill #ffd84a stroke #8a6100 stroke-width 1 path "M 0.5,4.5 L 15.5,4.5 L 15.5,13.5 L 0.5,13.5 Z"'
+red_corner='fill #e02020 stroke #8a6100 stroke-width 1 path "M 7.5,4.5 L 15.5,4.5 L 15.5,12.5 Z"'
+convert -size 32x32 xc:none -draw "$sheet" "$tmp/tree_file.png"
+convert -size 32x32 xc:none -draw "$sheet" -draw "$red_half" "$tmp/tree_file_marked.png"
+convert -size 16x14 xc:none -draw "$folder" "$tmp/tree_folder.png"
+convert -size 16x14 xc:none -draw "$folder" -draw "$red_corner" "$tmp/tree_folder_marked.png"
+for icon in tree_file tree_file_marked tree_folder tree_folder_marked; do
+    to_xpm "$tmp/$icon.png" "$icon" 32
+done

@@ -1,0 +1,473 @@
+// Device file tree: listing over FTP or the command shell, change of
+// directory, context-menu operations and drop uploads.
+#include "files/ftp_tree_ctrl.h"
+
+#include "device/device_info.h"
+#include "files/dnd_file.h"
+#include "files/page_dnd.h"
+#include "files/yes_all_dialog.h"
+#include "ftp/ftp_client.h"
+#include "ftp/ftp_listing.h"
+#include "ftp/ftp_transfer.h"
+#include "images/tree_images.h"
+#include "pages/page_firmware.h"
+#include "pages/page_local_ftp.h"
+#include "platform/net.h"
+#include "session/device_queries.h"
+#include "session/tcp_probe.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+wxDEFINE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
+
+namespace {
+
+constexpr std::uint16_t kFtpPort = 21;
+constexpr int kProbeSeconds = 2;
+// The devices' FTP server needs a moment after the probe's connection before
+// it takes the next one.
+constexpr unsigned kPauseBeforeLogInMs = 400;
+constexpr int kIconSize = 16;
+constexpr int kAskEachFile = 0;
+constexpr int kReplaceAll = 2;
+constexpr int kProgressMaximum = 100;
+constexpr int kDownloadProgress = 20;
+constexpr int kDropProgress = 10;
+
+void ShowError(wxWindow* parent, const wxString& text) {
+    wxMessageBox(text, _("Varimesh"), wxOK | wxICON_ERROR, parent);
+}
+
+// Kept above all windows: shown while a progress dialog is still around.
+void ShowTopMostError(wxWindow* parent, const wxString& text) {
+    wxMessageBox(text, _("Varimesh"), wxOK | wxICON_ERROR | wxSTAY_ON_TOP, parent);
+}
+
+wxString CopyingMessage(const wxString& what) {
+    return wxString::Format(_("Copying file \"%s\" ..."), what);
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(FTPTreeCtrl, wxTreeCtrl)
+    EVT_TREE_ITEM_MENU(wxID_ANY, FTPTreeCtrl::OnItemMenu)
+    EVT_TREE_ITEM_ACTIVATED(wxID_ANY, FTPTreeCtrl::OnItemActivated)
+    EVT_MENU(FTPTreeCtrl::ID_DELETE_FILE, FTPTreeCtrl::OnDeleteFile)
+    EVT_MENU(FTPTreeCtrl::ID_DELETE_DIRECTORY, FTPTreeCtrl::OnDeleteDirectory)
+    EVT_MENU(FTPTreeCtrl::ID_CREATE_DIRECTORY, FTPTreeCtrl::OnCreateDirectory)
+    EVT_MENU(FTPTreeCtrl::ID_SAVE_AS, FTPTreeCtrl::OnSaveAs)
+    EVT_COMMAND(0, EVT_FTP_TREE_RELIST, FTPTreeCtrl::OnRelist)
+wxEND_EVENT_TABLE()
+
+FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size)
+    : wxTreeCtrl(parent, wxID_ANY, position, size,
+                 wxTR_HIDE_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT | wxTR_NO_LINES,
+                 wxDefaultValidator, "treeCtrl") {
+    wxFont font = GetFont();
+    font.SetPointSize(8);
+    SetFont(font);
+
+    auto* images = new wxImageList(kIconSize, kIconSize, true);
+    images->Add(TreeFileIcon());          // ICON_FILE
+    images->Add(TreeFolderIcon());        // ICON_FOLDER
+    images->Add(TreeFileMarkedIcon());    // ICON_FILE_MARKED
+    images->Add(TreeFolderMarkedIcon());  // ICON_FOLDER_MARKED
+    AssignImageList(images);
+
+    SetDropTarget(new DnDFile(this));
+}
+
+bool FTPTreeCtrl::IsDirectoryImage(int image) {
+    return image == ICON_FOLDER || image == ICON_FOLDER_MARKED;
+}
+
+int FTPTreeCtrl::ConnectFtp(std::unique_ptr<FtpClient>& connection) {
+    connection.reset();
+    if (ProbeTcpPort(host_, kFtpPort, kProbeSeconds) != 0) {
+        ShowTopMostError(this, _("Error building FTP-connection to the device!"));
+        return 1;
+    }
+    platform::SleepMs(kPauseBeforeLogInMs);
+    connection = std::make_unique<FtpClient>();
+    if (!connection) return 2;
+    if (!user.empty()) connection->SetUser(user);
+    if (!password.empty()) connection->SetPassword(password);
+    if (!connection->Connect(host_, kFtpPort)) {
+        connection.reset();
+        return 3;
+    }
+    // The devices' FTP server only opens data connections to us (PORT).
+    connection->SetPassive(false);
+    return 0;
+}
+
+void FTPTreeCtrl::AppendEntry(const wxTreeItemId& root, const wxString& name,
+                              bool isDirectory) {
+    const bool shortName = IsShortName(name);
+    int image;
+    if (isDirectory) {
+        image = shortName ? ICON_FOLDER : ICON_FOLDER_MARKED;
+    } else {
+        image = shortName ? ICON_FILE : ICON_FILE_MARKED;
+    }
+    AppendItem(root, name, image, image);
+}
+
+bool FTPTreeCtrl::ListDirectory() {
+    const unsigned generation = ++listGeneration_;
+    readOnly_ = false;
+    listed_ = false;
+    DeleteAllItems();
+    if (host_.empty() || path_.empty()) return false;
+    const wxString path = path_;
+
+    wxArrayString lines;
+    bool ok = false;
+    {
+        wxCriticalSectionLocker lock(ftpLock);
+        std::unique_ptr<FtpClient> ftp;
+        if (ConnectFtp(ftp) != 0) {
+            if (generation == listGeneration_) AddRoot(_("Root"));
+            return generation == listGeneration_ ? false : listed_;
+        }
+        Hide();
+        Disable();
+        ok = ftp->ChDir(path) && ftp->GetList(lines, wxEmptyString, true);
+        ftp->Close();
+    }
+    Enable();
+    Show();
+    if (generation != listGeneration_) return listed_;  // a newer listing took over
+
+    const wxTreeItemId root = AddRoot(_("Root"));
+    if (!ok) return false;
+    const std::size_t column =
+        localServerListing ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
+    for (const wxString& line : lines) {
+        ListingEntry entry;
+        if (ParseListingLine(line, column, &entry)) AppendEntry(root, entry.name, entry.isDirectory);
+    }
+    if (localServerListing && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
+    SortChildren(root);
+    listed_ = true;
+    return true;
+}
+
+bool FTPTreeCtrl::SetHost(const wxString& host) {
+    host_ = host;
+    return ListDirectory();
+}
+
+bool FTPTreeCtrl::SetPath(const wxString& path) {
+    path_ = path;
+    return ListDirectory();
+}
+
+void FTPTreeCtrl::ListViaSession() {
+    const unsigned generation = ++listGeneration_;
+    readOnly_ = true;
+    listed_ = false;
+    DeleteAllItems();
+    if (host_.empty()) return;
+
+    Hide();
+    Disable();
+    wxArrayString lines;
+    QueryFtpListing(lines, host_);  // a failed query leaves no lines
+    Enable();
+    Show();
+    if (generation != listGeneration_) return;
+
+    // Not translated here: this tree shows what the device reports.
+    const wxTreeItemId root = AddRoot("Root");
+    for (const wxString& line : lines) {
+        ListingEntry entry;
+        if (ParseListingLine(line, kLocalServerListingNameColumn, &entry)) {
+            AppendEntry(root, entry.name, entry.isDirectory);
+        }
+    }
+    SortChildren(root);
+}
+
+void FTPTreeCtrl::UpdateParentPathDisplay() {
+    wxWindow* parent = GetParent();
+    if (auto* dnd = dynamic_cast<NBpageDnD*>(parent)) {
+        dnd->UpdatePathDisplay();
+    } else if (auto* firmware = dynamic_cast<NBpageFirmware*>(parent)) {
+        firmware->UpdatePathDisplay();
+    } else if (auto* local = dynamic_cast<NBpageLocalFTP*>(parent)) {
+        local->UpdatePathDisplay();
+    }
+}
+
+void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
+    const wxTreeItemId item = event.GetItem();
+    if (readOnly_ || !item.IsOk() || !IsDirectoryImage(GetItemImage(item))) return;
+    const wxString label = GetItemText(item);
+    path_ = label == ".." ? ParentFtpPath(path_) : ChildFtpPath(path_, label);
+    // Relisting here would delete the item this event is about.
+    wxCommandEvent relist(EVT_FTP_TREE_RELIST, 0);
+    GetEventHandler()->AddPendingEvent(relist);
+    UpdateParentPathDisplay();
+    event.Skip();
+}
+
+void FTPTreeCtrl::OnRelist(wxCommandEvent&) { ListDirectory(); }
+
+std::unique_ptr<wxMenu> FTPTreeCtrl::CreateItemMenu(const wxTreeItemId& item) {
+    if (!item.IsOk() || GetItemText(item) == "..") return nullptr;
+    auto menu = std::make_unique<wxMenu>();
+    if (readOnly_) {
+        menu->Append(ID_NO_ACTION, _("No action possible"), wxEmptyString);
+        return menu;
+    }
+    const bool directory = IsDirectoryImage(GetItemImage(item));
+    if (!directory) menu->Append(ID_SAVE_AS, _("Save as ..."), wxEmptyString);
+    menu->Append(ID_CREATE_DIRECTORY, _("Create directory ..."), wxEmptyString);
+    menu->AppendSeparator();
+    menu->Append(directory ? ID_DELETE_DIRECTORY : ID_DELETE_FILE, _("Delete"), wxEmptyString);
+    return menu;
+}
+
+void FTPTreeCtrl::OnItemMenu(wxTreeEvent& event) {
+    const wxTreeItemId item = event.GetItem();
+    if (!item.IsOk()) return;
+    SelectItem(item);
+    std::unique_ptr<wxMenu> menu = CreateItemMenu(item);
+    if (!menu) return;
+    PopupMenu(menu.get(), event.GetPoint());
+    event.Skip();
+}
+
+void FTPTreeCtrl::ConfirmAndDelete(const wxString& question, bool directory) {
+    const wxTreeItemId item = GetSelection();
+    if (!item.IsOk()) return;
+    const wxString label = GetItemText(item);
+    if (wxMessageBox(wxString::Format(question, label), _("Varimesh"),
+                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
+        return;
+    }
+    if (directory) {
+        DeleteRemoteDirectory(label);
+    } else {
+        DeleteRemoteFile(label);
+    }
+    // Whatever happened, show what the device really holds now.
+    ListDirectory();
+}
+
+void FTPTreeCtrl::OnDeleteFile(wxCommandEvent&) {
+    ConfirmAndDelete(_("Do you really want to delete file %s?"), false);
+}
+
+void FTPTreeCtrl::OnDeleteDirectory(wxCommandEvent&) {
+    ConfirmAndDelete(_("Do you really want to delete directory %s?"), true);
+}
+
+void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& name,
+                                bool (FtpClient::*command)(const wxString&)) {
+    const wxString error = wxString::Format(errorFormat, name);
+    if (!IsSendableFtpName(name)) {
+        ShowError(this, error);
+        return;
+    }
+    bool ok = false;
+    {
+        wxCriticalSectionLocker lock(ftpLock);
+        std::unique_ptr<FtpClient> ftp;
+        if (ConnectFtp(ftp) == 0) {
+            ok = ftp->ChDir(path_) && ((*ftp).*command)(name);
+            ftp->Close();
+        }
+    }
+    if (!ok) ShowError(this, error);
+}
+
+void FTPTreeCtrl::DeleteRemoteFile(const wxString& name) {
+    RemoteCommand(_("Error deleting file %s."), name, &FtpClient::RmFile);
+}
+
+void FTPTreeCtrl::DeleteRemoteDirectory(const wxString& name) {
+    RemoteCommand(_("Error deleting directory %s."), name, &FtpClient::RmDir);
+}
+
+void FTPTreeCtrl::CreateRemoteDirectory(const wxString& name) {
+    RemoteCommand(_("Error creating directory %s."), name, &FtpClient::MkDir);
+}
+
+void FTPTreeCtrl::OnCreateDirectory(wxCommandEvent&) {
+    wxTextEntryDialog dialog(this, _("Please enter the directory name to create"),
+                             _("Varimesh - create directory"), wxEmptyString,
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxString name = dialog.GetValue();
+    name.Trim(true).Trim(false);
+    CreateRemoteDirectory(name);
+    ListDirectory();
+}
+
+void FTPTreeCtrl::OnSaveAs(wxCommandEvent&) {
+    const wxTreeItemId item = GetSelection();
+    if (!item.IsOk()) return;
+    const wxString label = GetItemText(item);
+    wxFileDialog dialog(this, wxString::Format(_("Save File %s"), label), wxEmptyString, label,
+                        "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                        wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxBusyCursor busy;
+    SaveRemoteFile(label, dialog.GetPath());
+}
+
+bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath) {
+    if (host_.empty() || path_.empty()) return false;
+    const wxString error = wxString::Format(_("Error saving file %s."), name);
+    if (!IsSendableFtpName(name)) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+    // The download goes to a file beside the target and replaces it only when
+    // complete: a broken or cancelled transfer must not cost the user the
+    // file of that name they already had.
+    const wxString partial = PartialDownloadPath(localPath);
+    wxFile out;
+    if (!out.Create(partial, true)) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+
+    int result = kTransferBroken;
+    bool connected = false;
+    {
+        wxCriticalSectionLocker lock(ftpLock);
+        std::unique_ptr<FtpClient> ftp;
+        if (ConnectFtp(ftp) == 0 && ftp->ChDir(path_)) {
+            connected = true;
+            // Not translated: the dialog's texts are fixed.
+            wxProgressDialog progress("Varimesh", "Transfering file.", kProgressMaximum, this,
+                                      wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
+            TransferHooks hooks;
+            hooks.update = [&] { progress.Update(kDownloadProgress, CopyingMessage(name)); };
+            hooks.cancelled = [&] { return progress.WasCancelled(); };
+            result = ReceiveFile(*ftp, name, out, hooks);
+        }
+        if (ftp) ftp->Close();
+    }
+    const bool written = out.Close();
+
+    if (connected && result == kTransferDone && written &&
+        wxRenameFile(partial, localPath, true)) {
+        return true;
+    }
+    wxRemoveFile(partial);
+    if (connected && result == kTransferAborted) return true;
+    if (connected) {
+        ShowTopMostError(this, error);
+    } else {
+        ShowError(this, error);
+    }
+    return false;
+}
+
+bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
+    if (host_.empty() || path_.empty() || readOnly_) return false;
+
+    wxProgressDialog progress(_("Varimesh"), _("Transfering files."), kProgressMaximum, this,
+                              wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+    bool aborted = false;
+    progress.Update(kDropProgress, _("Opening connection"));
+    {
+        wxCriticalSectionLocker lock(ftpLock);
+        std::unique_ptr<FtpClient> ftp;
+        // Without the target directory the files would land wherever the
+        // log-in left us; treat it like a failed connection.
+        if (ConnectFtp(ftp) != 0 || !ftp->ChDir(path_)) {
+            ftp.reset();
+            ShowTopMostError(this, _("Error transfering file(s)."));
+            return false;
+        }
+        replaceMode_ = kAskEachFile;
+        dropConnection_ = ftp.get();
+        dropProgress_ = &progress;
+        for (const wxString& path : paths) {
+            if (!progress.Update(kDropProgress, CopyingMessage(path)) || progress.WasCancelled() ||
+                !UploadFile(path)) {
+                aborted = true;
+                break;
+            }
+        }
+        dropConnection_ = nullptr;
+        dropProgress_ = nullptr;
+        ftp->Close();
+    }
+    ListDirectory();
+    progress.Update(kProgressMaximum, _("Done."));
+    if (aborted) ShowTopMostError(this, _("Aborted."));
+    return true;
+}
+
+bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
+    if (dropConnection_ == nullptr || host_.empty() || path_.empty()) return false;
+    FtpClient& ftp = *dropConnection_;
+    if (wxDirExists(localPath)) {
+        ShowTopMostError(this, _("Sorry, transfering of directories\nis currently not supported!"));
+        return false;
+    }
+    const wxString name = wxFileName(localPath).GetFullName();
+    const wxString error = wxString::Format(_("Error transfering file %s."), name);
+    if (!IsSendableFtpName(name)) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+
+    if (ftp.FileExists(name)) {
+        if (replaceMode_ == kAskEachFile) {
+            YesAllDialog question(nullptr,
+                                  wxString::Format(_("Do you really want to replace file %s?"), name),
+                                  _("Varimesh"));
+            const int answer = question.ShowModal();
+            if (answer == YesAllDialog::REPLACE_ALL) {
+                replaceMode_ = kReplaceAll;
+            } else if (answer == wxNO) {
+                return true;
+            } else if (answer != wxYES) {
+                // Cancel, and also Escape or the close box: leaving the
+                // question must never replace the file.
+                return false;
+            }
+        }
+        if (!ftp.RmFile(name)) {
+            ShowTopMostError(this, wxString::Format(_("Error deleting file %s."), name));
+            return false;
+        }
+    }
+
+    // Opened before STOR so an unreadable file does not leave an empty one on
+    // the device.
+    wxFile in;
+    if (!wxFileExists(localPath) || !in.Open(localPath, wxFile::read)) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+    TransferHooks hooks;
+    if (dropProgress_ != nullptr) {
+        wxProgressDialog* progress = dropProgress_;
+        hooks.update = [progress, localPath] {
+            progress->Update(kDropProgress, CopyingMessage(localPath));
+        };
+        hooks.cancelled = [progress] { return progress->WasCancelled(); };
+    }
+    const int result = SendFile(ftp, name, in, hooks);
+    if (result == kTransferAborted) return false;
+    if (result != kTransferDone) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,107 @@
+// FTPTreeCtrl: the files and directories of one remote directory as a flat,
+// sorted list, with the file operations of its context menu and the uploads
+// of files dropped on it.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/event.h>
+#include <wx/treectrl.h>
+
+#include <memory>
+
+class FtpClient;
+class wxMenu;
+class wxProgressDialog;
+
+// Posted by the tree to itself after a change of directory, so the new
+// listing runs once the activation handler has returned.
+wxDECLARE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
+
+class FTPTreeCtrl : public wxTreeCtrl {
+public:
+    // Image list indexes; the image is the entry's type.
+    enum { ICON_FILE = 0, ICON_FOLDER = 1, ICON_FILE_MARKED = 2, ICON_FOLDER_MARKED = 3 };
+    enum {
+        ID_DELETE_FILE = 5999,
+        ID_DELETE_DIRECTORY = 6000,
+        ID_CREATE_DIRECTORY = 6001,
+        ID_SAVE_AS = 6002,
+        ID_NO_ACTION = 6003,
+    };
+
+    FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size);
+
+    // Log-in for every connection; empty keeps the FTP library's defaults.
+    wxString user;
+    wxString password;
+    // A workstation FTP server's listing: names from column 49 and a ".."
+    // entry below "/".
+    bool localServerListing = false;
+
+    // 0 connected, 1 nothing answered on port 21 (the message has been shown),
+    // 2 no client, 3 connection or log-in refused. The caller holds ftpLock.
+    int ConnectFtp(std::unique_ptr<FtpClient>& connection);
+
+    // Lists `path` on `host` over FTP; true when the tree shows the listing.
+    bool ListDirectory();
+    bool SetHost(const wxString& host);
+    bool SetPath(const wxString& path);
+    // Fills the tree read-only from the shell's listing of the FTP server the
+    // device itself uses.
+    void ListViaSession();
+
+    const wxString& GetHost() const { return host_; }
+    const wxString& GetPath() const { return path_; }
+    bool IsReadOnly() const { return readOnly_; }
+    static bool IsDirectoryImage(int image);
+
+    // The context menu for an entry, or null where none is offered ("..").
+    std::unique_ptr<wxMenu> CreateItemMenu(const wxTreeItemId& item);
+
+    // One command in `path`; failures are shown.
+    void DeleteRemoteFile(const wxString& name);
+    void DeleteRemoteDirectory(const wxString& name);
+    void CreateRemoteDirectory(const wxString& name);
+    // Downloads `name` to `localPath`: true when done or cancelled by the
+    // user, false after an error (shown). The local file is replaced only by
+    // a complete download.
+    bool SaveRemoteFile(const wxString& name, const wxString& localPath);
+
+    // Uploads the dropped files into `path`. False when the drop was refused
+    // or no connection could be made.
+    bool DropFiles(const wxArrayString& paths);
+    // One file of a drop, on the drop's connection: true to go on with the
+    // next file, false to stop the drop.
+    bool UploadFile(const wxString& localPath);
+
+private:
+    void OnItemMenu(wxTreeEvent& event);
+    void OnItemActivated(wxTreeEvent& event);
+    void OnDeleteFile(wxCommandEvent& event);
+    void OnDeleteDirectory(wxCommandEvent& event);
+    void OnCreateDirectory(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnRelist(wxCommandEvent& event);
+
+    void AppendEntry(const wxTreeItemId& root, const wxString& name, bool isDirectory);
+    void ConfirmAndDelete(const wxString& question, bool directory);
+    void RemoteCommand(const wxString& errorFormat, const wxString& name,
+                       bool (FtpClient::*command)(const wxString&));
+    void UpdateParentPathDisplay();
+
+    wxString host_;
+    wxString path_;
+    // Answer state for files that already exist during one drop: 0 ask, 2
+    // replace without asking.
+    int replaceMode_ = 0;
+    bool readOnly_ = false;
+    // Socket waits let other events run, so a listing may start while one is
+    // waiting; only the newest one fills the tree.
+    unsigned listGeneration_ = 0;
+    bool listed_ = false;
+    // The connection and progress dialog of the drop in progress.
+    FtpClient* dropConnection_ = nullptr;
+    wxProgressDialog* dropProgress_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,38 @@
+// Whole-file transfers between a local file and an open FtpClient, with the
+// hooks a progress dialog needs. Result codes only; the caller shows messages.
+#pragma once
+
+#include <wx/file.h>
+#include <wx/string.h>
+
+#include <functional>
+
+class FtpClient;
+
+struct TransferHooks {
+    // Called before the first chunk and then at most ten times a second:
+    // moving a progress dialog yields to the event loop, which is too slow to
+    // do for every chunk.
+    std::function<void()> update;
+    // Called before every chunk; true ends the transfer at once.
+    std::function<bool()> cancelled;
+};
+
+enum TransferResult {
+    kTransferDone = 0,
+    kTransferAborted = 1,       // cancelled: the connection has been dropped
+    kTransferNoStream = 2,      // RETR/STOR refused or no data connection
+    kTransferLocalFailed = 3,   // local read or write failed
+    kTransferBroken = 4,        // the data connection failed, or the server did
+                                // not confirm the whole transfer
+};
+
+// RETR `name` in the connection's directory into `out`.
+int ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
+                const TransferHooks& hooks);
+// STOR the whole of `in` as `name` in the connection's directory.
+int SendFile(FtpClient& ftp, const wxString& name, wxFile& in, const TransferHooks& hooks);
+
+// A name for the partial download beside `target`, so that the finished file
+// can replace the target by a rename and a failed one leaves it untouched.
+wxString PartialDownloadPath(const wxString& target);
