@@ -188,31 +188,31 @@ class Log:
                 os.close(fd)
 
 
-def file_content(spec):
+def file_content(content):
     """A file of the configuration: text, {"hex": ...}, {"size": N} (a
     deterministic pattern, for transfer tests) or None (a directory)."""
-    if isinstance(spec, dict):
-        if "hex" in spec:
-            return bytes.fromhex(spec["hex"])
-        if "size" in spec:
-            n = int(spec["size"])
+    if isinstance(content, dict):
+        if "hex" in content:
+            return bytes.fromhex(content["hex"])
+        if "size" in content:
+            n = int(content["size"])
             pattern = bytes(range(256))
             return (pattern * (n // 256 + 1))[:n]
-        if "text" in spec:
-            return b(spec["text"])
-    return b(spec)
+        if "text" in content:
+            return b(content["text"])
+    return b(content)
 
 
 def populate_tree(root, files):
-    for rel, spec in (files or {}).items():
+    for rel, content in (files or {}).items():
         rel = rel.replace("\\", "/").lstrip("/")
         path = os.path.join(root, rel)
-        if spec is None or rel.endswith("/"):
+        if content is None or rel.endswith("/"):
             os.makedirs(path, exist_ok=True)
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(file_content(spec))
+            f.write(file_content(content))
 
 
 def populate_fs(state, cfg):
@@ -757,13 +757,13 @@ class ShellSession:
 
     def dir(self, c, arg):
         """DOS-style "dir": the entry text from column 34 is NAME SIZE DATE TIME."""
-        spec = arg.replace("/", "\\")
+        pattern = arg.replace("/", "\\")
         drive = "a"
-        if len(spec) >= 2 and spec[1] == ":":
-            drive, spec = spec[0].lower(), spec[2:]
-        spec = spec.lstrip("\\")
-        parts = [p for p in spec.split("\\") if p]
-        shown = "%s:\\%s" % (drive.upper(), spec)
+        if len(pattern) >= 2 and pattern[1] == ":":
+            drive, pattern = pattern[0].lower(), pattern[2:]
+        pattern = pattern.lstrip("\\")
+        parts = [p for p in pattern.split("\\") if p]
+        shown = "%s:\\%s" % (drive.upper(), pattern)
         base = os.path.join(self.dev.state.fs, drive + ":")
         found = []
         if drive in c["drives"] and parts:
@@ -916,6 +916,10 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             return [n for n in names if not self._absent(os.path.join(path, n))]
 
         def format_list(self, basedir, listing, ignore_err=True):
+            # Like the devices' own server, "ftp_list_dots" lists "." and ".."
+            # first in every directory below the root.
+            if cfg_get().get("ftp_list_dots") and os.path.realpath(basedir) != os.path.realpath(root):
+                listing = [".", ".."] + list(listing)
             for n in listing:
                 p = os.path.join(basedir, n)
                 try:
@@ -945,14 +949,23 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
         """Data channel that can break a transfer after a set number of bytes."""
 
         _aborting = False
+        _limit_of = None  # (receive, limit) fixed at the start of a transfer
 
         def _limit(self):
-            c = cfg_get()
-            if self.receive:
-                return c.get("ftp_break_stor_after")
-            if self.file_obj is not None:  # a file is being sent: RETR
-                return c.get("ftp_break_retr_after")
-            return None
+            if self._limit_of is None or self._limit_of[0] != self.receive:
+                c = cfg_get()
+                if self.receive:
+                    limit = c.get("ftp_break_stor_after")
+                elif self.file_obj is not None:  # a file is being sent: RETR
+                    limit = c.get("ftp_break_retr_after")
+                else:
+                    limit = None
+                self._limit_of = (self.receive, limit)
+            return self._limit_of[1]
+
+        def use_sendfile(self):
+            # sendfile() bypasses send(), where a broken transfer is made
+            return self._limit() is None and DTPHandler.use_sendfile(self)
 
         def _abort(self):
             if self._closed:
@@ -995,7 +1008,6 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
         handle_read_event = handle_read
 
     class Handler(FTPHandler):
-        use_sendfile = False
         banner = "Varimesh FTP server ready."
         dtp_handler = DTP
         permit_foreign_addresses = False
