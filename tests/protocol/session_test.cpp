@@ -3,11 +3,16 @@
 #include "session/device_queries.h"
 #include "session/session.h"
 #include "session/tcp_probe.h"
-#include "lan_cli.h"
+#include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/utils.h>
+
 #include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,6 +23,28 @@ const wxString kMute = "198.18.0.12";    // logs in, then goes silent
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// Any record of `event` from `mark` on whose fields hold the given texts
+// (string fields decoded, other fields as their JSON literal).
+bool HasRecord(const std::string& device, std::size_t mark, const std::string& event,
+               const Keys& fields = {}) {
+    for (const std::string& line : vmlan::LogEvents(device, event, mark)) {
+        bool all = true;
+        for (const auto& field : fields) {
+            const std::string text = vmlan::JsonString(line, field.first);
+            if (text != field.second && vmlan::JsonLiteral(line, field.first) != field.second)
+                all = false;
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+// The simulator writes its records as things happen; give the last ones of a
+// closed connection a moment to land.
+void Settle() { wxMilliSleep(300); }
 
 int LogIn(const wxString& host) {
     wxSocketClient client(wxSOCKET_NONE);
@@ -49,19 +76,19 @@ TEST(ProbeTcpPort, UnreadableHostFailsAtOnce) {
 }
 
 TEST(SessionLogIn, PlainShellLogsInWithTheSessionCredentials) {
-    lan::LogMark mark("shell");
+    const std::size_t mark = vmlan::LogSize("shell");
     EXPECT_EQ(LogIn(kShell), 0);
-    const auto records = mark.Records();
-    EXPECT_TRUE(lan::HasRecord(records, {{"event", "shell_line"}, {"phase", "user"}, {"line", "tel"}}));
-    EXPECT_TRUE(lan::HasRecord(records, {{"event", "shell_line"}, {"phase", "password"}, {"line", "wuz"}}));
-    EXPECT_TRUE(lan::HasRecord(records, {{"event", "shell_login"}, {"ok", "true"}}));
+    Settle();
+    EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "user"}, {"line", "tel"}}));
+    EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "password"}, {"line", "wuz"}}));
+    EXPECT_TRUE(HasRecord("shell", mark, "shell_login", {{"ok", "true"}}));
     EXPECT_EQ(TestSessionLogIn(kShell), 0);
 }
 
 TEST(SessionLogIn, TableOfShellBehaviours) {
     struct Row {
         const char* label;
-        lan::Keys keys;
+        Keys keys;
         int expected;
     };
     const Row rows[] = {
@@ -80,19 +107,21 @@ TEST(SessionLogIn, TableOfShellBehaviours) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        lan::Override override("shell", row.keys);
+        vmlan::ScopedDeviceConfig config("shell", row.keys);
+        ASSERT_TRUE(config.ok());
         EXPECT_EQ(LogIn(kShell), row.expected);
         EXPECT_EQ(TestSessionLogIn(kShell), row.expected == 0 ? 0 : 1);
     }
 }
 
 TEST(SessionLogIn, AnotherUserGivesFourAndNoUserNameIsSent) {
-    lan::Override override("shell", {{"shell_login", R"("another")"}});
-    lan::LogMark mark("shell");
+    vmlan::ScopedDeviceConfig config("shell", {{"shell_login", R"("another")"}});
+    ASSERT_TRUE(config.ok());
+    const std::size_t mark = vmlan::LogSize("shell");
     EXPECT_EQ(LogIn(kShell), 4);
-    const auto records = mark.Records();
-    EXPECT_TRUE(lan::HasRecord(records, {{"event", "tcp_accept"}, {"port", "23"}}));
-    EXPECT_FALSE(lan::HasRecord(records, {{"event", "shell_line"}}));
+    Settle();
+    EXPECT_TRUE(HasRecord("shell", mark, "tcp_accept", {{"port", "23"}}));
+    EXPECT_FALSE(HasRecord("shell", mark, "shell_line"));
 }
 
 TEST(SessionLogIn, SilentShellFailsTheProbe) {
@@ -107,7 +136,7 @@ TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
         ASSERT_EQ(SessionLogIn(client, kShell), 0);
         EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 0);
     }
-    lan::Override override("shell", {{"shell_echo", R"("upper")"}});
+    vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("upper")"}});
     wxSocketClient client(wxSOCKET_NONE);
     ASSERT_EQ(SessionLogIn(client, kShell), 0);
     EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 12);
@@ -117,14 +146,14 @@ TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
 }
 
 TEST(SessionCommand, AnswerInsteadOfEchoGivesTwelve) {
-    lan::Override override("shell", {{"shell_echo", R"("none")"}});
+    vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("none")"}});
     wxSocketClient client(wxSOCKET_NONE);
     ASSERT_EQ(SessionLogIn(client, kShell), 0);
     EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 12);
 }
 
 TEST(SessionCommand, SwallowedCommandGivesElevenWithinTheTimeout) {
-    lan::Override override("shell", {{"shell_no_echo", R"(["msg ver"])"}});
+    vmlan::ScopedDeviceConfig config("shell", {{"shell_no_echo", R"(["msg ver"])"}});
     wxSocketClient client(wxSOCKET_NONE);
     ASSERT_EQ(SessionLogIn(client, kShell), 0);
     const auto start = std::chrono::steady_clock::now();
@@ -133,19 +162,19 @@ TEST(SessionCommand, SwallowedCommandGivesElevenWithinTheTimeout) {
 }
 
 TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
-    lan::LogMark mark("shell");
+    const std::size_t mark = vmlan::LogSize("shell");
     wxSocketClient client(wxSOCKET_NONE);
     ASSERT_EQ(SessionLogIn(client, kShell), 0);
     const wxString command = wxString::FromUTF8("dir A:\\M\xc3\x9cLLER.TXT");
     EXPECT_EQ(SessionCommand(client, command, wxEmptyString), 0);
-    // The simulator logs each received byte as one character.
-    EXPECT_TRUE(lan::HasRecord(mark.Records(),
-                               {{"event", "shell_line"}, {"phase", "command"},
-                                {"line", "dir A:\\M\xc3\x9cLLER.TXT"}}));
+    // One byte on the wire for the umlaut: 0xDC.
+    Settle();
+    EXPECT_TRUE(HasRecord("shell", mark, "shell_line",
+                          {{"phase", "command"}, {"line", "dir A:\\M\xdcLLER.TXT"}}));
 }
 
 TEST(SessionCommand, LineBreaksInACommandAreRefused) {
-    lan::LogMark mark("shell");
+    const std::size_t mark = vmlan::LogSize("shell");
     {
         wxSocketClient client(wxSOCKET_NONE);
         ASSERT_EQ(SessionLogIn(client, kShell), 0);
@@ -160,13 +189,13 @@ TEST(SessionCommand, LineBreaksInACommandAreRefused) {
     EXPECT_FALSE(IsSafeSessionLine(nul));
     EXPECT_FALSE(IsSafeSessionLine(wxString::FromUTF8("\xe2\x82\xac")));  // beyond 8 bits
     EXPECT_TRUE(IsSafeSessionLine("dir A:\\AUTOEXEC.BAT"));
-    const auto records = mark.Records();
-    EXPECT_FALSE(lan::HasRecord(records, {{"event", "shell_line"}, {"phase", "command"}}));
-    EXPECT_FALSE(lan::HasRecord(records, {{"event", "reboot_start"}}));
+    Settle();
+    EXPECT_FALSE(HasRecord("shell", mark, "shell_line", {{"phase", "command"}}));
+    EXPECT_FALSE(HasRecord("shell", mark, "reboot_start"));
 }
 
 TEST(TokenReader, BlankLinesAreSkippedInBothModes) {
-    lan::Override override(
+    vmlan::ScopedDeviceConfig config(
         "shell", {{"shell_answers",
                    R"({"msg ver": "\r\n\r\nKOVEN electronic GmbH\r\n\r\n\n\r\nVarimesh\r\n\r\nPC-Server\r\n\r\n2.5\r\n"})"}});
     wxString version;
@@ -177,7 +206,7 @@ TEST(TokenReader, BlankLinesAreSkippedInBothModes) {
 TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
     // "KOVEN electronic GmbH" arrives with a NUL after it and a telnet IAC NOP
     // (FF F1) in front of the second word.
-    lan::Override override(
+    vmlan::ScopedDeviceConfig config(
         "shell", {{"shell_answers",
                    R"({"msg ver": "KOVEN electronic GmbH\u0000\r\nVarimesh\u00ff\u00f1PC-Server 1.0\u0000\r\n"})"}});
     wxString version;

@@ -1,0 +1,210 @@
+// Shell queries against the simulated device: success and failure codes, the
+// listing's line rule and the boot file search.
+#include "session/device_queries.h"
+#include "tests/support/lan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kDevice = "q";
+const wxString kHost = "198.18.0.10";
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// A device answer for shell_answers: {"command": "text"} as a JSON literal.
+std::string Answer(const std::string& command, const std::string& text) {
+    return "{" + vmlan::JsonQuote(command) + ": " + vmlan::JsonQuote(text) + "}";
+}
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan"; }
+};
+
+}  // namespace
+
+TEST_F(QueryTest, FtpTestCodes) {
+    struct Row {
+        const char* answer;
+        int expected;
+    };
+    const Row rows[] = {
+        {"A:\\>FTP 1", 0}, {"FTP 1", 0},  {"A:\\>FTP 0", 6}, {"FTP 0", 6},
+        {"ftp 1", 4},      {"A:\\> FTP 1", 4}, {"FTP 10", 6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        // The simulator ends the answer with CR LF.
+        vmlan::ScopedDeviceConfig config(kDevice, {{"tstftp_answer", vmlan::JsonQuote(row.answer)}});
+        ASSERT_TRUE(config.ok());
+        EXPECT_EQ(QueryFtpTest(kHost), row.expected);
+    }
+}
+
+TEST_F(QueryTest, StatisticsCodes) {
+    struct Row {
+        const char* answer;
+        int expected;
+    };
+    const Row rows[] = {
+        {"rxCnt 12 txCnt 7 err 0\r\n", 0},
+        {"rxCnt\r\n12\r\ntxCnt 7\r\n\r\nerr 0\r\n", 0},
+        {"rxCnt 12x txCnt 7 err 0\r\n", 6},
+        {"rx 12 txCnt 7 err 0\r\n", 4},
+        {"rxCnt -3 TxCnt 7 err 0\r\n", 8},
+        {"rxCnt 1 txCnt 99999999999 err 0\r\n", 10},
+        {"rxCnt 1 txCnt 2 error 0\r\n", 12},
+        {"rxCnt 1 txCnt 2 err 0.5\r\n", 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        vmlan::ScopedDeviceConfig config(kDevice, {{"stats", vmlan::JsonQuote(row.answer)}});
+        ASSERT_TRUE(config.ok());
+        std::int32_t rx = -1, tx = -1, err = -1;
+        EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), row.expected);
+        if (row.expected == 0) {
+            EXPECT_EQ(rx, 12);
+            EXPECT_EQ(tx, 7);
+            EXPECT_EQ(err, 0);
+        }
+    }
+    // The simulator's own form of the answer, with other numbers.
+    vmlan::ScopedDeviceConfig config(kDevice, {{"stats", R"({"rx": -5, "tx": 2147483647, "err": 3})"}});
+    std::int32_t rx = 0, tx = 0, err = 0;
+    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), 0);
+    EXPECT_EQ(rx, -5);
+    EXPECT_EQ(tx, 2147483647);
+    EXPECT_EQ(err, 3);
+}
+
+TEST_F(QueryTest, VersionWordAndBanner) {
+    {
+        vmlan::ScopedDeviceConfig config(kDevice, {{"version", R"("1.23")"}});
+        wxString version;
+        EXPECT_EQ(QueryVersion(kHost, version), 0);
+        EXPECT_EQ(version, "1.23");
+    }
+    const struct {
+        const char* answer;
+        int expected;
+    } rows[] = {
+        {"KOVEN electronic GmbH \r\nVarimesh PC-Server 1.23\r\n", 4},
+        {"KOVEN Electronic GmbH\r\nVarimesh PC-Server 1.23\r\n", 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        vmlan::ScopedDeviceConfig config(kDevice, {{"shell_answers", Answer("msg ver", row.answer)}});
+        wxString version = "old";
+        EXPECT_EQ(QueryVersion(kHost, version), row.expected);
+        EXPECT_TRUE(version.empty());
+    }
+}
+
+TEST_F(QueryTest, RtosVersionWithinTenLines) {
+    {
+        wxString version;
+        EXPECT_EQ(QueryRtosVersion(kHost, version), 0);
+        EXPECT_EQ(version, "1.10 SC143 Varimesh");
+    }
+    std::string nine;
+    for (int i = 1; i <= 9; ++i) nine += "line " + std::to_string(i) + "\r\n";
+    const struct {
+        std::string answer;
+        int expected;
+        const char* version;
+    } rows[] = {
+        {nine + "@CHIP-RTOS version 1.10 tenth\r\n", 0, "1.10 tenth"},
+        {nine + "line 10\r\n@CHIP-RTOS version 1.10 eleventh\r\n", 4, ""},
+        {"@CHIP-RTOS version\r\n", 0, ""},
+        {"@CHIP-RTOS version:X2\r\n", 0, "X2"},
+        {"@CHIP-RTOS Version 1.10\r\n" + nine, 4, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        vmlan::ScopedDeviceConfig config(kDevice, {{"shell_answers", Answer("ver", row.answer)}});
+        wxString version = "old";
+        EXPECT_EQ(QueryRtosVersion(kHost, version), row.expected);
+        EXPECT_EQ(version, row.version);
+    }
+}
+
+TEST_F(QueryTest, ListingKeepsLinesOf49CharactersUpToThePrompt) {
+    const std::string line48(48, 'a');
+    const std::string line49 = "d" + std::string(47, '-') + "X";  // name at 49 on
+    const std::string line60 = "-" + std::string(47, ' ') + "FILE.NC     1";
+    vmlan::ScopedDeviceConfig config(
+        kDevice, {{"listftp", "[" + vmlan::JsonQuote(line48) + ", " + vmlan::JsonQuote(line49) +
+                                   ", \"\", \"short\", " + vmlan::JsonQuote(line60) + "]"}});
+    ASSERT_TRUE(config.ok());
+    const std::size_t mark = vmlan::LogSize(kDevice);
+    wxArrayString lines;
+    lines.Add("kept from before");
+    EXPECT_EQ(QueryFtpListing(lines, kHost), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], line49);
+    EXPECT_EQ(lines[2], line60);
+    // "ver" went out behind the listing command: its prompt line ends the listing.
+    const std::vector<std::string> commands = vmlan::ShellLines(kDevice, mark);
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(commands[commands.size() - 2], "msg listftp");
+    EXPECT_EQ(commands.back(), "ver");
+}
+
+TEST_F(QueryTest, BootFileSearch) {
+    // One file: the entry line from position 34 on.
+    const wxString entry = FindBootFile(kHost, "A:\\AUTOEXEC.BAT");
+    EXPECT_TRUE(entry.StartsWith("AUTOEXEC.BAT 9 ")) << entry;
+    EXPECT_TRUE(FindBootFile(kHost, "D:\\PROG.NC").StartsWith("PROG.NC 4 "));
+    EXPECT_EQ(FindBootFile(kHost, "A:\\BOOT*.NC"), "multiple files found!");
+    EXPECT_EQ(FindBootFile(kHost, "A:\\MISSING.BAT"), "none found");
+    // An entry line of 34 characters has nothing from position 34 on.
+    {
+        vmlan::ScopedDeviceConfig config(
+            kDevice, {{"shell_answers",
+                       Answer("dir A:\\SHORT.BAT",
+                              " Directory of A:\\SHORT.BAT\r\n\r\n" + std::string(34, 'S') +
+                                  "\r\n1 files use 5 bytes\r\n")}});
+        EXPECT_EQ(FindBootFile(kHost, "A:\\SHORT.BAT"), "none found");
+    }
+    {
+        vmlan::ScopedDeviceConfig config(
+            kDevice, {{"shell_answers",
+                       Answer("dir A:\\X.BAT", "Directory of A:\\X.BAT\r\n" + std::string(40, 'x') +
+                                                   "\r\n1 files use 5 bytes\r\n")}});
+        EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT"), "none found");  // no leading blank
+    }
+}
+
+TEST_F(QueryTest, BootFileSearchSendsNothingForAnEmptyOrUnsafeName) {
+    const std::size_t mark = vmlan::LogSize(kDevice);
+    EXPECT_EQ(FindBootFile(kHost, wxEmptyString), "");
+    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\r\nreboot"), "none found");
+    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\nreboot"), "none found");
+    EXPECT_EQ(FindBootFile(kHost, wxString("A:\\X.BAT\0reboot", 15)), "none found");
+    EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT\r"), "none found");
+    // No connection at all, so certainly no "dir" and no "reboot".
+    EXPECT_TRUE(vmlan::LogEvents(kDevice, "tcp_accept", mark).empty());
+    EXPECT_TRUE(vmlan::ShellLines(kDevice, mark).empty());
+}
+
+TEST_F(QueryTest, LogInAndEchoFailuresGiveOneAndTwo) {
+    {
+        vmlan::ScopedDeviceConfig config(kDevice, {{"shell_login", R"("refuse")"}});
+        EXPECT_EQ(QueryFtpTest(kHost), 1);
+        wxArrayString lines;
+        EXPECT_EQ(QueryFtpListing(lines, kHost), 1);
+        EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT"), "connection failed");
+    }
+    vmlan::ScopedDeviceConfig config(kDevice, {{"shell_echo", R"("upper")"}});
+    std::int32_t rx, tx, err;
+    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), 2);
+    wxString version;
+    EXPECT_EQ(QueryRtosVersion(kHost, version), 2);
+    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT"), "connection failed");
+}

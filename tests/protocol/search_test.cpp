@@ -1,0 +1,139 @@
+// Device search in the virtual LAN: registry from the answers, the current
+// device, a held program port, the workstation's own FTP server.
+#include "device/device_search.h"
+#include "platform/net.h"
+#include "tests/support/lan.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const kDevices[] = {"alpha", "beta", "dup"};
+
+std::vector<wxString> SerialTexts() {
+    std::vector<wxString> texts;
+    for (const DeviceInfo& device : devices) texts.push_back(device.serialText);
+    return texts;
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        devices.Clear();
+        selectedSerial = 0;
+        localFtpServerAddress.clear();
+        localFtpServerFound = false;
+    }
+};
+
+}  // namespace
+
+TEST_F(SearchTest, RequestIsThreeCharactersAndAZeroByte) {
+    const std::size_t mark = vmlan::LogSize("alpha");
+    ASSERT_EQ(SearchDevices(), 0);
+    const std::string line = vmlan::WaitLog("alpha", "udp_recv", "search", mark);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(vmlan::JsonString(line, "hex"), "30203100");
+    EXPECT_EQ(vmlan::JsonString(line, "peer").substr(0, 16), "198.18.0.1:8003");
+}
+
+TEST_F(SearchTest, TwoDevicesAndADuplicateSerial) {
+    const std::size_t dupMark = vmlan::LogSize("dup");
+    ASSERT_EQ(SearchDevices(), 0);
+    // The second device with serial 2F did answer, 150 ms after the first.
+    EXPECT_FALSE(vmlan::WaitLog("dup", "udp_send", "", dupMark).empty());
+    // Garbage answers (serial 0, "xyz", DHCP word 2, a lone word) are dropped;
+    // the later answer for 2F is dropped too.
+    EXPECT_EQ(SerialTexts(), (std::vector<wxString>{"2F", "1A2B"}));
+    const DeviceInfo* alpha = devices.Find(0x2F);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->name, "alpha");
+    EXPECT_TRUE(alpha->dhcp);
+    EXPECT_EQ(alpha->ipAddress, "198.18.0.10");
+    EXPECT_EQ(alpha->contactAddress, "198.18.0.10");
+    EXPECT_EQ(alpha->netmask, "255.255.255.0");
+    EXPECT_EQ(alpha->extendedField1, "w1");
+    EXPECT_EQ(alpha->extendedField9, "00:30:56:A1:B2:C3");
+    EXPECT_EQ(alpha->extendedField10, "w10");
+    EXPECT_TRUE(alpha->sessionFailed);  // untested yet
+    const DeviceInfo* beta = devices.Find(0x1A2B);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->name, "beta");
+    EXPECT_FALSE(beta->dhcp);
+    EXPECT_EQ(beta->netmask, "255.255.0.0");
+    EXPECT_EQ(beta->gateway, "198.18.0.254");
+    EXPECT_TRUE(beta->extendedField1.empty());
+    // No current device before: the smallest serial becomes current.
+    EXPECT_EQ(selectedSerial, 0x2F);
+    // The workstation's FTP server answers on the workstation's address.
+    EXPECT_TRUE(localFtpServerFound);
+    EXPECT_EQ(localFtpServerAddress, vmlan::WorkstationAddress());
+}
+
+TEST_F(SearchTest, CurrentDeviceKeptWhenItAnswersAgain) {
+    selectedSerial = 0x1A2B;
+    ASSERT_EQ(SearchDevices(), 0);
+    EXPECT_EQ(selectedSerial, 0x1A2B);
+}
+
+TEST_F(SearchTest, CurrentDeviceMovedToSmallestSerialWhenGone) {
+    selectedSerial = 0x777;
+    ASSERT_EQ(SearchDevices(), 0);
+    EXPECT_EQ(selectedSerial, 0x2F);
+}
+
+TEST_F(SearchTest, ProgramPortHeldByAnotherSocketGivesThree) {
+    platform::Socket holder = platform::OpenUdpSocket();
+    ASSERT_NE(holder, platform::kInvalidSocket);
+    ASSERT_TRUE(platform::BindAny(holder, kProgramPort));
+    devices.Insert([] {
+        DeviceInfo stale;
+        stale.serial = 5;
+        return stale;
+    }());
+    selectedSerial = 5;
+    localFtpServerAddress = "198.18.0.77";
+    localFtpServerFound = true;
+    EXPECT_EQ(SearchDevices(), 3);
+    platform::CloseSocket(holder);
+    EXPECT_TRUE(devices.IsEmpty());
+    EXPECT_EQ(selectedSerial, 0);
+    // The local FTP finding of the last good search stays.
+    EXPECT_EQ(localFtpServerAddress, "198.18.0.77");
+    EXPECT_TRUE(localFtpServerFound);
+}
+
+TEST_F(SearchTest, LocalAddressesAreTheWorkstationsEthernetAddress) {
+    wxArrayString list;
+    ListLocalAddresses(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], vmlan::WorkstationAddress());
+    EXPECT_EQ(FormatLocalAddresses(), vmlan::WorkstationAddress());
+}
+
+TEST_F(SearchTest, NobodyAnsweringTakesAboutOneSecond) {
+    std::vector<std::unique_ptr<vmlan::ScopedDeviceConfig>> quiet;
+    for (const char* name : kDevices) {
+        quiet.push_back(std::make_unique<vmlan::ScopedDeviceConfig>(
+            name, std::vector<std::pair<std::string, std::string>>{{"search_reply", "false"}}));
+        ASSERT_TRUE(quiet.back()->ok());
+    }
+    selectedSerial = 0x2F;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(SearchDevices(), 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("search with nobody answering: %.3f s (local FTP server answering at once)\n",
+                seconds);
+    EXPECT_TRUE(devices.IsEmpty());
+    EXPECT_EQ(selectedSerial, 0);
+    // The local probe still ran.
+    EXPECT_TRUE(localFtpServerFound);
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LT(seconds, 2.0);
+}
