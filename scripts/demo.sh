@@ -24,4 +24,6 @@ fi
 cmake -S . -B build
 cmake --build build -j2
 [ -x build/varimesh ] || { echo "demo: build/varimesh was not built" >&2; exit 1; }
-exec tests/lan/lan run tests/lan/scenarios/demo.json -- build/varimesh
+# From the build folder, where the program finds its catalogues.
+cd build
+exec ../tests/lan/lan run ../tests/lan/scenarios/demo.json -- ./varimesh
