@@ -96,9 +96,11 @@ int SendNetworkConfig(const DeviceInfo& device) {
         !IsOneWord(device.netmask) || !IsOneWord(device.gateway))
         return kUnusableInput;
 
-    const wxScopedCharBuffer text = BuildNetworkConfigRequest(device).mb_str(wxConvISO8859_1);
-    // The device reads a C string: the NUL goes with it.
-    const std::string request(text.data(), text.length() + 1);
+    // 8-bit text (every character was checked to have a byte), and the NUL
+    // goes with it: the device reads a C string.
+    std::string request;
+    for (wxUniChar c : BuildNetworkConfigRequest(device)) request += static_cast<char>(c.GetValue());
+    request += '\0';
 
     const platform::Socket s = platform::OpenUdpSocket();
     if (s == platform::kInvalidSocket) return kNoSocket;

@@ -4,14 +4,16 @@
 // codes, transfers broken by the server or aborted by the user, and bounded
 // waits.
 #include "ftp/ftp_client.h"
-#include "lan_cli.h"
+#include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,39 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 std::string DrivePath(const std::string& relative) {
-    return lan::StateDir() + "/fs/" + kDeviceName + "/d:/" + relative;
+    return vmlan::StateDir() + "/fs/" + kDeviceName + "/d:/" + relative;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Device keys changed for one block; the test stops when the simulator did
+// not take them.
+class Scoped {
+public:
+    Scoped(const char* device, std::vector<std::pair<std::string, std::string>> keys)
+        : config_(device, std::move(keys)) {
+        EXPECT_TRUE(config_.ok()) << "simulator " << device << " did not take the keys";
+    }
+
+private:
+    vmlan::ScopedDeviceConfig config_;
+};
+
+// FTP commands the device received from record `from` on, with their
+// arguments as wire bytes.
+std::size_t CountCommands(std::size_t from, const std::string& cmd, const char* arg = nullptr) {
+    std::size_t n = 0;
+    for (const std::string& line : vmlan::LogEvents(kDeviceName, "ftp_cmd", from)) {
+        if (vmlan::JsonString(line, "cmd") == cmd &&
+            (arg == nullptr || vmlan::JsonString(line, "arg") == arg))
+            ++n;
+    }
+    return n;
 }
 
 // The simulator's {"size": N} content.
@@ -41,9 +75,6 @@ std::string Pattern(std::size_t size) {
 
 wxString Latin1(const char* utf8) { return wxString::FromUTF8(utf8); }
 
-bool HasCommand(const std::vector<lan::Record>& records, const std::string& cmd) {
-    return lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", cmd}});
-}
 
 struct Mode {
     const char* name;
@@ -55,7 +86,7 @@ class FtpModes : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
         if (GetParam().serverSends150First)
-            order_.reset(new lan::Override(kDeviceName, {{"ftp_active_150_first", "true"}}));
+            order_.reset(new Scoped(kDeviceName, {{"ftp_active_150_first", "true"}}));
     }
 
     std::unique_ptr<FtpClient> Open(const wxString& directory = "/d:") {
@@ -70,16 +101,16 @@ protected:
     }
 
     // Which data commands of the traffic used the mode under test.
-    void ExpectModeUsed(const std::vector<lan::Record>& records) {
-        EXPECT_EQ(HasCommand(records, "PASV"), GetParam().passive);
-        EXPECT_EQ(HasCommand(records, "PORT"), !GetParam().passive);
+    void ExpectModeUsed(std::size_t from) {
+        EXPECT_EQ(CountCommands(from, "PASV") > 0, GetParam().passive);
+        EXPECT_EQ(CountCommands(from, "PORT") > 0, !GetParam().passive);
     }
 
-    std::unique_ptr<lan::Override> order_;
+    std::unique_ptr<Scoped> order_;
 };
 
 TEST_P(FtpModes, ListingsEndAndCarryTheNames) {
-    lan::LogMark mark(kDeviceName);
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
     const auto start = std::chrono::steady_clock::now();
     auto ftp = Open();
     wxArrayString lines;
@@ -113,7 +144,7 @@ TEST_P(FtpModes, ListingsEndAndCarryTheNames) {
     EXPECT_TRUE(ftp->ChDir("DATA"));
     EXPECT_TRUE(ftp->Close());
     EXPECT_LT(SecondsSince(start), kTestTimeoutSeconds);
-    ExpectModeUsed(mark.Records());
+    ExpectModeUsed(mark);
 }
 
 TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
@@ -125,7 +156,7 @@ TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
         ASSERT_TRUE(ftp->Write(data.data() + at, std::min(kChunk, data.size() - at)));
     ASSERT_TRUE(ftp->FinishTransfer()) << ftp->LastReplyCode();
     EXPECT_EQ(ftp->LastReplyCode(), 226);
-    EXPECT_EQ(lan::ReadFile(DrivePath(name)), data);
+    EXPECT_EQ(ReadFile(DrivePath(name)), data);
 
     ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
     std::string got;
@@ -138,7 +169,7 @@ TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
 
     // Empty files both ways; the connection serves every transfer in turn.
     ASSERT_TRUE(ftp->UploadFromString("EMPTY.TXT", std::string()));
-    EXPECT_EQ(lan::ReadFile(DrivePath("EMPTY.TXT")), "");
+    EXPECT_EQ(ReadFile(DrivePath("EMPTY.TXT")), "");
     std::string empty = "x";
     ASSERT_TRUE(ftp->DownloadToString("EMPTY.TXT", empty));
     EXPECT_EQ(empty, "");
@@ -147,7 +178,7 @@ TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
 }
 
 TEST_P(FtpModes, EightBitAndPercentNamesGoOutAsGiven) {
-    lan::LogMark mark(kDeviceName);
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
     auto ftp = Open();
     std::string content;
     ASSERT_TRUE(ftp->DownloadToString(Latin1("Prüfung.nc"), content));
@@ -156,7 +187,7 @@ TEST_P(FtpModes, EightBitAndPercentNamesGoOutAsGiven) {
     // wxFTP would unescape "%41" to "A"; the name must arrive as typed.
     const wxString name = Latin1("Änderung 100%41.nc");
     ASSERT_TRUE(ftp->UploadFromString(name, "data"));
-    EXPECT_EQ(lan::ReadFile(DrivePath("Änderung 100%41.nc")), "data");
+    EXPECT_EQ(ReadFile(DrivePath("Änderung 100%41.nc")), "data");
     EXPECT_TRUE(ftp->FileExists(name));
     EXPECT_TRUE(ftp->RmFile(name));
 
@@ -166,17 +197,15 @@ TEST_P(FtpModes, EightBitAndPercentNamesGoOutAsGiven) {
     EXPECT_TRUE(ftp->IsUsable());
     EXPECT_TRUE(ftp->Close());
 
-    const auto records = mark.Records();
-    EXPECT_TRUE(lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", "RETR"}, {"arg", "Prüfung.nc"}}));
-    EXPECT_TRUE(lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", "STOR"}, {"arg", "Änderung 100%41.nc"}}));
-    EXPECT_EQ(std::count_if(records.begin(), records.end(),
-                            [](const lan::Record& r) { return lan::Matches(r, {{"event", "ftp_cmd"}, {"cmd", "STOR"}}); }),
-              1);
+    // The log holds the wire bytes: ISO-8859-1.
+    EXPECT_EQ(CountCommands(mark, "RETR", "Pr\xFC" "fung.nc"), 1u);
+    EXPECT_EQ(CountCommands(mark, "STOR", "\xC4" "nderung 100%41.nc"), 1u);
+    EXPECT_EQ(CountCommands(mark, "STOR"), 1u);
 }
 
 TEST_P(FtpModes, ServerBreakingATransferLeavesNoUsableConnection) {
     {
-        lan::Override breakRetr(kDeviceName, {{"ftp_break_retr_after", "5000"}});
+        Scoped breakRetr(kDeviceName, {{"ftp_break_retr_after", "5000"}});
         auto ftp = Open();
         ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
         std::size_t total = 0;
@@ -192,7 +221,7 @@ TEST_P(FtpModes, ServerBreakingATransferLeavesNoUsableConnection) {
         EXPECT_LT(SecondsSince(start), 1.0);
     }
     {
-        lan::Override breakStor(kDeviceName, {{"ftp_break_stor_after", "5000"}});
+        Scoped breakStor(kDeviceName, {{"ftp_break_stor_after", "5000"}});
         auto ftp = Open();
         const std::string data = Pattern(kBigSize);
         ASSERT_TRUE(ftp->BeginUpload("CUT.BIN"));
@@ -236,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Names that carry CR, LF or NUL would smuggle a second command onto the
 // control connection. Every operation refuses them without sending anything.
 TEST(FtpClient, RefusesLineBreaksAndNulInEveryName) {
-    lan::LogMark mark(kDeviceName);
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
     FtpClient ftp;
     ftp.SetUser("ftp");
     ftp.SetPassword("qvk");
@@ -257,10 +286,9 @@ TEST(FtpClient, RefusesLineBreaksAndNulInEveryName) {
     }
     EXPECT_TRUE(ftp.FileExists("README.TXT"));
     EXPECT_TRUE(ftp.Close());
-    const auto records = mark.Records();
-    EXPECT_FALSE(HasCommand(records, "DELE"));
-    EXPECT_FALSE(HasCommand(records, "MKD"));
-    EXPECT_FALSE(HasCommand(records, "RETR"));
+    EXPECT_EQ(CountCommands(mark, "DELE"), 0u);
+    EXPECT_EQ(CountCommands(mark, "MKD"), 0u);
+    EXPECT_EQ(CountCommands(mark, "RETR"), 0u);
 }
 
 TEST(FtpClient, ReplyCodesOfRefusedCommandsAreReadable) {
@@ -294,7 +322,7 @@ TEST(FtpClient, ReplyCodesOfRefusedCommandsAreReadable) {
 }
 
 TEST(FtpClient, LogInWithCredentialsAndItsRefusal) {
-    lan::LogMark mark(kDeviceName);
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
     {
         FtpClient ftp;
         ftp.SetUser("ftp");
@@ -320,13 +348,12 @@ TEST(FtpClient, LogInWithCredentialsAndItsRefusal) {
         EXPECT_TRUE(ftp.Connect(kDevice));
         EXPECT_FALSE(ftp.Connect(kDevice)) << "one connection per client";
     }
-    const auto records = mark.Records();
-    EXPECT_TRUE(lan::HasRecord(records, {{"event", "ftp_cmd"}, {"cmd", "USER"}, {"arg", "anonymous"}}));
-    EXPECT_TRUE(HasCommand(records, "QUIT"));
+    EXPECT_EQ(CountCommands(mark, "USER", "anonymous"), 1u);
+    EXPECT_EQ(CountCommands(mark, "QUIT"), 1u);
 }
 
 TEST(FtpClient, SilentServerEndsAtTheTimeout) {
-    lan::Override slow(kDeviceName, {{"ftp_greeting_delay_ms", "5000"}});
+    Scoped slow(kDeviceName, {{"ftp_greeting_delay_ms", "5000"}});
     FtpClient ftp;
     ftp.SetUser("ftp");
     ftp.SetPassword("qvk");
@@ -341,7 +368,7 @@ TEST(FtpClient, SilentServerEndsAtTheTimeout) {
 // A PASV reply may name any host; the data connection still goes to the
 // device we are talking to (here the named host does not even exist).
 TEST(FtpClient, PassiveDataGoesToTheControlPeerNotThePasvAddress) {
-    lan::Override foreign(kDeviceName, {{"ftp_pasv_address", "\"198.18.0.99\""}});
+    Scoped foreign(kDeviceName, {{"ftp_pasv_address", "\"198.18.0.99\""}});
     FtpClient ftp;
     ftp.SetUser("ftp");
     ftp.SetPassword("qvk");
@@ -357,8 +384,8 @@ TEST(FtpClient, PassiveDataGoesToTheControlPeerNotThePasvAddress) {
 // Active mode where the 150 comes but the server never connects: the upload
 // is refused after the time-out and nothing writes to a missing socket.
 TEST(FtpClient, ActiveModeWithoutDataConnectionFailsAtTheTimeout) {
-    lan::Override never(kDeviceName, {{"ftp_active_150_first", "true"},
-                                      {"ftp_active_never_connect", "true"}});
+    Scoped never(kDeviceName, {{"ftp_active_150_first", "true"},
+                               {"ftp_active_never_connect", "true"}});
     FtpClient ftp;
     ftp.SetUser("ftp");
     ftp.SetPassword("qvk");

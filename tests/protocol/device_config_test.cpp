@@ -1,0 +1,230 @@
+// CHIP.INI over FTP and command 5 over UDP against simulated devices: load and
+// save with their traffic, transfers broken halfway in both directions, the
+// save result codes, the command-5 request on the wire and its outcomes.
+#include "config/chip_ini.h"
+#include "config/network_config.h"
+#include "ftp/ftp_client.h"
+#include "tests/support/lan.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wxString kDevice = "198.18.0.20";
+const char kDeviceName[] = "cfg";
+const char kOtherName[] = "other";
+constexpr std::int32_t kSerial = 0x30;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+std::string ChipIniPath() { return vmlan::StateDir() + "/fs/" + kDeviceName + "/a:/CHIP.INI"; }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Device keys changed for one block; the test stops when the simulator did
+// not take them.
+class Scoped {
+public:
+    Scoped(const char* device, Keys keys) : config_(device, std::move(keys)) {
+        EXPECT_TRUE(config_.ok()) << "simulator " << device << " did not take the keys";
+    }
+
+private:
+    vmlan::ScopedDeviceConfig config_;
+};
+
+std::size_t CountCommands(std::size_t from, const std::string& cmd, const char* arg = nullptr) {
+    std::size_t n = 0;
+    for (const std::string& line : vmlan::LogEvents(kDeviceName, "ftp_cmd", from)) {
+        if (vmlan::JsonString(line, "cmd") == cmd &&
+            (arg == nullptr || vmlan::JsonString(line, "arg") == arg))
+            ++n;
+    }
+    return n;
+}
+
+// Puts the device's file back as it was when the block ends.
+class KeepChipIni {
+public:
+    KeepChipIni() : original_(ReadFile(ChipIniPath())) {}
+    ~KeepChipIni() { std::ofstream(ChipIniPath(), std::ios::binary) << original_; }
+    const std::string& Original() const { return original_; }
+
+private:
+    std::string original_;
+};
+
+// What the connection test does around LoadChipIni: log in, load, close,
+// then read the keys; the search values come with the record.
+DeviceInfo LoadedDevice() {
+    DeviceInfo device;
+    device.serial = kSerial;
+    device.ipAddress = device.contactAddress = kDevice;
+    device.netmask = "255.255.255.0";
+    device.gateway = "198.18.0.254";
+    device.extendedField9 = "pw9";
+    FtpClient ftp;
+    ftp.SetUser(ftpUser);
+    ftp.SetPassword(ftpPassword);
+    EXPECT_TRUE(ftp.Connect(kDevice));
+    LoadChipIni(ftp, device);
+    ftp.Close();
+    ReadChipIniKeys(device);
+    return device;
+}
+
+std::string Bytes(const wxString& text) { return std::string(text.mb_str(wxConvISO8859_1)); }
+
+TEST(ChipIniOverFtp, LoadEditAndSaveKeepEveryOtherLine) {
+    KeepChipIni keep;
+    DeviceInfo device = LoadedDevice();
+    ASSERT_TRUE(device.chipIniLoaded);
+    EXPECT_EQ(device.chipIniText, ChipIniTextFromFile(keep.Original()));
+    EXPECT_EQ(device.iniDeviceName, "cfg");
+    EXPECT_EQ(device.iniBootFile, "D:\\JOBS\\PART 1.NC");
+    EXPECT_EQ(device.iniFtpPassword, "a$b%c%");
+    EXPECT_TRUE(device.driveDEnabled && device.driveZEnabled && !device.driveBEnabled);
+
+    // The page edits the name and the address; the file goes to the address
+    // at which the device still answers.
+    device.iniDeviceName = "MILL2";
+    device.ipAddress = "198.18.0.77";
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
+    EXPECT_EQ(SaveChipIni(device), 0);
+    std::string expected = keep.Original();
+    expected.replace(expected.find("NAME = cfg"), 10, "NAME=MILL2");
+    expected.replace(expected.find("ADDRESS=198.18.0.20"), 19, "ADDRESS=198.18.0.77");
+    expected.replace(expected.find("DRIVES=zd"), 9, "DRIVES=dz");
+    EXPECT_EQ(ReadFile(ChipIniPath()), expected);
+    EXPECT_EQ(Bytes(BuildChipIniText(device)), expected);
+
+    EXPECT_EQ(CountCommands(mark, "CWD", "/a:"), 1u);
+    EXPECT_EQ(CountCommands(mark, "PASV"), 1u);
+    EXPECT_EQ(CountCommands(mark, "PORT"), 0u);
+    EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 1u);
+    EXPECT_EQ(CountCommands(mark, "QUIT"), 1u);
+    EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_stored", "\"complete\": true", mark), "");
+}
+
+// A cut file must neither be offered for editing (it would be saved back cut)
+// nor be reported as saved (the device would reboot with it).
+TEST(ChipIniOverFtp, TransferBrokenHalfwayIsDetectedBothWays) {
+    KeepChipIni keep;
+    {
+        Scoped cut(kDeviceName, {{"ftp_break_retr_after", "40"}});
+        const DeviceInfo device = LoadedDevice();
+        EXPECT_FALSE(device.chipIniLoaded);
+        EXPECT_TRUE(device.chipIniText.empty());
+        EXPECT_TRUE(device.iniDeviceName.empty());
+    }
+    DeviceInfo device = LoadedDevice();
+    ASSERT_TRUE(device.chipIniLoaded);
+    Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}});
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
+    EXPECT_EQ(SaveChipIni(device), 3);
+    EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_stored", "\"complete\": false", mark), "");
+}
+
+TEST(ChipIniOverFtp, SaveResultCodes) {
+    KeepChipIni keep;
+    DeviceInfo device = LoadedDevice();
+    ASSERT_TRUE(device.chipIniLoaded);
+    {
+        Scoped refuse(kDeviceName, {{"ftp_login", "\"refuse\""}});
+        EXPECT_EQ(SaveChipIni(device), 2);
+    }
+    {
+        Scoped noDriveA(kDeviceName, {{"drives", "[\"d\"]"}});
+        EXPECT_EQ(SaveChipIni(device), 3);
+    }
+    DeviceInfo empty = device;
+    empty.chipIniText.clear();
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
+    EXPECT_EQ(SaveChipIni(empty), 1);
+    EXPECT_TRUE(vmlan::LogEvents(kDeviceName, "tcp_accept", mark).empty());
+    EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
+}
+
+DeviceInfo Command5Device() {
+    DeviceInfo device;
+    device.serial = kSerial;
+    device.extendedField9 = "pw9";
+    device.dhcp = false;
+    device.ipAddress = "198.18.0.77";
+    device.netmask = "255.255.255.0";
+    device.gateway = "198.18.0.254";
+    return device;
+}
+
+TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
+    {
+        const std::size_t mark = vmlan::LogSize(kDeviceName);
+        EXPECT_EQ(SendNetworkConfig(Command5Device()), 0);
+        const std::vector<std::string> received = vmlan::LogEvents(kDeviceName, "udp_recv", mark);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(vmlan::JsonString(received[0], "kind"), "cmd5");
+        EXPECT_EQ(vmlan::JsonString(received[0], "text"),
+                  std::string("pw9 5 0 198.18.0.77 255.255.255.0 198.18.0.254\0", 47));
+    }
+    struct Row {
+        const char* label;
+        Keys device;
+        Keys other;
+        int expected;
+    };
+    const std::string exact = "30 5 1" + std::string(1494, ' ');
+    const std::string tooLong = "31 5 1" + std::string(1600, ' ');
+    const Row rows[] = {
+        {"refused", {{"cmd5_outcome", "-1"}}, {}, 9},
+        {"change failed", {{"cmd5_outcome", "0"}}, {}, 10},
+        {"outcome 2 ignored, then no reply", {{"cmd5_raw", "\"30 5 2\""}}, {}, 8},
+        {"another device's reply first is ignored",
+         {{"cmd5_outcome", "-1"}, {"cmd5_delay_ms", "300"}},
+         {{"cmd5_match", "\"any\""}, {"cmd5_outcome", "1"}}, 9},
+        {"a reply of exactly 1500 bytes is read whole", {{"cmd5_raw", "\"" + exact + "\""}}, {}, 0},
+        {"a longer datagram ends the wait",
+         {{"cmd5_delay_ms", "300"}},
+         {{"cmd5_match", "\"any\""}, {"cmd5_raw", "\"" + tooLong + "\""}}, 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Scoped device(kDeviceName, row.device);
+        std::unique_ptr<Scoped> other;
+        if (!row.other.empty()) other.reset(new Scoped(kOtherName, row.other));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SendNetworkConfig(Command5Device()), row.expected);
+        // Only the row without a valid reply waits out the ten seconds.
+        if (row.expected == 8) {
+            EXPECT_GE(SecondsSince(start), 9.0);
+            EXPECT_LT(SecondsSince(start), 15.0);
+        } else {
+            EXPECT_LT(SecondsSince(start), 5.0);
+        }
+    }
+}
+
+TEST(NetworkConfigInLan, ValueWithABlankIsNotSent) {
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
+    DeviceInfo device = Command5Device();
+    device.ipAddress = "198.18.0.77 0";
+    EXPECT_EQ(SendNetworkConfig(device), 1);
+    EXPECT_TRUE(vmlan::LogEvents(kDeviceName, "udp_recv", mark).empty());
+}
+
+}  // namespace
