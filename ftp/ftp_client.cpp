@@ -29,6 +29,9 @@ constexpr long kQuitTimeoutSeconds = 5;
 // A reply line longer than this is not from an FTP server.
 constexpr std::size_t kMaxReplyBytes = 64 * 1024;
 constexpr std::size_t kReceiveChunk = 16 * 1024;
+// Uploads come in small chunks (1 KiB from the GUI's progress loops); sending
+// each one on its own would cost a system call per KiB.
+constexpr std::size_t kSendBuffer = 64 * 1024;
 
 // Data sockets block in select() with the deadline instead of dispatching GUI
 // events: the event path loses the server's connect in active mode, and a
@@ -303,10 +306,24 @@ public:
         state = transfer;
         dataEnded = false;
         transferFailed = false;
+        outgoing.clear();
         return true;
     }
 
+    bool Send(const void* bytes, std::size_t size) {
+        data->Write(bytes, static_cast<wxUint32>(size));
+        return !data->Error() && data->LastCount() == size;
+    }
+
+    bool Flush() {
+        if (outgoing.empty()) return true;
+        const bool sent = Send(outgoing.data(), outgoing.size());
+        outgoing.clear();
+        return sent;
+    }
+
     bool Finish() {
+        if (state == State::Upload && !transferFailed && !Flush()) transferFailed = true;
         const bool complete = state == State::Upload ? !transferFailed
                                                      : state == State::Download && dataEnded;
         if (!complete) {
@@ -335,6 +352,7 @@ public:
     wxSocketServer* listener = nullptr;
     bool dataEnded = false;
     bool transferFailed = false;
+    std::string outgoing;
 };
 
 FtpClient::FtpClient() : impl_(new Impl) {}
@@ -453,12 +471,15 @@ bool FtpClient::Write(const void* data, std::size_t size) {
     Impl& d = *impl_;
     if (d.state != Impl::State::Upload || d.transferFailed) return false;
     if (size == 0) return true;
-    d.data->Write(data, static_cast<wxUint32>(size));
-    if (d.data->Error() || d.data->LastCount() != size) {
-        d.transferFailed = true;
-        return false;
+    bool sent = true;
+    if (d.outgoing.empty() && size >= kSendBuffer) {
+        sent = d.Send(data, size);
+    } else {
+        d.outgoing.append(static_cast<const char*>(data), size);
+        if (d.outgoing.size() >= kSendBuffer) sent = d.Flush();
     }
-    return true;
+    if (!sent) d.transferFailed = true;
+    return sent;
 }
 
 bool FtpClient::FinishTransfer() {

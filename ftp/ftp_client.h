@@ -54,7 +54,8 @@ public:
     // Bytes read, 0 at the end of the data, -1 on error.
     long Read(void* buffer, std::size_t size);
     bool BeginUpload(const wxString& name);
-    // True when all bytes were sent.
+    // False once sending failed. Small chunks are gathered (up to 64 KiB) and
+    // sent together; only FinishTransfer() confirms the upload.
     bool Write(const void* data, std::size_t size);
     // Downloads: only after Read() returned 0; earlier it aborts.
     bool FinishTransfer();
