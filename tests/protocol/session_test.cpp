@@ -1,6 +1,7 @@
 // Command session transport against the simulated shell: probe, log-in codes,
 // command echo, token reader, bounded waits and refused shell lines.
 #include "session/device_queries.h"
+#include "session/reboot.h"
 #include "session/session.h"
 #include "session/tcp_probe.h"
 #include "tests/support/lan.h"
@@ -19,6 +20,7 @@ namespace {
 const wxString kShell = "198.18.0.10";   // device "shell", changed per test
 const wxString kSilent = "198.18.0.11";  // accepts on 23 and never says a word
 const wxString kMute = "198.18.0.12";    // logs in, then goes silent
+const wxString kBoot = "198.18.0.13";    // reboots in a second
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -222,4 +224,29 @@ TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
     std::printf("silent shell: query ended after %.1f s\n", seconds);
     EXPECT_GE(seconds, kSessionTimeoutSeconds - 1);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 6);
+}
+
+TEST(RebootDevice, SendsRebootOnceAndReadsNothingMore) {
+    const std::size_t mark = vmlan::LogSize("boot");
+    EXPECT_EQ(RebootDevice(kBoot), 0);
+    EXPECT_FALSE(vmlan::WaitLog("boot", "reboot_start", "", mark).empty());
+    EXPECT_EQ(vmlan::ShellLines("boot", mark), (std::vector<std::string>{"tel", "wuz", "reboot"}));
+    ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
+    EXPECT_FALSE(vmlan::WaitLog("boot", "reboot_done", "", mark).empty());
+}
+
+TEST(RebootDevice, LogInAndEchoFailures) {
+    {
+        vmlan::ScopedDeviceConfig config("boot", {{"shell_login", R"("another")"}});
+        ASSERT_TRUE(config.ok());
+        EXPECT_EQ(RebootDevice(kBoot), 1);
+    }
+    {
+        vmlan::ScopedDeviceConfig config("boot", {{"shell_echo", R"("upper")"}});
+        ASSERT_TRUE(config.ok());
+        // The device still restarts; the tool reports the odd echo all the same.
+        EXPECT_EQ(RebootDevice(kBoot), 2);
+        ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
+    }
+    EXPECT_EQ(RebootDevice(kSilent), 1);
 }

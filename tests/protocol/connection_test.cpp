@@ -1,0 +1,209 @@
+// Connection test of every device in the virtual LAN: three devices of
+// different kinds, what lands in each record, the order of the operations on
+// the wire and the progress reported on the way.
+#include "device/device_search.h"
+#include "session/device_test.h"
+#include "tests/support/lan.h"
+
+#include <gtest/gtest.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kFull = 0x10;     // FTP, drives A B D, working shell
+constexpr std::int32_t kNoFtp = 0x20;    // FTP port accepts but never greets
+constexpr std::int32_t kRefused = 0x30;  // FTP log-in refused
+
+class RecordingSink : public ProgressSink {
+public:
+    void Update(int value, const wxString& message) override {
+        steps.emplace_back(value, message);
+    }
+    std::vector<std::pair<int, wxString>> steps;
+};
+
+struct Marks {
+    std::size_t full = vmlan::LogSize("full");
+    std::size_t noFtp = vmlan::LogSize("noftp");
+    std::size_t refused = vmlan::LogSize("refused");
+};
+
+double Time(const std::string& line) { return std::atof(vmlan::JsonLiteral(line, "t").c_str()); }
+
+std::size_t Accepts(const std::string& device, int port, std::size_t mark) {
+    std::size_t n = 0;
+    for (const std::string& line : vmlan::LogEvents(device, "tcp_accept", mark))
+        if (vmlan::JsonLiteral(line, "port") == std::to_string(port)) ++n;
+    return n;
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        selectedSerial = 0;
+        ASSERT_EQ(SearchDevices(), 0);
+        ASSERT_EQ(devices.Count(), 3u);
+    }
+};
+
+}  // namespace
+
+TEST_F(ConnectionTest, ThreeKindsOfDevice) {
+    Marks marks;
+    RecordingSink sink;
+    TestAllDevices(0, &sink);
+    wxMilliSleep(300);  // let the simulators' last records land
+
+    // Progress: from 20 in steps of 80 / 3, in serial order.
+    const std::vector<std::pair<int, wxString>> expected = {
+        {20, "Testing connections to\nfull"},
+        {46, "Testing connections to\nnoftp"},
+        {72, "Testing connections to\nrefused"}};
+    EXPECT_EQ(sink.steps, expected);
+
+    // Full device: everything filled.
+    const DeviceInfo& full = *devices.Find(kFull);
+    EXPECT_TRUE(full.ftpReachable);
+    EXPECT_FALSE(full.ftpLoginFailed);
+    EXPECT_TRUE(full.hasDriveB);
+    EXPECT_TRUE(full.hasDriveD);
+    EXPECT_TRUE(full.chipIniLoaded);
+    EXPECT_TRUE(full.chipIniText.Contains("[I6_BOOT]"));
+    EXPECT_EQ(full.iniDeviceName, "full");
+    EXPECT_EQ(full.iniIpAddress, "198.18.0.10");
+    EXPECT_EQ(full.iniBaudrate, "19200");
+    EXPECT_TRUE(full.iniBootFile.Contains("AUTOEXEC.BAT"));
+    EXPECT_TRUE(full.driveBEnabled);
+    EXPECT_TRUE(full.driveDEnabled);
+    EXPECT_FALSE(full.driveZEnabled);
+    EXPECT_FALSE(full.sessionFailed);
+    EXPECT_TRUE(full.ftpTestOk);
+    EXPECT_EQ(full.rxCount, 12);
+    EXPECT_EQ(full.txCount, 7);
+    EXPECT_EQ(full.errorCount, 0);
+    EXPECT_EQ(full.versionText, "1.23");
+    EXPECT_EQ(full.rtosVersion, "1.10 SC143 Varimesh");
+    EXPECT_TRUE(full.bootFileSearch.StartsWith("AUTOEXEC.BAT 9 ")) << full.bootFileSearch;
+
+    // FTP port silent, shell working: the log-in test only.
+    const DeviceInfo& noFtp = *devices.Find(kNoFtp);
+    EXPECT_FALSE(noFtp.ftpReachable);
+    EXPECT_FALSE(noFtp.ftpLoginFailed);
+    EXPECT_FALSE(noFtp.sessionFailed);
+    EXPECT_FALSE(noFtp.chipIniLoaded);
+    EXPECT_TRUE(noFtp.chipIniText.empty());
+    EXPECT_FALSE(noFtp.ftpTestOk);
+    EXPECT_EQ(noFtp.rxCount, -1);
+    EXPECT_EQ(noFtp.txCount, -1);
+    EXPECT_EQ(noFtp.errorCount, -1);
+    EXPECT_TRUE(noFtp.versionText.empty());
+    EXPECT_TRUE(noFtp.rtosVersion.empty());
+    EXPECT_TRUE(noFtp.bootFileSearch.empty());
+
+    // FTP log-in refused: no shell work at all.
+    const DeviceInfo& refused = *devices.Find(kRefused);
+    EXPECT_TRUE(refused.ftpReachable);
+    EXPECT_TRUE(refused.ftpLoginFailed);
+    EXPECT_TRUE(refused.sessionFailed);
+    EXPECT_FALSE(refused.chipIniLoaded);
+    EXPECT_FALSE(refused.hasDriveB);
+    EXPECT_FALSE(refused.hasDriveD);
+    EXPECT_EQ(refused.rxCount, -1);
+    EXPECT_TRUE(refused.versionText.empty());
+
+    // Order on the wire, full device: one FTP session (drives D, B, then
+    // CHIP.INI from A), closed before the first shell connection; then six
+    // shell log-ins, each after its own probe, the five queries in order.
+    const std::vector<std::string> ftp = vmlan::FtpCommands("full", marks.full);
+    ASSERT_FALSE(ftp.empty());
+    EXPECT_EQ(ftp.front().substr(0, 4), "USER");
+    EXPECT_EQ(ftp.back(), "QUIT");
+    std::vector<std::string> cwds;
+    bool retrieved = false;
+    for (const std::string& line : ftp) {
+        if (line.compare(0, 4, "CWD ") == 0) cwds.push_back(line.substr(4));
+        if (line == "RETR CHIP.INI" || line == "RETR /a:/CHIP.INI") retrieved = true;
+    }
+    ASSERT_GE(cwds.size(), 3u);
+    EXPECT_EQ(cwds[0], "/d:");
+    EXPECT_EQ(cwds[1], "/b:");
+    EXPECT_EQ(cwds[2], "/a:");
+    EXPECT_TRUE(retrieved);
+
+    const std::vector<std::string> ftpEvents = vmlan::LogEvents("full", "ftp_cmd", marks.full);
+    const std::vector<std::string> shellEvents = vmlan::LogEvents("full", "shell_line", marks.full);
+    ASSERT_FALSE(shellEvents.empty());
+    EXPECT_LT(Time(ftpEvents.back()), Time(shellEvents.front()));
+
+    std::vector<std::string> commands;
+    std::size_t logins = 0;
+    for (const std::string& line : vmlan::LogEvents("full", "shell_line", marks.full)) {
+        const std::string phase = vmlan::JsonString(line, "phase");
+        if (phase == "user") ++logins;
+        if (phase == "command") commands.push_back(vmlan::JsonString(line, "line"));
+    }
+    EXPECT_EQ(logins, 6u);
+    EXPECT_EQ(commands, (std::vector<std::string>{"msg tstftp", "msg stats0", "msg ver", "ver",
+                                                  "dir A:\\AUTOEXEC.BAT"}));
+    EXPECT_EQ(Accepts("full", 23, marks.full), 12u);  // six probes, six sessions
+
+    // FTP port silent: probed once, then the shell log-in test and nothing else.
+    EXPECT_EQ(Accepts("noftp", 21, marks.noFtp), 1u);
+    EXPECT_TRUE(vmlan::FtpCommands("noftp", marks.noFtp).empty());
+    EXPECT_EQ(vmlan::ShellLines("noftp", marks.noFtp), (std::vector<std::string>{"tel", "wuz"}));
+
+    // FTP log-in refused: the log-in was tried, the shell never touched.
+    const std::vector<std::string> refusedFtp = vmlan::FtpCommands("refused", marks.refused);
+    ASSERT_FALSE(refusedFtp.empty());
+    EXPECT_EQ(refusedFtp.front().substr(0, 4), "USER");
+    EXPECT_EQ(Accepts("refused", 23, marks.refused), 0u);
+}
+
+TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {
+    // A registry of one device, fresh from the search.
+    const DeviceInfo full = *devices.Find(kFull);
+    devices.Clear();
+    devices.Insert(full);
+    vmlan::ScopedDeviceConfig config("full", {{"stats", R"("rxCnt 12x txCnt 7 err 0\r\n")"}});
+    ASSERT_TRUE(config.ok());
+    RecordingSink sink;
+    TestAllDevices(0, &sink);
+    ASSERT_EQ(sink.steps.size(), 1u);
+    EXPECT_EQ(sink.steps[0].first, 20);
+    const DeviceInfo& record = *devices.Find(kFull);
+    EXPECT_FALSE(record.sessionFailed);
+    EXPECT_TRUE(record.ftpTestOk);
+    EXPECT_EQ(record.rxCount, -1);
+    EXPECT_EQ(record.txCount, -1);
+    EXPECT_EQ(record.errorCount, -1);
+    EXPECT_EQ(record.versionText, "1.23");
+}
+
+TEST_F(ConnectionTest, ASerialTestsThatDeviceAloneWithoutProgress) {
+    const Marks marks;
+    RecordingSink sink;
+    TestAllDevices(kNoFtp, &sink);
+    EXPECT_TRUE(sink.steps.empty());
+    EXPECT_FALSE(devices.Find(kNoFtp)->sessionFailed);
+    EXPECT_TRUE(devices.Find(kFull)->sessionFailed);
+    EXPECT_TRUE(vmlan::FtpCommands("full", marks.full).empty());
+    EXPECT_TRUE(vmlan::FtpCommands("refused", marks.refused).empty());
+    // A serial that is not in the registry does nothing.
+    TestAllDevices(0x99, &sink);
+    TestDevice(0x99);
+    EXPECT_TRUE(sink.steps.empty());
+}
+
+TEST_F(ConnectionTest, EmptyRegistryReportsNothing) {
+    devices.Clear();
+    RecordingSink sink;
+    TestAllDevices(0, &sink);
+    TestAllDevices(0, nullptr);
+    EXPECT_TRUE(sink.steps.empty());
+}
