@@ -137,3 +137,17 @@ TEST_F(SearchTest, NobodyAnsweringTakesAboutOneSecond) {
     EXPECT_GE(seconds, 1.0);
     EXPECT_LT(seconds, 2.0);
 }
+
+TEST_F(SearchTest, OversizedDatagramEndsTheSearchWithFour) {
+    // A datagram larger than the 1500-byte buffer is a receive error like any
+    // other: the search stops with what it has read so far.
+    vmlan::ScopedDeviceConfig config(
+        "beta", {{"garbage_datagrams", "[" + vmlan::JsonQuote(std::string(1600, 'A')) + "]"}});
+    ASSERT_TRUE(config.ok());
+    selectedSerial = 0x2F;
+    localFtpServerAddress = "198.18.0.77";
+    EXPECT_EQ(SearchDevices(), 4);
+    EXPECT_EQ(selectedSerial, 0);
+    EXPECT_LE(devices.Count(), 1u);
+    EXPECT_EQ(localFtpServerAddress, "198.18.0.77");
+}
