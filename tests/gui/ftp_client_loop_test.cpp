@@ -1,0 +1,64 @@
+// FtpClient inside the running GUI main loop, where wxFTP 3.2.2 loses the
+// server's active-mode connection when it comes before the 150 and hangs on
+// listings: every data command in passive mode and in both active orders.
+#include "ftp/ftp_client.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lan.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+const wxString kDevice = "198.18.0.10";
+constexpr long kTestTimeoutSeconds = 10;
+
+// Runs `body` from the main loop, as a page's handler would run.
+void InMainLoop(const std::function<void()>& body) {
+    wxGUIEventLoop loop;
+    wxTheApp->CallAfter([&] {
+        EXPECT_NE(wxEventLoopBase::GetActive(), nullptr);
+        body();
+        loop.Exit();
+    });
+    loop.Run();
+}
+
+void ListAndTransfer(bool passive) {
+    FtpClient ftp;
+    ftp.SetUser("ftp");
+    ftp.SetPassword("qvk");
+    ftp.SetTimeout(kTestTimeoutSeconds);
+    ftp.SetPassive(passive);
+    ASSERT_TRUE(ftp.Connect(kDevice));
+    ASSERT_TRUE(ftp.ChDir("/d:"));
+    wxArrayString lines;
+    EXPECT_TRUE(ftp.GetList(lines, wxEmptyString, true));
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(ftp.FileExists("README.TXT"));
+    std::string data;
+    EXPECT_TRUE(ftp.DownloadToString("BIG.BIN", data));
+    EXPECT_EQ(data.size(), 200000u);
+    EXPECT_TRUE(ftp.UploadFromString("LOOP.BIN", data));
+    EXPECT_TRUE(ftp.RmFile("LOOP.BIN"));
+    EXPECT_TRUE(ftp.Close());
+}
+
+TEST(FtpClientInMainLoop, Passive) {
+    InMainLoop([] { ListAndTransfer(true); });
+}
+
+TEST(FtpClientInMainLoop, ActiveServerConnectsBeforeIts150) {
+    InMainLoop([] { ListAndTransfer(false); });
+}
+
+TEST(FtpClientInMainLoop, ActiveServerSends150First) {
+    vmlan::ScopedDeviceConfig order("dev", {{"ftp_active_150_first", "true"}});
+    ASSERT_TRUE(order.ok());
+    InMainLoop([] { ListAndTransfer(false); });
+}
+
+}  // namespace
