@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -153,12 +154,17 @@ TEST(ChipIniOverFtp, SaveResultCodes) {
         Scoped noDriveA(kDeviceName, {{"drives", "[\"d\"]"}});
         EXPECT_EQ(SaveChipIni(device), 3);
     }
-    DeviceInfo empty = device;
-    empty.chipIniText.clear();
+    EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
+
+    // A file of zero bytes is loaded (its controls are offered) but never
+    // saved: nothing connects.
+    std::ofstream(ChipIniPath(), std::ios::binary | std::ios::trunc).close();
+    DeviceInfo empty = LoadedDevice();
+    EXPECT_TRUE(empty.chipIniLoaded);
+    EXPECT_TRUE(empty.chipIniText.empty());
     const std::size_t mark = vmlan::LogSize(kDeviceName);
     EXPECT_EQ(SaveChipIni(empty), 1);
     EXPECT_TRUE(vmlan::LogEvents(kDeviceName, "tcp_accept", mark).empty());
-    EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 }
 
 DeviceInfo Command5Device() {
@@ -219,12 +225,35 @@ TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
     }
 }
 
-TEST(NetworkConfigInLan, ValueWithABlankIsNotSent) {
+// Values that would move the words the device reads are refused with result 1
+// before anything is sent; so is serial 0. (Here and not in the unit tests: a
+// regression would broadcast.)
+TEST(NetworkConfigInLan, UnusableValuesAreNotSent) {
+    struct Row {
+        const char* label;
+        std::function<void(DeviceInfo&)> edit;
+    };
+    const Row rows[] = {
+        {"serial 0", [](DeviceInfo& d) { d.serial = 0; }},
+        {"blank inside the address", [](DeviceInfo& d) { d.ipAddress = "198.18.0.77 0"; }},
+        {"tab inside the netmask", [](DeviceInfo& d) { d.netmask = "255.255\t.255.0"; }},
+        {"blank inside the first word", [](DeviceInfo& d) { d.extendedField9 = "pw 9"; }},
+        {"CR in the gateway", [](DeviceInfo& d) { d.gateway = "198.18.0.254\r"; }},
+        {"LF in the first word", [](DeviceInfo& d) { d.extendedField9 = "pw9\n"; }},
+        {"NUL in the address", [](DeviceInfo& d) { d.ipAddress = wxString("198.18\0.0.77", 13); }},
+    };
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    DeviceInfo device = Command5Device();
-    device.ipAddress = "198.18.0.77 0";
-    EXPECT_EQ(SendNetworkConfig(device), 1);
-    EXPECT_TRUE(vmlan::LogEvents(kDeviceName, "udp_recv", mark).empty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        DeviceInfo device = Command5Device();
+        row.edit(device);
+        EXPECT_EQ(SendNetworkConfig(device), 1);
+    }
+    // Surrounding blanks do not move any word: sent.
+    DeviceInfo padded = Command5Device();
+    padded.ipAddress = " 198.18.0.77 ";
+    EXPECT_EQ(SendNetworkConfig(padded), 0);
+    EXPECT_EQ(vmlan::LogEvents(kDeviceName, "udp_recv", mark).size(), 1u);
 }
 
 }  // namespace

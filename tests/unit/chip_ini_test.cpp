@@ -219,11 +219,4 @@ TEST(ChipIni, SavedText) {
     }
 }
 
-TEST(ChipIni, ZeroByteFileIsLoadedButNotSaved) {
-    DeviceInfo device = Loaded("");
-    EXPECT_TRUE(device.chipIniLoaded);
-    // Result 1 comes before any connection is made.
-    EXPECT_EQ(SaveChipIni(device), 1);
-}
-
 }  // namespace

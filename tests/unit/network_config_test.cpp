@@ -40,28 +40,6 @@ TEST(NetworkConfig, RequestText) {
     }
 }
 
-// Values that would move the words the device reads are refused with result 1
-// before any socket is opened (so this runs without a network).
-TEST(NetworkConfig, RefusesValuesThatShiftWords) {
-    struct Row {
-        const char* name;
-        DeviceInfo device;
-    };
-    const std::vector<Row> rows = {
-        {"serial 0", [] { DeviceInfo d = Device("pw", false, "1.2.3.4", "255.0.0.0", "1.2.3.1"); d.serial = 0; return d; }()},
-        {"blank inside the address", Device("pw", false, "1.2.3.4 9", "255.0.0.0", "1.2.3.1")},
-        {"tab inside the netmask", Device("pw", false, "1.2.3.4", "255.0\t.0.0", "1.2.3.1")},
-        {"blank inside the first word", Device("p w", false, "1.2.3.4", "255.0.0.0", "1.2.3.1")},
-        {"CR in the gateway", Device("pw", false, "1.2.3.4", "255.0.0.0", "1.2.3.1\r")},
-        {"LF in the first word", Device("pw\n", false, "1.2.3.4", "255.0.0.0", "1.2.3.1")},
-        {"NUL in the address", Device("pw", false, wxString("1.2\0.3.4", 8), "255.0.0.0", "1.2.3.1")},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(SendNetworkConfig(row.device), 1);
-    }
-}
-
 TEST(NetworkConfig, ReplyReading) {
     struct Row {
         const char* name;
