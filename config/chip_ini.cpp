@@ -120,11 +120,9 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& text) {
     return config;
 }
 
-// Writes only when the value differs, so that a key keeps its line as the
-// file had it (spacing around "=", quoting) when nothing was edited.
+// The library leaves the line of a key alone when the value is the one it
+// already has, so an unedited key keeps its spacing and quoting.
 void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
-    wxString current;
-    if (config.Read(key, &current) && current == value) return;
     config.Write(key, value);
 }
 
