@@ -74,26 +74,32 @@ constexpr int kSaveMaximum = 100;
 constexpr int kSavingChipIniStep = 10;
 constexpr int kSendingNetworkStep = 40;
 
+const wxRect kDrivesGroup(22, 260, 280, 50);
+
 // Painted frames and captions. Outer groups first; inner ones are drawn over them.
 const BackgroundGroup kGroups[] = {
-    {wxRect(10, 10, 631, 98), wxTRANSLATE("Device selection")},
-    {wxRect(152, 57, 346, 42), wxTRANSLATE("Device option")},
-    {wxRect(10, 116, 631, 124), wxTRANSLATE("Information")},
-    {wxRect(22, 128, 607, 36), wxTRANSLATE("Versions")},
-    {wxRect(22, 172, 607, 60), wxTRANSLATE("Serial communication")},
-    {wxRect(10, 250, 631, 110), wxTRANSLATE("CNC settings")},
-    {wxRect(22, 262, 290, 38), wxTRANSLATE("Drives accessable from CNC")},
-    {wxRect(330, 262, 299, 38), wxTRANSLATE("Serial communication")},
-    {wxRect(22, 310, 607, 42), wxTRANSLATE("CNC boot option")},
-    {wxRect(10, 364, 631, 44), wxTRANSLATE("Device info")},
+    {wxRect(10, 10, 631, 96), wxTRANSLATE("Device selection")},
+    // Its top edge runs behind the device selector; the caption sits left of it.
+    {wxRect(24, 60, 474, 38), wxTRANSLATE("Device option")},
+    {wxRect(10, 118, 631, 118), wxTRANSLATE("Information")},
+    {wxRect(22, 130, 607, 30), wxTRANSLATE("Versions")},
+    {wxRect(22, 168, 607, 62), wxTRANSLATE("Serial communication")},
+    {wxRect(10, 246, 631, 114), wxTRANSLATE("CNC settings")},
+    {kDrivesGroup, wxTRANSLATE("Drives accessable from CNC")},
+    {wxRect(332, 260, 297, 50), wxTRANSLATE("Serial communication")},
+    {wxRect(22, 316, 607, 42), wxTRANSLATE("CNC boot option")},
+    {wxRect(10, 368, 631, 40), wxTRANSLATE("Device info")},
     {wxRect(10, 416, 631, 196), wxTRANSLATE("Network settings")},
-    {wxRect(22, 420, 306, 186), wxTRANSLATE("Network")},
-    {wxRect(124, 558, 196, 40), wxTRANSLATE("Local IPs")},
-    {wxRect(340, 420, 289, 186), wxTRANSLATE("FTP-Server")},
+    // Below the outer caption; the top edges run behind the first fields.
+    {wxRect(22, 428, 306, 176), wxTRANSLATE("Network")},
+    {wxRect(118, 560, 202, 34), wxTRANSLATE("Local IPs")},
+    {wxRect(332, 428, 297, 176), wxTRANSLATE("FTP-Server")},
 };
 
 enum class Side { Left, Right };
 constexpr int kLabelGap = 6;
+// A check box's own frame leaves room on its right already.
+constexpr int kBoxLabelGap = 2;
 
 const wxFont& LabelFont() {
     static const wxFont font(wxFontInfo(8).Family(wxFONTFAMILY_SWISS));
@@ -107,7 +113,7 @@ BackgroundLabel LabelBeside(const wxRect& control, Side side, const char* text) 
     const wxSize extent = dc.GetTextExtent(wxGetTranslation(text));
     const int y = control.y + (control.height - extent.y) / 2;
     const int x = side == Side::Left ? control.x - kLabelGap - extent.x
-                                     : control.GetRight() + 1 + kLabelGap;
+                                     : control.GetRight() + 1 + kBoxLabelGap;
     return {wxPoint(x, y), text};
 }
 
@@ -296,7 +302,7 @@ void NBpageDeviceOptions::CreateBackground() {
                       kInfoSize);
     };
     layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(statistics_->GetRect(), 10)});
-    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(wxRect(22, 262, 290, 38), 6)});
+    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(kDrivesGroup, 6)});
     layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(baudRate_->GetRect(), 10)});
     layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(bootFile_->GetRect(), 10)});
     layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(ftpLamp, 10)});

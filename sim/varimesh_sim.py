@@ -466,6 +466,10 @@ class Device:
             self.pending = {"dhcp": vals[0], "ip": vals[1], "netmask": vals[2], "gateway": vals[3]}
             atomic_write(self.state.runfile(".pending.json"), json.dumps(self.pending))
             self.log("cmd5_pending", **self.pending)
+            # The device answers at the new address at once: the program sends
+            # its reboot there; after the reboot it is the only one.
+            if vals[0] != "1" and in_lan(vals[1]):
+                run(["ip", "addr", "add", vals[1] + "/24", "dev", self.iface])
         if c["cmd5_raw"] is not None:
             self.send_udp(s, b(c["cmd5_raw"]), reply_to)
         elif outcome is not None:
@@ -479,7 +483,7 @@ class Device:
                 conn, peer = lsock.accept()
             except OSError:
                 break
-            self.log("tcp_accept", port=23, peer="%s:%d" % peer)
+            self.log("tcp_accept", port=23, peer="%s:%d" % peer, local="%s:%d" % conn.getsockname())
             with self.conn_lock:
                 self.shell_conns.add(conn)
             threading.Thread(target=self.shell_session, args=(conn,), daemon=True).start()

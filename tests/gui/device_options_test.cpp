@@ -1,0 +1,512 @@
+// The Device Options page against four simulated devices (device_options.json):
+//   opta  CHIP.INI with baud rate 4800 and no boot file, 1000/0/19 statistics,
+//         command 5 refused (-1)
+//   optb  no CHIP.INI, 1000/0/20 statistics, command 5 answered 0, DHCP on
+//   optc  shell log-in refused, CHIP.INI names it "Workshop3", uploads break
+//   optd  a healthy device with a boot file on its SD card; rebooted twice
+// One main window and one LAN for all tests; they run in order and share the
+// first refresh. The reboots cost 15 s each and are kept to the two the page
+// has (the Reboot button and Save and reboot).
+#include "app/my_frame.h"
+#include "config/page_device_options.h"
+#include "device/device_info.h"
+#include "device/device_selector.h"
+#include "device/page_devices.h"
+#include "tests/gui/page_test_support.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lan.h"
+
+#include <wx/notebook.h>
+#include <wx/time.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kDeviceOptionsPage = 2;
+
+// A message box answered with OK that also notes when it came up.
+class TimedMessage : public ExpectMessage {
+public:
+    TimedMessage(const wxString& text, wxLongLong* shownAt)
+        : ExpectMessage(text), shownAt_(shownAt) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *shownAt_ = wxGetUTCTimeMillis();
+        return ExpectMessage::OnInvoked(dialog);
+    }
+
+private:
+    wxLongLong* shownAt_;
+};
+
+double Seconds(const std::string& record) {
+    return std::stod(vmlan::JsonLiteral(record, "t"));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The CHIP.INI the device holds now.
+std::string StoredChipIni(const std::string& device) {
+    return ReadFile(vmlan::StateDir() + "/fs/" + device + "/a:/CHIP.INI");
+}
+
+std::vector<std::string> CommandFiveDatagrams(const std::string& device, std::size_t from) {
+    std::vector<std::string> texts;
+    for (const std::string& record : vmlan::LogEvents(device, "udp_recv", from)) {
+        if (vmlan::JsonString(record, "kind") == "cmd5") {
+            texts.push_back(vmlan::JsonString(record, "text"));
+        }
+    }
+    return texts;
+}
+
+std::vector<std::string> Searches(const std::string& device, std::size_t from) {
+    std::vector<std::string> records;
+    for (const std::string& record : vmlan::LogEvents(device, "udp_recv", from)) {
+        if (vmlan::JsonString(record, "kind") == "search") records.push_back(record);
+    }
+    return records;
+}
+
+std::vector<std::string> Uploads(const std::string& device, std::size_t from) {
+    std::vector<std::string> uploads;
+    for (const std::string& record : vmlan::LogEvents(device, "ftp_cmd", from)) {
+        if (vmlan::JsonString(record, "cmd") == "STOR") uploads.push_back(record);
+    }
+    return uploads;
+}
+
+std::vector<std::string> RebootLines(const std::string& device, std::size_t from) {
+    std::vector<std::string> records;
+    for (const std::string& record : vmlan::LogEvents(device, "shell_line", from)) {
+        if (vmlan::JsonString(record, "line") == "reboot") records.push_back(record);
+    }
+    return records;
+}
+
+class DeviceOptionsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        UseScreenshotLanguage();
+        progressObserver = [](int value, const wxString& message) {
+            progress_.emplace_back(value, message);
+        };
+        frame_ = OpenMainFrame();
+        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
+        frame_->GetNotebook()->SetSelection(kDeviceOptionsPage);
+        PumpEvents();
+    }
+
+    static void TearDownTestSuite() {
+        progressObserver = nullptr;
+        CloseMainFrame(frame_);
+        frame_ = nullptr;
+    }
+
+    static NBpageDeviceOptions* Page() { return frame_->GetDeviceOptionsPage(); }
+
+    // Makes the device with this name current through the page's selector.
+    static void Choose(const wxString& name) {
+        wxComboBox* selector = Page()->GetDeviceSelector();
+        for (unsigned i = 0; i < selector->GetCount(); ++i) {
+            if (selector->GetString(i).StartsWith(name + " (")) {
+                ASSERT_TRUE(SelectEntry(selector, selector->GetString(i)));
+                Page()->Update();
+                PumpEvents();
+                return;
+            }
+        }
+        FAIL() << "no selector entry for " << name;
+    }
+
+    static ProgressLog ClickAndRecord(wxButton* button) {
+        progress_.clear();
+        Click(button);
+        return progress_;
+    }
+
+    static void Paint() {
+        Page()->Refresh();
+        Page()->Update();
+        PumpEvents();
+    }
+
+    static MyFrame* frame_;
+    static ProgressLog progress_;
+};
+
+MyFrame* DeviceOptionsTest::frame_ = nullptr;
+ProgressLog DeviceOptionsTest::progress_;
+
+}  // namespace
+
+TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
+    NBpageDeviceOptions* p = Page();
+    const struct {
+        const char* name;
+        wxWindow* control;
+        wxPoint at;
+        int width;  // -1: natural
+        const char* toolTip;
+    } controls[] = {
+        {"selector", p->GetDeviceSelector(), {166, 31}, 319, "Available Varimesh-devices"},
+        {"Refresh", p->GetRefreshButton(), {166, 66}, 74, "Reload device-list and directory"},
+        {"Save", p->GetSaveButton(), {269, 66}, 113, "Change the device"},
+        {"Reboot", p->GetRebootButton(), {411, 66}, 74, "Reboot the device"},
+        {"version", p->GetVersionLabel(), {105, 136}, 55, ""},
+        {"RTOS", p->GetRtosLabel(), {204, 136}, 200, ""},
+        {"statistics", p->GetStatisticsText(), {378, 190}, 158, ""},
+        {"USB", p->GetUsbBox(), {59, 278}, -1,
+         "Enable the USB-storage (drive B) for use by the controller."},
+        {"SD", p->GetSdBox(), {150, 278}, -1,
+         "Enable the SD-card (drive D) for use by the controller."},
+        {"FTP", p->GetFtpBox(), {216, 278}, -1,
+         "Enable the FTP-server (drive Z) for use by the controller."},
+        {"baud rate", p->GetBaudRateChoice(), {421, 273}, 115, "Baudrate"},
+        {"boot", p->GetBootBox(), {59, 327}, -1, "Boot using the given bootfile"},
+        {"boot path", p->GetBootPathField(), {151, 323}, 162,
+         "The path to boot from.\nDrive B: is the USB-stick,\ndrive D: the SD-card"},
+        {"boot file", p->GetBootFileField(), {377, 323}, 159, "The file to boot from."},
+        {"device name", p->GetDeviceNameField(), {151, 374}, 162, ""},
+        {"IP", p->GetIpField(), {189, 430}, 123, ""},
+        {"netmask", p->GetNetmaskField(), {189, 465}, 123, ""},
+        {"gateway", p->GetGatewayField(), {189, 500}, 123, ""},
+        {"DHCP", p->GetDhcpBox(), {189, 535}, -1, "DHCP"},
+        {"local addresses", p->GetLocalAddressesLabel(), {135, 566}, 175, ""},
+        {"FTP server", p->GetFtpServerField(), {415, 430}, 123, ""},
+        {"FTP user", p->GetFtpUserField(), {415, 465}, 123, ""},
+        {"FTP password", p->GetFtpPasswordField(), {415, 500}, 123, ""},
+    };
+    const wxWindowList& children = p->GetChildren();
+    ASSERT_EQ(children.size(), std::size(controls));
+    auto child = children.begin();
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(*child++, c.control) << "tab order follows creation order";
+        EXPECT_EQ(c.control->GetPosition(), c.at);
+        if (c.width > 0) {
+            EXPECT_EQ(c.control->GetSize().x, c.width);
+        }
+        EXPECT_EQ(c.control->GetToolTipText(), c.toolTip);
+    }
+    EXPECT_EQ(p->GetSaveButton()->GetSize(), wxSize(113, 24));
+    EXPECT_EQ(p->GetRebootButton()->GetSize(), wxSize(74, 24));
+    EXPECT_EQ(Entries(p->GetBaudRateChoice()),
+              (std::vector<wxString>{"125000", "115200", "57600", "38400", "19200", "9600"}));
+    for (unsigned i = 0; i < p->GetBaudRateChoice()->GetCount(); ++i) {
+        unsigned long rate = 0;
+        p->GetBaudRateChoice()->GetString(i).ToULong(&rate);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p->GetBaudRateChoice()->GetClientData(i)),
+                  rate);
+    }
+    EXPECT_TRUE(p->GetFtpPasswordField()->HasFlag(wxTE_PASSWORD))
+        << "a password is never shown in the clear";
+}
+
+TEST_F(DeviceOptionsTest, AHealthyDeviceIsShownWithGreenLamps) {
+    Choose("optd");
+    NBpageDeviceOptions* p = Page();
+    EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.13");
+    EXPECT_EQ(p->GetNetmaskField()->GetValue(), "255.255.255.0");
+    EXPECT_EQ(p->GetGatewayField()->GetValue(), "198.18.0.254");
+    EXPECT_FALSE(p->GetDhcpBox()->GetValue());
+    EXPECT_EQ(p->GetLocalAddressesLabel()->GetLabel(), "198.18.0.1");
+    EXPECT_EQ(p->GetDeviceNameField()->GetValue(), "optd");
+    EXPECT_EQ(p->GetFtpServerField()->GetValue(), "198.18.0.1");
+    EXPECT_EQ(p->GetFtpUserField()->GetValue(), "cnc");
+    EXPECT_EQ(p->GetFtpPasswordField()->GetValue(), "s3cret");
+    EXPECT_EQ(p->GetVersionLabel()->GetLabel(), "2.41");
+    EXPECT_FALSE(p->GetRtosLabel()->GetLabel().empty());
+    EXPECT_EQ(p->GetStatisticsText()->GetValue(), "");
+    EXPECT_EQ(p->GetBaudRateChoice()->GetValue(), "19200");
+    EXPECT_TRUE(p->GetBootBox()->GetValue());
+    EXPECT_EQ(p->GetBootPathField()->GetValue(), "D:\\PROGS\\MAIN.NC");
+    EXPECT_TRUE(p->GetBootFileField()->GetValue().Contains("MAIN.NC"));
+    EXPECT_EQ(p->GetBootFileField()->GetForegroundColour(), *wxBLACK);
+    EXPECT_TRUE(p->GetUsbBox()->GetValue());
+    EXPECT_TRUE(p->GetSdBox()->GetValue());
+    EXPECT_FALSE(p->GetFtpBox()->GetValue());
+    EXPECT_TRUE(p->GetRebootButton()->IsEnabled());
+    EXPECT_EQ(p->GetRebootButton()->GetBackgroundColour(), *wxWHITE);
+    for (wxWindow* control : std::initializer_list<wxWindow*>{
+             p->GetDeviceNameField(), p->GetFtpServerField(), p->GetBootPathField(),
+             p->GetBaudRateChoice(), p->GetUsbBox()}) {
+        EXPECT_TRUE(control->IsEnabled()) << control->GetName();
+    }
+    Paint();
+    EXPECT_EQ(p->GetStatisticsLampShown(), &p->GetLampGood());
+    EXPECT_EQ(p->GetFtpLampShown(), &p->GetLampGood());
+    SaveScreenshotFor("device_options");
+}
+
+TEST_F(DeviceOptionsTest, UnofferedBaudRateShowsTheFastestAndFewErrorsLightTheLampGreen) {
+    Choose("opta");
+    NBpageDeviceOptions* p = Page();
+    EXPECT_EQ(p->GetBaudRateChoice()->GetValue(), "125000") << "CHIP.INI holds 4800";
+    // 19 errors of 1000 bytes: below 2 %.
+    EXPECT_EQ(p->GetStatisticsText()->GetValue(), "");
+    // Booting is on but no path is set.
+    EXPECT_EQ(p->GetBootFileField()->GetValue(), "empty path!");
+    EXPECT_EQ(p->GetBootFileField()->GetForegroundColour(), *wxRED);
+    EXPECT_FALSE(p->GetUsbBox()->GetValue());
+    EXPECT_TRUE(p->GetSdBox()->GetValue());
+    Paint();
+    EXPECT_EQ(p->GetStatisticsLampShown(), &p->GetLampGood());
+}
+
+TEST_F(DeviceOptionsTest, WithoutChipIniOnlyTheNetworkSettingsAreSent) {
+    Choose("optb");
+    NBpageDeviceOptions* p = Page();
+    for (wxWindow* control : std::initializer_list<wxWindow*>{
+             p->GetUsbBox(), p->GetSdBox(), p->GetFtpBox(), p->GetBaudRateChoice(),
+             p->GetBootBox(), p->GetBootPathField(), p->GetBootFileField(),
+             p->GetDeviceNameField(), p->GetFtpServerField(), p->GetFtpUserField(),
+             p->GetFtpPasswordField()}) {
+        EXPECT_FALSE(control->IsEnabled()) << control->GetName();
+    }
+    for (wxWindow* control : std::initializer_list<wxWindow*>{
+             p->GetIpField(), p->GetNetmaskField(), p->GetGatewayField(), p->GetDhcpBox()}) {
+        EXPECT_TRUE(control->IsEnabled()) << control->GetName();
+    }
+    EXPECT_TRUE(p->GetDhcpBox()->GetValue());
+    // 20 errors of 1000 bytes: 2 %.
+    EXPECT_EQ(p->GetStatisticsText()->GetValue(), "20 errors (~2%)");
+    Paint();
+    EXPECT_EQ(p->GetStatisticsLampShown(), &p->GetLampBad());
+
+    // The device answers 0: the change failed, and the page searches again.
+    std::size_t mark = vmlan::LogSize("optb");
+    ProgressLog progress;
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage("Configuration change failed!"));
+    EXPECT_TRUE(Uploads("optb", mark).empty());
+    EXPECT_EQ(CommandFiveDatagrams("optb", mark),
+              (std::vector<std::string>{std::string(" 5 1 198.18.0.11 255.255.255.0 198.18.0.254") +
+                                        '\0'}));
+    EXPECT_TRUE(RebootLines("optb", mark).empty());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), (std::pair<int, wxString>(40, "Changing configuration of\noptb")));
+    EXPECT_TRUE(Done(progress)) << "a refresh follows the message";
+
+    // No answer at all: the wait ends after about ten seconds.
+    vmlan::ScopedDeviceConfig silent("optb", {{"cmd5_outcome", "null"}});
+    ASSERT_TRUE(silent.ok());
+    Choose("optb");
+    mark = vmlan::LogSize("optb");
+    wxLongLong shownAt = 0;
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  TimedMessage("Timout receiving answer!", &shownAt));
+    const std::vector<std::string> sent = vmlan::LogEvents("optb", "udp_recv", mark);
+    ASSERT_FALSE(sent.empty());
+    const double waited = shownAt.ToDouble() / 1000.0 - Seconds(sent.front());
+    EXPECT_GT(waited, 9.0);
+    EXPECT_LT(waited, 20.0);
+    EXPECT_TRUE(Done(progress));
+}
+
+TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
+    Choose("optc");
+    NBpageDeviceOptions* p = Page();
+    // The shell refused the log-in: no reboot possible.
+    EXPECT_FALSE(p->GetRebootButton()->IsEnabled());
+    // CHIP.INI names it "Workshop3" but the device still runs as "optc".
+    EXPECT_EQ(p->GetDeviceNameField()->GetValue(), "Workshop3");
+    EXPECT_EQ(p->GetRebootButton()->GetBackgroundColour(), *wxGREEN);
+    Paint();
+    EXPECT_EQ(p->GetStatisticsLampShown(), &p->GetLampUnknown()) << "no statistics read";
+
+    const std::size_t mark = vmlan::LogSize("optc");
+    ProgressLog progress;
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage("Error saving chip.ini!"));
+    EXPECT_EQ(Uploads("optc", mark).size(), 1u);
+    EXPECT_TRUE(CommandFiveDatagrams("optc", mark).empty());
+    EXPECT_TRUE(RebootLines("optc", mark).empty());
+    EXPECT_FALSE(Done(progress)) << "no refresh after a failed save";
+}
+
+TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
+    Choose("opta");
+    NBpageDeviceOptions* p = Page();
+    const wxString prefix = "D:\\PROGS\\";
+    const wxString path31 = prefix + wxString('X', 31 - prefix.length() - 3) + ".NC";
+    ASSERT_EQ(path31.length(), 31u);
+    const wxString path32 = prefix + wxString('X', 32 - prefix.length() - 3) + ".NC";
+
+    const struct {
+        const char* name;
+        wxString path;
+        const char* message;
+    } refused[] = {
+        {"lower case", "d:\\progs\\main.nc",
+         "Invalid characters in CNC boot option Path!\n"
+         "Allowed characters are A-Z, 0-9 and _-~:*\\."},
+        {"a blank inside", "D:\\MY PROG.NC",
+         "Invalid characters in CNC boot option Path!\n"
+         "Allowed characters are A-Z, 0-9 and _-~:*\\."},
+        {"32 characters", path32,
+         "CNC boot option Path is too long!\nMax. 31 characters are allowed."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::size_t mark = vmlan::LogSize("opta");
+        p->GetBootPathField()->ChangeValue(c.path);
+        ProgressLog progress;
+        wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                      ExpectMessage(c.message, wxID_OK, "Varimesh - error"));
+        EXPECT_TRUE(progress.empty());
+        PumpFor(200);
+        EXPECT_TRUE(Uploads("opta", mark).empty());
+        EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
+    }
+
+    // 31 characters with blanks around pass; the device then refuses command 5.
+    const std::size_t mark = vmlan::LogSize("opta");
+    p->GetBootPathField()->ChangeValue("  " + path31 + " ");
+    ProgressLog progress;
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage("Password wrong or needed!"));
+    const std::string stored = StoredChipIni("opta");
+    EXPECT_NE(stored.find("BOOTFILE=" + path31.ToStdString() + "\r\n"), std::string::npos)
+        << stored;
+    EXPECT_NE(stored.find("BAUDRATE=125000\r\n"), std::string::npos) << stored;
+    EXPECT_EQ(CommandFiveDatagrams("opta", mark),
+              (std::vector<std::string>{
+                  std::string("keyA 5 0 198.18.0.10 255.255.255.0 198.18.0.254") + '\0'}));
+    EXPECT_TRUE(RebootLines("opta", mark).empty());
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress[0], (std::pair<int, wxString>(10, "Saving CHIP.INI\nopta")));
+    EXPECT_EQ(progress[1], (std::pair<int, wxString>(40, "Changing configuration of\nopta")));
+    EXPECT_TRUE(Done(progress)) << "a refresh follows the message";
+    // The refresh read the saved file back.
+    EXPECT_EQ(p->GetBootPathField()->GetValue(), path31);
+}
+
+TEST_F(DeviceOptionsTest, RebootButtonRebootsAtOnceAndRefreshesFifteenSecondsLater) {
+    Choose("optd");
+    const std::size_t mark = vmlan::LogSize("optd");
+    const double clicked = wxGetUTCTimeMillis().ToDouble() / 1000.0;
+    const ProgressLog progress = ClickAndRecord(Page()->GetRebootButton());
+
+    const std::vector<std::string> reboots = RebootLines("optd", mark);
+    ASSERT_EQ(reboots.size(), 1u);
+    // Only the shell log-in (with its pause before connecting) comes first.
+    EXPECT_LT(Seconds(reboots[0]) - clicked, 2.5);
+    const std::vector<std::string> searches = Searches("optd", mark);
+    ASSERT_FALSE(searches.empty());
+    const double refreshAfter = Seconds(searches.front()) - Seconds(reboots[0]);
+    EXPECT_GT(refreshAfter, 14.5);
+    EXPECT_LT(refreshAfter, 20.0);
+
+    ASSERT_GE(progress.size(), 13u);
+    const wxString waiting = "Waiting for device to be rebooted ...";
+    for (int step = 0; step <= 10; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(progress[step].first, step == 0 ? 0 : (step - 1) * 10);
+        EXPECT_EQ(progress[step].second, waiting);
+    }
+    EXPECT_EQ(progress[11], (std::pair<int, wxString>(10, "Searching devices ...")));
+    EXPECT_TRUE(Done(progress));
+    EXPECT_EQ(progress.back(), (std::pair<int, wxString>(150, "Done")));
+    EXPECT_EQ(selectedSerial, 0x13) << "the rebooted device stays current";
+}
+
+TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere) {
+    Choose("optd");
+    NBpageDeviceOptions* p = Page();
+    const std::string literal = vmlan::GetDeviceKey("optd", "chip_ini");
+    const std::string original = vmlan::JsonString("{\"v\": " + literal + "}", "v");
+    ASSERT_FALSE(original.empty());
+    ASSERT_EQ(StoredChipIni("optd"), original);
+
+    p->GetDeviceNameField()->ChangeValue("NEWNAME");
+    p->GetIpField()->ChangeValue(" 198.18.0.20 ");
+    const std::size_t mark = vmlan::LogSize("optd");
+    const ProgressLog progress = ClickAndRecord(p->GetSaveButton());
+
+    // CHIP.INI: the two edited keys changed, every other line as it was.
+    std::string expected = original;
+    const auto replace = [&expected](const std::string& from, const std::string& to) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("NAME=optd\r\n", "NAME=NEWNAME\r\n");
+    replace("ADDRESS=198.18.0.13\r\n", "ADDRESS=198.18.0.20\r\n");
+    EXPECT_EQ(StoredChipIni("optd"), expected);
+    EXPECT_EQ(Uploads("optd", mark).size(), 1u);
+
+    const std::vector<std::string> sent = vmlan::LogEvents("optd", "udp_recv", mark);
+    std::string commandFive;
+    for (const std::string& record : sent) {
+        if (vmlan::JsonString(record, "kind") == "cmd5") commandFive = record;
+    }
+    ASSERT_FALSE(commandFive.empty());
+    EXPECT_EQ(vmlan::JsonString(commandFive, "text"),
+              std::string("keyD 5 0 198.18.0.20 255.255.255.0 198.18.0.254") + '\0');
+
+    // "reboot" went to the new address, after the 3 s a device without DHCP gets.
+    const std::vector<std::string> reboots = RebootLines("optd", mark);
+    ASSERT_EQ(reboots.size(), 1u);
+    const double pause = Seconds(reboots[0]) - Seconds(commandFive);
+    EXPECT_GT(pause, 3.0);
+    EXPECT_LT(pause, 5.5);
+    std::string rebootConnection;
+    for (const std::string& record : vmlan::LogEvents("optd", "tcp_accept", mark)) {
+        if (Seconds(record) <= Seconds(reboots[0])) rebootConnection = record;
+    }
+    EXPECT_EQ(vmlan::JsonString(rebootConnection, "local"), "198.18.0.20:23");
+
+    // Found again at the new address.
+    EXPECT_TRUE(Done(progress));
+    EXPECT_EQ(progress.back(), (std::pair<int, wxString>(150, "Done")));
+    const DeviceInfo* device = devices.Find(0x13);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->ipAddress, "198.18.0.20");
+    EXPECT_EQ(device->iniDeviceName, "NEWNAME");
+    EXPECT_EQ(p->GetDeviceSelector()->GetValue(), "optd (198.18.0.20)");
+    EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.20");
+}
+
+TEST_F(DeviceOptionsTest, ARebootWithoutEchoIsReportedAndNotFollowedByARefresh) {
+    vmlan::ScopedDeviceConfig swallow("optd", {{"shell_no_echo", "[\"reboot\"]"}});
+    ASSERT_TRUE(swallow.ok());
+    Choose("optd");
+    const std::size_t mark = vmlan::LogSize("optd");
+    ProgressLog progress;
+    wxTEST_DIALOG(progress = ClickAndRecord(Page()->GetRebootButton()),
+                  ExpectMessage("Error rebooting the device!"));
+    EXPECT_EQ(RebootLines("optd", mark).size(), 1u);
+    EXPECT_TRUE(progress.empty()) << "neither waiting nor a refresh";
+    EXPECT_TRUE(Searches("optd", mark).empty());
+}
+
+TEST_F(DeviceOptionsTest, WithoutACurrentDeviceNothingHappens) {
+    std::vector<std::size_t> marks;
+    for (const char* name : {"opta", "optb", "optc", "optd"}) marks.push_back(vmlan::LogSize(name));
+    selectedSerial = 0;
+    progress_.clear();
+    Page()->RebootAndWait(false);
+    Page()->SaveAndReboot();
+    PumpFor(500);
+    EXPECT_TRUE(progress_.empty());
+    std::size_t i = 0;
+    for (const char* name : {"opta", "optb", "optc", "optd"}) {
+        EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty()) << name;
+        EXPECT_TRUE(vmlan::LogEvents(name, "udp_recv", marks[i]).empty()) << name;
+        ++i;
+    }
+}

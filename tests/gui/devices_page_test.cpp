@@ -1,0 +1,235 @@
+// The Devices page and the shared device selector against four simulated
+// devices: the first search runs by itself, the list shows every device in
+// serial order with the symbols of its tests, a click makes a device current
+// for the other pages, and the selector lists devices by name.
+//
+// One main window and one LAN for all tests; they run in order and share the
+// first refresh, which is what takes the time.
+#include "app/my_frame.h"
+#include "config/page_device_options.h"
+#include "device/device_info.h"
+#include "device/device_list_ctrl.h"
+#include "device/device_selector.h"
+#include "device/page_devices.h"
+#include "tests/gui/page_test_support.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lan.h"
+
+#include <wx/notebook.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Devices named B, A, C, D with serials 1 to 4 (see devices_page.json).
+const char* const kDeviceNames[] = {"B", "A", "C", "D"};
+
+enum PageIndex { kDevicesPage = 0, kDeviceOptionsPage = 2 };
+
+class DevicesPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        UseScreenshotLanguage();
+        progressObserver = [](int value, const wxString& message) {
+            progress_.emplace_back(value, message);
+        };
+        frame_ = OpenMainFrame();
+        // The page starts the first search on its own when it first idles.
+        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
+        firstProgress_ = progress_;
+    }
+
+    static void TearDownTestSuite() {
+        progressObserver = nullptr;
+        CloseMainFrame(frame_);
+        frame_ = nullptr;
+    }
+
+    static NBpageDevices* Page() { return frame_->GetDevicesPage(); }
+    static DeviceListCtrl* List() { return Page()->GetDeviceList(); }
+    static NBpageDeviceOptions* Options() { return frame_->GetDeviceOptionsPage(); }
+
+    static void ShowPage(int index) {
+        frame_->GetNotebook()->SetSelection(index);
+        PumpEvents();
+    }
+
+    // Runs the Devices page's refresh as its button does; returns its progress.
+    static ProgressLog ClickRefresh(wxButton* button) {
+        progress_.clear();
+        Click(button);
+        return progress_;
+    }
+
+    static long SelectedRow() {
+        return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    }
+
+    static int CellImage(long row, int column) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetColumn(column);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        if (!List()->GetItem(item)) return -100;
+        return item.GetImage();
+    }
+
+    static MyFrame* frame_;
+    static ProgressLog progress_;
+    static ProgressLog firstProgress_;
+};
+
+MyFrame* DevicesPageTest::frame_ = nullptr;
+ProgressLog DevicesPageTest::progress_;
+ProgressLog DevicesPageTest::firstProgress_;
+
+}  // namespace
+
+TEST_F(DevicesPageTest, FirstSearchFillsTheListInSerialOrderWithTheCurrentRowSelected) {
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    for (long row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnSerial),
+                  wxString::Format("%ld", row + 1));
+        EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnName), kDeviceNames[row]);
+        EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnIp),
+                  wxString::Format("198.18.0.%ld", 10 + row));
+        EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnNetmask), "255.255.255.0");
+        EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnGateway), "198.18.0.254");
+    }
+    EXPECT_EQ(selectedSerial, 1);
+    EXPECT_EQ(SelectedRow(), 0);
+
+    // Four devices: the test steps are 80 / 4 apart.
+    EXPECT_EQ(Values(firstProgress_), (std::vector<int>{10, 20, 20, 40, 60, 80, 100}));
+    ASSERT_EQ(firstProgress_.size(), 7u);
+    EXPECT_EQ(firstProgress_[0].second, "Searching devices ...");
+    EXPECT_EQ(firstProgress_[1].second, "Testing connections ...");
+    EXPECT_EQ(firstProgress_[3].second, "Testing connections to\nA");
+    EXPECT_EQ(firstProgress_[6].second, "Done.");
+}
+
+TEST_F(DevicesPageTest, ColumnsHaveTheirHeadingsAndWidths) {
+    const struct {
+        const char* heading;
+        int width;
+    } expected[] = {{"SNr", 70},     {"Name", 110}, {"IP", 100}, {"Netmask", 100},
+                    {"Gateway", 100}, {"DHCP", 45},  {"SD", 35},  {"USB", 35},
+                    {"FTP", 35}};
+    ASSERT_EQ(List()->GetColumnCount(), 9);
+    for (int column = 0; column < 9; ++column) {
+        SCOPED_TRACE(expected[column].heading);
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        ASSERT_TRUE(List()->GetColumn(column, item));
+        EXPECT_EQ(item.GetText(), expected[column].heading);
+        EXPECT_EQ(List()->GetColumnWidth(column), expected[column].width);
+    }
+    EXPECT_EQ(Page()->GetRefreshButton()->GetToolTipText(), "Reload device-list");
+}
+
+TEST_F(DevicesPageTest, SymbolsShowWhatTheConnectionTestFound) {
+    enum { W = 0, Grey = 1, Orange = 2, On = 3, None = -1 };
+    const struct {
+        const char* device;
+        int row, dhcp, sd, usb, ftp;
+    } cases[] = {
+        {"B: SD card without USB storage, DHCP on", W, On, W, Grey, W},
+        {"A: port 21 silent", Grey, None, Orange, Orange, Orange},
+        {"C: FTP log-in refused", Orange, None, Orange, Orange, Orange},
+        {"D: both drives, DHCP off", W, None, W, W, W},
+    };
+    for (long row = 0; row < 4; ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.device);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnSerial), c.row);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnDhcp), c.dhcp);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnSd), c.sd);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnUsb), c.usb);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnFtp), c.ftp);
+        for (int column : {DeviceListCtrl::kColumnDhcp, DeviceListCtrl::kColumnFtp}) {
+            EXPECT_EQ(List()->GetItemText(row, column), "");
+        }
+    }
+}
+
+TEST_F(DevicesPageTest, ClickingARowMakesThatDeviceCurrentOnTheOtherPages) {
+    // What a click does: the list selects the row and tells the page.
+    List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PumpEvents();
+    EXPECT_EQ(selectedSerial, 2);
+
+    ShowPage(kDeviceOptionsPage);
+    EXPECT_EQ(Options()->GetDeviceSelector()->GetValue(), "A (198.18.0.11)");
+    EXPECT_EQ(Options()->GetIpField()->GetValue(), "198.18.0.11");
+
+    // Chosen on another page, shown selected when the user comes back.
+    wxComboBox* selector = Options()->GetDeviceSelector();
+    ASSERT_TRUE(SelectEntry(selector, "C (198.18.0.12)"));
+    EXPECT_EQ(selectedSerial, 3);
+    EXPECT_EQ(Options()->GetIpField()->GetValue(), "198.18.0.12");
+    ShowPage(kDevicesPage);
+    EXPECT_EQ(SelectedRow(), 2);
+
+    // No search on page changes.
+    const std::size_t mark = vmlan::LogSize("B");
+    ShowPage(kDeviceOptionsPage);
+    ShowPage(kDevicesPage);
+    PumpFor(300);
+    EXPECT_TRUE(vmlan::LogEvents("B", "udp_recv", mark).empty());
+
+    List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PumpEvents();
+    EXPECT_EQ(selectedSerial, 1);
+}
+
+TEST_F(DevicesPageTest, SelectorListsByNameAndShowsTheFirstDeviceByNumber) {
+    vmlan::ScopedDeviceConfig silentD("D", {{"search_reply", "false"}});
+    ASSERT_TRUE(silentD.ok());
+    ShowPage(kDeviceOptionsPage);
+    selectedSerial = 0;
+    const ProgressLog progress = ClickRefresh(Options()->GetRefreshButton());
+
+    wxComboBox* selector = Options()->GetDeviceSelector();
+    EXPECT_EQ(Entries(selector),
+              (std::vector<wxString>{"A (198.18.0.11)", "B (198.18.0.10)", "C (198.18.0.12)"}));
+    // The search made serial 1 current: B, the first of the registry.
+    EXPECT_EQ(selectedSerial, 1);
+    EXPECT_EQ(selector->GetValue(), "B (198.18.0.10)");
+    EXPECT_TRUE(selector->IsEnabled());
+    EXPECT_EQ(selector->GetToolTipText(), "Available Varimesh-devices");
+    EXPECT_EQ(Values(progress), (std::vector<int>{10, 20, 20, 46, 72, 100}));
+
+    ShowPage(kDevicesPage);
+    EXPECT_EQ(List()->GetItemCount(), 3);
+    EXPECT_EQ(SelectedRow(), 0);
+    SaveScreenshotFor("devices_page");
+}
+
+TEST_F(DevicesPageTest, WithoutDevicesTheSelectorIsEmptyAndDisabled) {
+    std::vector<std::unique_ptr<vmlan::ScopedDeviceConfig>> silent;
+    for (const char* name : kDeviceNames) {
+        silent.push_back(std::make_unique<vmlan::ScopedDeviceConfig>(
+            name, std::vector<std::pair<std::string, std::string>>{{"search_reply", "false"}}));
+        ASSERT_TRUE(silent.back()->ok());
+    }
+    ShowPage(kDeviceOptionsPage);
+    const ProgressLog progress = ClickRefresh(Options()->GetRefreshButton());
+    EXPECT_EQ(Values(progress), (std::vector<int>{10, 20, 100}));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().second, "Done.");
+    EXPECT_EQ(Options()->GetDeviceSelector()->GetCount(), 0u);
+    EXPECT_FALSE(Options()->GetDeviceSelector()->IsEnabled());
+    EXPECT_EQ(selectedSerial, 0);
+
+    ShowPage(kDevicesPage);
+    EXPECT_EQ(List()->GetItemCount(), 0);
+
+    // The Devices page's own button: the same procedure, the same end.
+    const ProgressLog own = ClickRefresh(Page()->GetRefreshButton());
+    EXPECT_EQ(Values(own), (std::vector<int>{10, 20, 100}));
+    EXPECT_EQ(List()->GetItemCount(), 0);
+}

@@ -1,0 +1,96 @@
+// Small helpers of the page tests: clicks and choices as a user makes them,
+// the progress a procedure showed, and screenshots on request.
+//
+// Screenshots: with VARIMESH_SCREENSHOT_DIR set, SaveScreenshotFor("name")
+// stores <dir>/name_<lang>.png (the main window only); VARIMESH_SCREENSHOT_LANG
+// ("de", "fr", default "en") picks the language the window is built in
+// (scripts/screenshots.sh sets both).
+#pragma once
+
+#include "tests/support/gui_support.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/intl.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+using ProgressLog = std::vector<std::pair<int, wxString>>;
+
+inline std::vector<int> Values(const ProgressLog& log) {
+    std::vector<int> values;
+    for (const auto& step : log) values.push_back(step.first);
+    return values;
+}
+
+// A refresh has ended once "Done." was shown at 100.
+inline bool Done(const ProgressLog& log) {
+    for (const auto& step : log) {
+        if (step.first == 100 && step.second == _("Done.")) return true;
+    }
+    return false;
+}
+
+// A click on the button, handled (with everything it starts) before returning.
+inline void Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+    PumpEvents();
+}
+
+// The user picks the entry with this text from the drop-down list.
+inline bool SelectEntry(wxComboBox* combo, const wxString& text) {
+    const int index = combo->FindString(text, true);
+    if (index == wxNOT_FOUND) return false;
+    combo->SetSelection(index);
+    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+    event.SetEventObject(combo);
+    event.SetInt(index);
+    event.SetString(text);
+    combo->ProcessWindowEvent(event);
+    PumpEvents();
+    return true;
+}
+
+inline std::vector<wxString> Entries(const wxComboBox* combo) {
+    std::vector<wxString> entries;
+    for (unsigned i = 0; i < combo->GetCount(); ++i) entries.push_back(combo->GetString(i));
+    return entries;
+}
+
+inline wxString ScreenshotLanguage() {
+    const char* lang = std::getenv("VARIMESH_SCREENSHOT_LANG");
+    return lang && *lang ? wxString(lang) : wxString("en");
+}
+
+// Loads the catalogue of the screenshot language (before the window is built).
+inline void UseScreenshotLanguage() {
+    const wxString lang = ScreenshotLanguage();
+    wxLanguage language = wxLANGUAGE_ENGLISH;
+    if (lang == "de") language = wxLANGUAGE_GERMAN;
+    if (lang == "fr") language = wxLANGUAGE_FRENCH;
+    if (language == wxLANGUAGE_ENGLISH) return;
+    static wxLocale locale;
+    locale.Init(language, wxLOCALE_LOAD_DEFAULT);
+    wxLocale::AddCatalogLookupPathPrefix(".");
+    locale.AddCatalog("Varimesh");
+}
+
+// Saves the main window as a PNG when screenshots were asked for.
+inline void SaveScreenshotFor(const wxString& name) {
+    const char* dir = std::getenv("VARIMESH_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0') return;
+    const wxString path =
+        wxString(dir) + "/" + name + "_" + ScreenshotLanguage() + ".png";
+    ASSERT_TRUE(SaveScreenshot(path)) << path;
+    if (wxTopLevelWindows.IsEmpty()) return;
+    const wxRect r = wxTopLevelWindows.GetFirst()->GetData()->GetScreenRect();
+    const wxString crop = wxString::Format("convert \"%s\" -crop %dx%d+%d+%d +repage \"%s\"",
+                                           path, r.width, r.height, r.x, r.y, path);
+    EXPECT_EQ(wxExecute(crop, wxEXEC_SYNC), 0) << crop;
+}

@@ -1,0 +1,149 @@
+// What the Device Options page shows for a record: statistics text and lamp,
+// FTP lamp, boot path check, baud rate, boot file field.
+#include "config/device_options_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* LampName(LampState state) {
+    switch (state) {
+    case LampState::Good: return "good";
+    case LampState::Bad: return "bad";
+    default: return "no information";
+    }
+}
+
+}  // namespace
+
+TEST(DeviceOptionsRules, StatisticsTextIsEmptyExactlyWhenTheLampIsGreen) {
+    const struct {
+        const char* name;
+        std::int32_t rx, tx, err;
+        bool reachable;
+        const char* text;
+        LampState lamp;
+    } cases[] = {
+        {"19 of 1000: below 2 %", 1000, 0, 19, true, "", LampState::Good},
+        {"20 of 1000: 2 %", 1000, 0, 20, true, "20 errors (~2%)", LampState::Bad},
+        {"both directions count", 600, 400, 50, true, "50 errors (~5%)", LampState::Bad},
+        {"no errors", 12, 7, 0, true, "", LampState::Good},
+        {"nothing moved", 0, 0, 0, true, "no bytes transmitted", LampState::NoInformation},
+        {"nothing moved, unreachable", 0, 0, 3, false, "no bytes transmitted",
+         LampState::NoInformation},
+        {"never read", -1, -1, -1, false, "", LampState::NoInformation},
+        {"error count unknown", 500, 500, -1, true, "", LampState::NoInformation},
+        {"FTP port silent", 1000, 0, 100, false, "", LampState::NoInformation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceInfo device;
+        device.rxCount = c.rx;
+        device.txCount = c.tx;
+        device.errorCount = c.err;
+        device.ftpReachable = c.reachable;
+        EXPECT_EQ(StatisticsText(device), c.text);
+        EXPECT_STREQ(LampName(StatisticsLamp(device)), LampName(c.lamp));
+    }
+}
+
+TEST(DeviceOptionsRules, FtpLampIsGreenOnlyForAPassedTestOnAReachableDevice) {
+    const struct {
+        bool loginFailed, testOk, reachable;
+        LampState lamp;
+    } cases[] = {
+        {false, true, true, LampState::Good},
+        {true, true, true, LampState::NoInformation},
+        {false, true, false, LampState::NoInformation},
+        {false, false, true, LampState::Bad},
+        {false, false, false, LampState::NoInformation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loginFailed " << c.loginFailed << " testOk "
+                                        << c.testOk << " reachable " << c.reachable);
+        DeviceInfo device;
+        device.ftpLoginFailed = c.loginFailed;
+        device.ftpTestOk = c.testOk;
+        device.ftpReachable = c.reachable;
+        EXPECT_STREQ(LampName(FtpLamp(device)), LampName(c.lamp));
+    }
+}
+
+TEST(DeviceOptionsRules, BootPathTakesUpperCaseDosPathsOfAtMost31Characters) {
+    const wxString path31 = "D:\\PROGS\\" + wxString('A', 19) + ".NC";
+    ASSERT_EQ(path31.length(), 31u);
+    const struct {
+        wxString path;
+        int result;
+    } cases[] = {
+        {"", kBootPathOk},
+        {"D:\\PROGS\\MAIN.NC", kBootPathOk},
+        {"B:~1_-*.NC", kBootPathOk},
+        {path31, kBootPathOk},
+        {path31 + "A", kBootPathTooLong},
+        {"d:\\progs\\main.nc", kBootPathBadCharacters},
+        {"D:/PROGS/MAIN.NC", kBootPathBadCharacters},
+        {"D:\\MY PROG.NC", kBootPathBadCharacters},
+        {wxString::FromUTF8("D:\\\xC3\x84.NC"), kBootPathBadCharacters},
+        // Characters are judged before the length.
+        {path31.Lower() + "a", kBootPathBadCharacters},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.utf8_string());
+        EXPECT_EQ(CheckBootPath(c.path), c.result);
+    }
+}
+
+TEST(DeviceOptionsRules, BaudRateOutsideTheOfferedOnesShowsTheFastest) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"9600", "9600"},     {"19200", "19200"},   {"38400", "38400"},
+        {"57600", "57600"},   {"115200", "115200"}, {"125000", "125000"},
+        {"4800", "125000"},   {"", "125000"},       {" 9600", "125000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(ShownBaudRate(c.stored), c.shown);
+    }
+}
+
+TEST(DeviceOptionsRules, BootFileWarnsWhenBootingIsOnAndNoSingleFileWasFound) {
+    const struct {
+        bool sync;
+        const char* bootFile;
+        const char* found;
+        const char* text;
+        bool warn;
+    } cases[] = {
+        {true, "", "", "empty path!", true},
+        {true, "D:\\X.NC", "none found", "none found", true},
+        {true, "D:\\X.NC", "multiple files found!", "multiple files found!", true},
+        {true, "D:\\X.NC", "", "", true},
+        {true, "D:\\X.NC", "X.NC 120 01.02.2024", "X.NC 120 01.02.2024", false},
+        {false, "", "", "", false},
+        {false, "D:\\X.NC", "none found", "none found", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sync << " " << c.bootFile << " " << c.found);
+        DeviceInfo device;
+        device.iniSync = c.sync;
+        device.iniBootFile = c.bootFile;
+        device.bootFileSearch = c.found;
+        const BootFileView view = ShownBootFile(device);
+        EXPECT_EQ(view.text, c.text);
+        EXPECT_EQ(view.warn, c.warn);
+    }
+}
+
+TEST(DeviceOptionsRules, StoredNameDiffersOnlyWhenChipIniWasRead) {
+    DeviceInfo device;
+    device.name = "cell4";
+    device.iniDeviceName = "Cell4";
+    EXPECT_FALSE(StoredNameDiffers(device)) << "nothing loaded, nothing to compare";
+    device.chipIniLoaded = true;
+    EXPECT_TRUE(StoredNameDiffers(device)) << "the comparison is exact";
+    device.iniDeviceName = "cell4";
+    EXPECT_FALSE(StoredNameDiffers(device));
+}
