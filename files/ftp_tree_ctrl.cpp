@@ -19,6 +19,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -336,6 +337,7 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     // complete: a broken or cancelled transfer must not cost the user the
     // file of that name they already had.
     const wxString partial = PartialDownloadPath(localPath);
+    wxLogNull quiet;  // failures are shown as our own message, not the library's log
     wxFile out;
     if (!out.Create(partial, true)) {
         ShowTopMostError(this, error);
@@ -451,7 +453,12 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     // Opened before STOR so an unreadable file does not leave an empty one on
     // the device.
     wxFile in;
-    if (!wxFileExists(localPath) || !in.Open(localPath, wxFile::read)) {
+    bool opened;
+    {
+        wxLogNull quiet;  // shown as our own message instead
+        opened = wxFileExists(localPath) && in.Open(localPath, wxFile::read);
+    }
+    if (!opened) {
         ShowTopMostError(this, error);
         return false;
     }

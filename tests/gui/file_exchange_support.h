@@ -1,0 +1,189 @@
+// Helpers shared by the file exchange tests: the replace question, looking at
+// a file tree's entries, acting on them as a user does, and the files the
+// simulated devices hold.
+#pragma once
+
+#include "files/ftp_tree_ctrl.h"
+#include "files/yes_all_dialog.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lan.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The replace question of a drop, answered with `result` (wxNO, wxYES,
+// YesAllDialog::REPLACE_ALL, wxCANCEL).
+class ExpectYesAll : public wxExpectModalBase<YesAllDialog, ExpectYesAll> {
+public:
+    ExpectYesAll(const wxString& text, int result) : text_(text), result_(result) {}
+
+protected:
+    int OnInvoked(YesAllDialog* dialog) const override {
+        EXPECT_EQ(dialog->GetMessage(), text_);
+        EXPECT_EQ(dialog->GetTitle(), "Varimesh");
+        return result_;
+    }
+    wxString GetDefaultDescription() const override { return "replace question \"" + text_ + "\""; }
+
+private:
+    wxString text_;
+    int result_;
+};
+
+// The file dialog of "Save as ...": checks its message and default name and
+// chooses `path`. The native chooser takes a path only once it has loaded the
+// folder, which it does from the event loop.
+class ExpectSaveAs : public wxExpectModalBase<wxFileDialog, ExpectSaveAs> {
+public:
+    ExpectSaveAs(const wxString& message, const wxString& path) : message_(message), path_(path) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        EXPECT_EQ(dialog->GetMessage(), message_);
+        dialog->SetPath(path_);
+        EXPECT_TRUE(WaitFor([&] { return dialog->GetPath() == path_; }, 5000))
+            << "the file dialog did not take " << path_;
+        return wxID_OK;
+    }
+    wxString GetDefaultDescription() const override { return "file dialog \"" + message_ + "\""; }
+
+private:
+    wxString message_;
+    wxString path_;
+};
+
+// The entries of a tree in the order shown.
+inline std::vector<wxString> Labels(wxTreeCtrl* tree) {
+    std::vector<wxString> labels;
+    const wxTreeItemId root = tree->GetRootItem();
+    if (!root.IsOk()) return labels;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(root, cookie); item.IsOk();
+         item = tree->GetNextChild(root, cookie)) {
+        labels.push_back(tree->GetItemText(item));
+    }
+    return labels;
+}
+
+inline wxTreeItemId FindEntry(wxTreeCtrl* tree, const wxString& label) {
+    const wxTreeItemId root = tree->GetRootItem();
+    if (!root.IsOk()) return wxTreeItemId();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree->GetFirstChild(root, cookie); item.IsOk();
+         item = tree->GetNextChild(root, cookie)) {
+        if (tree->GetItemText(item) == label) return item;
+    }
+    return wxTreeItemId();
+}
+
+inline bool HasEntry(wxTreeCtrl* tree, const wxString& label) {
+    return FindEntry(tree, label).IsOk();
+}
+
+// Image of an entry, -1 when it is not there.
+inline int EntryImage(wxTreeCtrl* tree, const wxString& label) {
+    const wxTreeItemId item = FindEntry(tree, label);
+    return item.IsOk() ? tree->GetItemImage(item) : -1;
+}
+
+// Double click on an entry: the handler runs now, the relist it posts runs
+// from the event loop.
+inline void Activate(wxTreeCtrl* tree, const wxString& label) {
+    const wxTreeItemId item = FindEntry(tree, label);
+    ASSERT_TRUE(item.IsOk()) << "no entry " << label;
+    wxTreeEvent event(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+    tree->GetEventHandler()->ProcessEvent(event);
+}
+
+// Chooses a context menu command on an entry, as the menu does after
+// selecting the entry it was opened on.
+inline void ChooseMenu(wxTreeCtrl* tree, const wxString& label, int id) {
+    const wxTreeItemId item = FindEntry(tree, label);
+    ASSERT_TRUE(item.IsOk()) << "no entry " << label;
+    tree->SelectItem(item);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(event);
+}
+
+// The ids of a menu's entries, separators as wxID_SEPARATOR.
+inline std::vector<int> MenuIds(const wxMenu* menu) {
+    std::vector<int> ids;
+    if (menu == nullptr) return ids;
+    for (const wxMenuItem* item : menu->GetMenuItems()) ids.push_back(item->GetId());
+    return ids;
+}
+
+inline void Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+// Chooses the selector entry whose text starts with `name` as a user does.
+inline void ChooseDevice(wxComboBox* selector, const wxString& name) {
+    int index = wxNOT_FOUND;
+    for (unsigned i = 0; i < selector->GetCount(); ++i) {
+        if (selector->GetString(i).StartsWith(name + " (")) index = static_cast<int>(i);
+    }
+    ASSERT_NE(index, wxNOT_FOUND) << "no device " << name << " in the selector";
+    selector->SetSelection(index);
+    wxCommandEvent event(wxEVT_COMBOBOX, selector->GetId());
+    event.SetEventObject(selector);
+    event.SetInt(index);
+    selector->GetEventHandler()->ProcessEvent(event);
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+inline bool FileThere(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The same pattern the simulator uses for {"size": N} files.
+inline std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 256);
+    return bytes;
+}
+
+// Where a simulated device keeps a file: "d:/DATA/X.TXT" of device "dev".
+inline std::string DeviceFile(const std::string& device, const std::string& path) {
+    return vmlan::StateDir() + "/fs/" + device + "/" + path;
+}
+
+inline std::string WorkstationServerFile(const std::string& path) {
+    return vmlan::StateDir() + "/ws-ftp/" + path;
+}
+
+// A fresh local folder for files to drop and to save into.
+inline std::string LocalFolder() {
+    char pattern[] = "/tmp/varimesh-files-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+inline std::vector<std::string> CommandsOf(const std::string& device, std::size_t from) {
+    return vmlan::FtpCommands(device, from);
+}

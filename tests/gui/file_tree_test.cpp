@@ -1,0 +1,408 @@
+// The device file tree on its own, against a simulated device and the
+// workstation's FTP server: listings and their icons, the walk through
+// directories, the context menu and its operations, downloads, and drops.
+//
+// One tree on a plain frame for all tests (no main window, no search): each
+// test points it where it needs it. The tests run in order and build on the
+// files the earlier ones left.
+#include "device/device_info.h"
+#include "files/dnd_file.h"
+#include "tests/gui/file_exchange_support.h"
+
+#include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char kDevice[] = "dev";
+
+class FileTreeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        frame_ = new wxFrame(nullptr, wxID_ANY, "file tree", wxDefaultPosition, wxSize(600, 500));
+        deviceTree_ = new FTPTreeCtrl(frame_, wxPoint(0, 0), wxSize(290, 450));
+        deviceTree_->user = "ftp";
+        deviceTree_->password = "qvk";
+        localTree_ = new FTPTreeCtrl(frame_, wxPoint(300, 0), wxSize(290, 450));
+        localTree_->localServerListing = true;
+        localTree_->user = "cnc";
+        localTree_->password = "cnc";
+        frame_->Show();
+        PumpEvents();
+        folder_ = LocalFolder();
+    }
+
+    static void TearDownTestSuite() {
+        frame_->Destroy();
+        PumpEvents();
+    }
+
+    // Points the device tree at a directory of the device and lists it.
+    static bool ShowDevice(const wxString& path) {
+        deviceTree_->SetHost(vmlan::DeviceIp(kDevice));
+        return deviceTree_->SetPath(path);
+    }
+
+    static std::string Local(const std::string& name) { return folder_ + "/" + name; }
+    static wxString LocalPath(const std::string& name) {
+        return wxString::FromUTF8(Local(name).c_str());
+    }
+
+    static bool Drop(const std::vector<std::string>& names) {
+        wxArrayString paths;
+        for (const std::string& name : names) paths.Add(LocalPath(name));
+        auto* target = dynamic_cast<DnDFile*>(deviceTree_->GetDropTarget());
+        EXPECT_NE(target, nullptr);
+        return target != nullptr && target->OnDropFiles(10, 10, paths);
+    }
+
+    static bool Sent(const std::vector<std::string>& commands, const std::string& prefix) {
+        for (const std::string& command : commands) {
+            if (command.compare(0, prefix.size(), prefix) == 0) return true;
+        }
+        return false;
+    }
+
+    static wxFrame* frame_;
+    static FTPTreeCtrl* deviceTree_;
+    static FTPTreeCtrl* localTree_;
+    static std::string folder_;
+};
+
+wxFrame* FileTreeTest::frame_ = nullptr;
+FTPTreeCtrl* FileTreeTest::deviceTree_ = nullptr;
+FTPTreeCtrl* FileTreeTest::localTree_ = nullptr;
+std::string FileTreeTest::folder_;
+
+}  // namespace
+
+TEST_F(FileTreeTest, EmptyHostOrPathEmptiesTheTreeAndSendsNothing) {
+    const std::size_t before = vmlan::LogSize(kDevice);
+    EXPECT_FALSE(deviceTree_->SetPath("/d:")) << "no host yet";
+    EXPECT_FALSE(deviceTree_->SetPath(wxEmptyString));
+    EXPECT_FALSE(deviceTree_->SetHost(vmlan::DeviceIp(kDevice))) << "no path";
+    EXPECT_FALSE(deviceTree_->GetRootItem().IsOk());
+    EXPECT_EQ(vmlan::LogSize(kDevice), before);
+
+    ASSERT_TRUE(deviceTree_->SetPath("/d:"));
+    EXPECT_FALSE(Labels(deviceTree_).empty());
+    const std::size_t listed = vmlan::LogSize(kDevice);
+    EXPECT_FALSE(deviceTree_->SetPath(wxEmptyString));
+    EXPECT_TRUE(Labels(deviceTree_).empty());
+    EXPECT_FALSE(deviceTree_->SetHost(wxEmptyString));
+    EXPECT_FALSE(deviceTree_->SetPath("/d:"));
+    EXPECT_TRUE(Labels(deviceTree_).empty());
+    EXPECT_EQ(vmlan::LogSize(kDevice), listed);
+}
+
+TEST_F(FileTreeTest, DeviceListingIsSortedAndMarksNamesThatAreNotShort) {
+    const std::size_t before = vmlan::LogSize(kDevice);
+    ASSERT_TRUE(ShowDevice("/d:"));
+    EXPECT_EQ(Labels(deviceTree_),
+              (std::vector<wxString>{"A.B.C", "BIG.BIN", "DATA", "DROP", "EMPTY.TXT", "FILE.HTML",
+                                     "LOGS", "LONGNAME1.TXT", "readme.txt"}));
+    const struct {
+        const char* name;
+        int image;
+    } rows[] = {
+        {"DATA", FTPTreeCtrl::ICON_FOLDER},
+        {"EMPTY.TXT", FTPTreeCtrl::ICON_FILE},
+        {"readme.txt", FTPTreeCtrl::ICON_FILE_MARKED},
+        {"LONGNAME1.TXT", FTPTreeCtrl::ICON_FILE_MARKED},
+        {"A.B.C", FTPTreeCtrl::ICON_FILE_MARKED},
+        {"FILE.HTML", FTPTreeCtrl::ICON_FILE_MARKED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EntryImage(deviceTree_, row.name), row.image);
+    }
+    // The default credentials, active mode, and QUIT at the end.
+    const std::vector<std::string> sent = vmlan::FtpCommands(kDevice, before);
+    EXPECT_TRUE(Sent(sent, "USER ftp"));
+    EXPECT_TRUE(Sent(sent, "PASS qvk"));
+    EXPECT_TRUE(Sent(sent, "CWD /d:"));
+    EXPECT_TRUE(Sent(sent, "PORT "));
+    EXPECT_FALSE(Sent(sent, "PASV"));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "QUIT");
+}
+
+TEST_F(FileTreeTest, DotIsNeverShownAndDotDotWalksUp) {
+    vmlan::ScopedDeviceConfig dots(kDevice, {{"ftp_list_dots", "true"}});
+    ASSERT_TRUE(dots.ok());
+    ASSERT_TRUE(ShowDevice("/b:/DATA"));
+    EXPECT_EQ(Labels(deviceTree_), (std::vector<wxString>{"..", "X.TXT"}));
+    EXPECT_EQ(EntryImage(deviceTree_, ".."), FTPTreeCtrl::ICON_FOLDER);
+
+    // A file is not a directory: nothing happens.
+    const std::size_t before = vmlan::LogSize(kDevice);
+    Activate(deviceTree_, "X.TXT");
+    PumpEvents();
+    EXPECT_EQ(deviceTree_->GetPath(), "/b:/DATA");
+    EXPECT_EQ(vmlan::LogSize(kDevice), before);
+
+    const struct {
+        const char* entry;
+        const char* path;
+        const char* shows;
+    } walk[] = {
+        {"..", "/b:", "DATA"},
+        {"..", "/", "d:"},
+        {"d:", "/d:", "LOGS"},
+        {"LOGS", "/d:/LOGS", ".."},
+    };
+    for (const auto& step : walk) {
+        SCOPED_TRACE(step.path);
+        const std::vector<wxString> shown = Labels(deviceTree_);
+        Activate(deviceTree_, step.entry);
+        // The new path is taken at once; the listing follows from the event loop.
+        EXPECT_EQ(deviceTree_->GetPath(), step.path);
+        EXPECT_EQ(Labels(deviceTree_), shown);
+        PumpEvents();
+        EXPECT_TRUE(HasEntry(deviceTree_, step.shows));
+        EXPECT_FALSE(HasEntry(deviceTree_, "."));
+    }
+}
+
+TEST_F(FileTreeTest, WorkstationListingAddsDotDotBelowTheRootOnly) {
+    localTree_->SetHost(vmlan::WorkstationAddress());
+    ASSERT_TRUE(localTree_->SetPath("/"));
+    EXPECT_EQ(Labels(localTree_), (std::vector<wxString>{"LOGS", "PROGS", "README.TXT"}));
+    Activate(localTree_, "LOGS");
+    EXPECT_EQ(localTree_->GetPath(), "/LOGS");
+    PumpEvents();
+    EXPECT_EQ(Labels(localTree_), (std::vector<wxString>{"..", "L1.TXT"}));
+    Activate(localTree_, "..");
+    EXPECT_EQ(localTree_->GetPath(), "/");
+    PumpEvents();
+    EXPECT_FALSE(HasEntry(localTree_, ".."));
+    EXPECT_TRUE(HasEntry(localTree_, "PROGS"));
+}
+
+TEST_F(FileTreeTest, SessionListingIsReadOnly) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    deviceTree_->ListViaSession();
+    EXPECT_TRUE(deviceTree_->IsReadOnly());
+    // "." is dropped; ".." comes first after a name starting with "-".
+    EXPECT_EQ(Labels(deviceTree_),
+              (std::vector<wxString>{"", "-dash.nc", "..", "PROG1.NC", "Sub Dir"}));
+    EXPECT_EQ(EntryImage(deviceTree_, "Sub Dir"), FTPTreeCtrl::ICON_FOLDER_MARKED);
+    EXPECT_EQ(EntryImage(deviceTree_, ""), FTPTreeCtrl::ICON_FILE);
+    EXPECT_EQ(EntryImage(deviceTree_, ".."), FTPTreeCtrl::ICON_FOLDER);
+
+    EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "PROG1.NC")).get()),
+              (std::vector<int>{FTPTreeCtrl::ID_NO_ACTION}));
+    EXPECT_EQ(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "..")), nullptr);
+
+    const std::size_t before = vmlan::LogSize(kDevice);
+    WriteBytes(Local("R.TXT"), "r");
+    EXPECT_FALSE(Drop({"R.TXT"})) << "drops on a read-only tree are refused";
+    Activate(deviceTree_, "Sub Dir");
+    PumpEvents();
+    EXPECT_EQ(deviceTree_->GetPath(), "/d:");
+    EXPECT_TRUE(vmlan::FtpCommands(kDevice, before).empty());
+
+    ASSERT_TRUE(deviceTree_->SetPath("/d:"));
+    EXPECT_FALSE(deviceTree_->IsReadOnly());
+}
+
+TEST_F(FileTreeTest, MenuEntriesFollowTheKindOfEntry) {
+    vmlan::ScopedDeviceConfig dots(kDevice, {{"ftp_list_dots", "true"}});
+    ASSERT_TRUE(ShowDevice("/d:/DATA"));
+    EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "KEEP.TXT")).get()),
+              (std::vector<int>{FTPTreeCtrl::ID_SAVE_AS, FTPTreeCtrl::ID_CREATE_DIRECTORY,
+                                wxID_SEPARATOR, FTPTreeCtrl::ID_DELETE_FILE}));
+    EXPECT_EQ(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "..")), nullptr);
+    ASSERT_TRUE(deviceTree_->SetPath("/d:"));
+    EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "DATA")).get()),
+              (std::vector<int>{FTPTreeCtrl::ID_CREATE_DIRECTORY, wxID_SEPARATOR,
+                                FTPTreeCtrl::ID_DELETE_DIRECTORY}));
+}
+
+TEST_F(FileTreeTest, DeleteAsksFirstAndRelistsWhateverTheDeviceSays) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    std::size_t before = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "readme.txt", FTPTreeCtrl::ID_DELETE_FILE),
+                  ExpectMessage("Do you really want to delete file readme.txt?", wxID_NO));
+    EXPECT_TRUE(vmlan::FtpCommands(kDevice, before).empty()) << "No sends nothing";
+    EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/readme.txt")));
+
+    before = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "DATA", FTPTreeCtrl::ID_DELETE_DIRECTORY),
+                  ExpectMessage("Do you really want to delete directory DATA?", wxID_YES),
+                  ExpectMessage("Error deleting directory DATA."));
+    const std::vector<std::string> sent = vmlan::FtpCommands(kDevice, before);
+    EXPECT_TRUE(Sent(sent, "RMD DATA"));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "LIST"), 1) << "relisted after the refusal";
+    EXPECT_TRUE(HasEntry(deviceTree_, "DATA"));
+
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "LONGNAME1.TXT", FTPTreeCtrl::ID_DELETE_FILE),
+                  ExpectMessage("Do you really want to delete file LONGNAME1.TXT?", wxID_YES));
+    EXPECT_FALSE(HasEntry(deviceTree_, "LONGNAME1.TXT"));
+    EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/LONGNAME1.TXT")));
+}
+
+TEST_F(FileTreeTest, CreateDirectoryTrimsTheNameAndRefusesLineBreaks) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    std::size_t before = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "DATA", FTPTreeCtrl::ID_CREATE_DIRECTORY),
+                  ExpectTextEntry("  NEW  "));
+    EXPECT_TRUE(Sent(vmlan::FtpCommands(kDevice, before), "MKD NEW"));
+    EXPECT_EQ(EntryImage(deviceTree_, "NEW"), FTPTreeCtrl::ICON_FOLDER);
+
+    // A line break would let the rest of the name run as a command of its own.
+    before = vmlan::LogSize(kDevice);
+    const wxString injected = "X\r\nDELE EMPTY.TXT";
+    wxTEST_DIALOG(deviceTree_->CreateRemoteDirectory(injected),
+                  ExpectMessage("Error creating directory " + injected + "."));
+    EXPECT_TRUE(vmlan::FtpCommands(kDevice, before).empty());
+    EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/EMPTY.TXT")));
+}
+
+TEST_F(FileTreeTest, SaveAsDownloadsWholeFilesAndNeverSpoilsTheOneThere) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "EMPTY.TXT", FTPTreeCtrl::ID_SAVE_AS),
+                  ExpectSaveAs("Save File EMPTY.TXT", LocalPath("empty.txt")));
+    EXPECT_TRUE(FileThere(Local("empty.txt")));
+    EXPECT_EQ(ReadBytes(Local("empty.txt")), "");
+
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "BIG.BIN", FTPTreeCtrl::ID_SAVE_AS),
+                  ExpectSaveAs("Save File BIG.BIN", LocalPath("big.bin")));
+    EXPECT_TRUE(ReadBytes(Local("big.bin")) == Pattern(1048577)) << "1 MiB + 1 B, byte for byte";
+
+    // A transfer the device breaks off leaves the user's own file as it was.
+    WriteBytes(Local("mine.bin"), "my own file");
+    {
+        vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_retr_after", "100000"}});
+        ASSERT_TRUE(broken.ok());
+        wxTEST_DIALOG(ChooseMenu(deviceTree_, "BIG.BIN", FTPTreeCtrl::ID_SAVE_AS),
+                      ExpectSaveAs("Save File BIG.BIN", LocalPath("mine.bin")),
+                      ExpectMessage("Error saving file BIG.BIN."));
+    }
+    EXPECT_EQ(ReadBytes(Local("mine.bin")), "my own file");
+    wxArrayString left;
+    wxDir::GetAllFiles(wxString::FromUTF8(folder_.c_str()), &left, "*.part", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(left.empty()) << "no partial file left behind";
+}
+
+TEST_F(FileTreeTest, SilentFtpPortShowsTheConnectionErrorThenTheOperations) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    {
+        vmlan::ScopedDeviceConfig silent(kDevice, {{"ftp", "\"silent\""}});
+        ASSERT_TRUE(silent.ok());
+        wxTEST_DIALOG(ChooseMenu(deviceTree_, "A.B.C", FTPTreeCtrl::ID_DELETE_FILE),
+                      ExpectMessage("Do you really want to delete file A.B.C?", wxID_YES),
+                      ExpectMessage("Error building FTP-connection to the device!"),
+                      ExpectMessage("Error deleting file A.B.C."),
+                      // The relisting afterwards meets the same silence.
+                      ExpectMessage("Error building FTP-connection to the device!"));
+        EXPECT_TRUE(Labels(deviceTree_).empty());
+    }
+    EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/A.B.C")));
+}
+
+TEST_F(FileTreeTest, DropAsksOnceForAnExistingFileAndNoSkipsIt) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("new ") + name);
+    WriteBytes(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
+                  ExpectYesAll("Do you really want to replace file B.TXT?", wxNO));
+    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/A.TXT")), "new A.TXT");
+    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/B.TXT")), "old B");
+    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/C.TXT")), "new C.TXT");
+    EXPECT_EQ(Labels(deviceTree_), (std::vector<wxString>{"A.TXT", "B.TXT", "C.TXT"}));
+}
+
+TEST_F(FileTreeTest, ReplaceAllReplacesTheRestWithoutAsking) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("all ") + name);
+    std::remove(DeviceFile(kDevice, "d:/DROP/A.TXT").c_str());
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
+                  ExpectYesAll("Do you really want to replace file B.TXT?",
+                               YesAllDialog::REPLACE_ALL));
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadBytes(DeviceFile(kDevice, std::string("d:/DROP/") + name)),
+                  std::string("all ") + name);
+    }
+}
+
+TEST_F(FileTreeTest, CancelStopsTheDropAfterTheFilesBefore) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("cancel ") + name);
+    std::remove(DeviceFile(kDevice, "d:/DROP/A.TXT").c_str());
+    std::remove(DeviceFile(kDevice, "d:/DROP/C.TXT").c_str());
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
+                  ExpectYesAll("Do you really want to replace file B.TXT?", wxCANCEL),
+                  ExpectMessage("Aborted."));
+    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/A.TXT")), "cancel A.TXT");
+    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/B.TXT")), "all B.TXT");
+    EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/C.TXT")));
+}
+
+TEST_F(FileTreeTest, DirectoryFirstStopsTheDropBeforeAnythingIsSent) {
+    ASSERT_TRUE(wxFileName::Mkdir(LocalPath("FOLDER"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    WriteBytes(Local("D1.TXT"), "d1");
+    WriteBytes(Local("D2.TXT"), "d2");
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    const std::size_t before = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"FOLDER", "D1.TXT", "D2.TXT"})),
+                  ExpectMessage("Sorry, transfering of directories\nis currently not supported!"),
+                  ExpectMessage("Aborted."));
+    EXPECT_FALSE(Sent(vmlan::FtpCommands(kDevice, before), "STOR"));
+    EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/D1.TXT")));
+}
+
+TEST_F(FileTreeTest, DroppedFilesArriveByteForByte) {
+    const struct {
+        const char* name;
+        std::size_t size;
+    } files[] = {{"ZERO.BIN", 0}, {"KIB.BIN", 1024}, {"MIB.BIN", 1048577}};
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        WriteBytes(Local(file.name), Pattern(file.size));
+        names.push_back(file.name);
+    }
+    // An 8-bit name goes out as its ISO-8859-1 bytes.
+    const std::string umlaut = "Pr\xc3\xbc" "fung.nc";
+    WriteBytes(Local(umlaut), "G0 X0\r\nM30\r\n");
+    names.push_back(umlaut);
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    EXPECT_TRUE(Drop(names));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string stored = DeviceFile(kDevice, std::string("d:/DROP/") + file.name);
+        EXPECT_TRUE(FileThere(stored));
+        EXPECT_TRUE(ReadBytes(stored) == Pattern(file.size));
+    }
+    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/" + umlaut)), "G0 X0\r\nM30\r\n");
+    EXPECT_TRUE(HasEntry(deviceTree_, wxString::FromUTF8(umlaut.c_str())));
+}
+
+TEST_F(FileTreeTest, UnconfirmedUploadAndLineBreakNamesAreErrors) {
+    WriteBytes(Local("BROKEN.BIN"), Pattern(200000));
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    {
+        vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "1000"}});
+        ASSERT_TRUE(broken.ok());
+        wxTEST_DIALOG(EXPECT_TRUE(Drop({"BROKEN.BIN"})),
+                      ExpectMessage("Error transfering file BROKEN.BIN."),
+                      ExpectMessage("Aborted."));
+    }
+
+    const std::string injected = "EVIL\r\nDELE A.TXT";
+    WriteBytes(Local(injected), "evil");
+    const std::size_t before = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({injected})),
+                  ExpectMessage("Error transfering file " + wxString(injected) + "."),
+                  ExpectMessage("Aborted."));
+    EXPECT_FALSE(Sent(vmlan::FtpCommands(kDevice, before), "DELE"));
+    EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/DROP/A.TXT")));
+}
