@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Takes screenshots of the Devices and Device Options pages in English and German (simulated LAN, Xvfb; needs root and a configured build/): scripts/screenshots.sh [OUTDIR]
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${BUILD_DIR:-$repo/build}")
+out=$(realpath -m "${1:-$build/screenshots}")
+mkdir -p "$out"
+cmake --build "$build" --target gui_devices_page gui_device_options catalogs
+# The catalogues are found relative to the working directory.
+cd "$build"
+shoot() {  # shoot SCENARIO TEST_FILTER LANG
+    VARIMESH_SCREENSHOT_DIR="$out" VARIMESH_SCREENSHOT_LANG="$3" \
+        "$repo/tests/lan/lan" run "$repo/tests/lan/scenarios/$1.json" -- \
+        "$repo/tests/gui/run_under_xvfb.sh" "$build/tests/gui_$1" --gtest_filter="$2"
+}
+for lang in en de; do
+    shoot devices_page '*SelectorListsByName*' "$lang"
+    shoot device_options '*AHealthyDevice*' "$lang"
+done
+ls -1 "$out"/*.png
