@@ -632,6 +632,10 @@ class ShellSession:
         self.buf = b""
         self.skip_lf = False
         conn.settimeout(300)
+        # Answers go out in several writes (echo, answer, prompt). With Nagle
+        # the later ones wait for the program's delayed ACK, 20-40 ms a step,
+        # which would show up as the program's own time in every log-in.
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     def send(self, data):
         data = b(data)
