@@ -63,6 +63,8 @@ private:
 
 }  // namespace
 
+bool IsNetworkConfigWord(const wxString& value) { return IsOneWord(value); }
+
 wxString BuildNetworkConfigRequest(const DeviceInfo& device) {
     wxString text;
     text << device.extendedField9 << ' ' << kCommandWord << ' ' << (device.dhcp ? "1" : "0")

@@ -9,6 +9,10 @@
 // 9 refused (password); 10 change failed.
 int SendNetworkConfig(const DeviceInfo& device);
 
+// A value SendNetworkConfig sends: one word of 8-bit characters (blanks
+// around it are allowed). Anything else is refused with result 1.
+bool IsNetworkConfigWord(const wxString& value);
+
 wxString BuildNetworkConfigRequest(const DeviceInfo& device);
 // Outcome of a reply for this serial: true with 1, -1 or 0 in *outcome when
 // the datagram is a matching command-5 reply; false for anything else.

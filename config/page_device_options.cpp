@@ -398,6 +398,19 @@ void NBpageDeviceOptions::SaveAndReboot() {
     default: break;
     }
 
+    // The device reads command 5 word by word. A value it would refuse must
+    // stop us before CHIP.INI is written, or the file would hold settings
+    // the device never confirmed.
+    for (const wxTextCtrl* field : {ip_, netmask_, gateway_}) {
+        if (!IsNetworkConfigWord(field->GetValue())) {
+            ShowError(this,
+                      _("Invalid IP, Netmask or Gateway!\n"
+                        "Blanks are not allowed inside a value."),
+                      _("Varimesh - error"));
+            return;
+        }
+    }
+
     DeviceInfo copy = *entry;
     const std::int32_t serial = copy.serial;
     auto dialog = std::make_unique<wxProgressDialog>(

@@ -338,6 +338,36 @@ TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
     EXPECT_FALSE(Done(progress)) << "no refresh after a failed save";
 }
 
+TEST_F(DeviceOptionsTest, NetworkValuesTheDeviceWouldMisreadStopBeforeAnythingIsSaved) {
+    Choose("opta");
+    NBpageDeviceOptions* p = Page();
+    const struct {
+        const char* name;
+        wxTextCtrl* field;
+        wxString value;
+    } cases[] = {
+        {"IP with a blank inside", p->GetIpField(), "198.18.0.10 5"},
+        {"gateway with a tab inside", p->GetGatewayField(), "198.18.0.254\t1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose("opta");
+        const std::size_t mark = vmlan::LogSize("opta");
+        c.field->ChangeValue(c.value);
+        ProgressLog progress;
+        wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                      ExpectMessage("Invalid IP, Netmask or Gateway!\n"
+                                    "Blanks are not allowed inside a value.",
+                                    wxID_OK, "Varimesh - error"));
+        EXPECT_TRUE(progress.empty());
+        PumpFor(200);
+        EXPECT_TRUE(Uploads("opta", mark).empty()) << "CHIP.INI must not get the value";
+        EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
+    }
+    Choose("opta");
+    EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.10");
+}
+
 TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
     Choose("opta");
     NBpageDeviceOptions* p = Page();
