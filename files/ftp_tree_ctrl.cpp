@@ -74,6 +74,9 @@ FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize
     wxFont font = GetFont();
     font.SetPointSize(8);
     SetFont(font);
+    // A flat list: no room for levels or expander buttons on the left.
+    SetIndent(0);
+    SetSpacing(4);
 
     auto* images = new wxImageList(kIconSize, kIconSize, true);
     images->Add(TreeFileIcon());          // ICON_FILE

@@ -28,15 +28,19 @@ wxButton* CreatePageButton(wxWindow* page, const wxString& label, const wxPoint&
     return button;
 }
 
-BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* tree) {
+// Frames and captions painted under the controls, outer ones first. The inner
+// frames' top edges run behind the controls above them; their captions sit
+// left of the controls.
+BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* selector,
+                            const wxWindow* tree) {
     BackgroundLayout layout;
     layout.groups = {
-        {wxRect(30, 12, 590, 590), wxTRANSLATE("Device selection")},
-        {wxRect(150, 56, 351, 44), wxTRANSLATE("Device option")},
-        {wxRect(150, 107, 351, 44), wxTRANSLATE("Drag and Drop Sources")},
-        {wxRect(40, 160, 570, 432), wxTRANSLATE("Directory")},
+        {wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
+        {wxRect(24, 60, 474, 38), wxTRANSLATE("Device option")},
+        {wxRect(24, 108, 474, 42), wxTRANSLATE("Drag and Drop Sources")},
+        {wxRect(24, 158, 603, 440), wxTRANSLATE("Directory")},
     };
-    layout.labels = {{wxPoint(70, 37), wxTRANSLATE("Active device")}};
+    layout.labels = {LabelLeftOf(selector->GetRect(), wxTRANSLATE("Active device"))};
     AddControlWells(layout, page, tree);
     return layout;
 }
@@ -71,7 +75,7 @@ NBpageDnD::NBpageDnD(wxWindow* notebook)
     tree_->user = ftpUser;
     tree_->password = ftpPassword;
 
-    background_ = DrawPageBackground(PageLayout(this, tree_));
+    background_ = DrawPageBackground(PageLayout(this, deviceSelector_, tree_));
 
     FillDeviceSelector();
     UpdateDriveButtons();

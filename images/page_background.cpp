@@ -14,6 +14,9 @@ const wxColour kFrameLine(137, 176, 224);
 const wxColour kFrameFill(62, 112, 178);
 const wxColour kCaption(173, 216, 255);
 const wxColour kLabel(255, 255, 255);
+constexpr int kLabelGap = 6;
+
+wxFont LabelFont() { return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS)); }
 
 void DrawGroup(wxGraphicsContext& gc, const BackgroundGroup& group) {
     const wxRect& r = group.rect;
@@ -86,8 +89,7 @@ wxBitmap DrawPageBackground(const BackgroundLayout& layout) {
         gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
         for (const auto& group : layout.groups) DrawGroup(*gc, group);
         for (const auto& well : layout.wells) DrawWell(*gc, well);
-        wxFont font(wxFontInfo(8).Family(wxFONTFAMILY_SWISS));
-        gc->SetFont(font, kLabel);
+        gc->SetFont(LabelFont(), kLabel);
         for (const auto& label : layout.labels) {
             gc->DrawText(wxGetTranslation(label.text), label.at.x, label.at.y);
         }
@@ -115,4 +117,12 @@ void AddControlWells(BackgroundLayout& layout, const wxWindow* page,
         }
         layout.wells.push_back({kind, control->GetRect()});
     }
+}
+
+BackgroundLabel LabelLeftOf(const wxRect& control, const char* text) {
+    wxMemoryDC dc;
+    dc.SetFont(LabelFont());
+    const wxSize extent = dc.GetTextExtent(wxGetTranslation(text));
+    return {wxPoint(control.x - kLabelGap - extent.x, control.y + (control.height - extent.y) / 2),
+            text};
 }

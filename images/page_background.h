@@ -49,6 +49,9 @@ struct BackgroundLayout {
 
 wxBitmap DrawPageBackground(const BackgroundLayout& layout);
 
+// A label that ends just left of `control`, centred on it vertically.
+BackgroundLabel LabelLeftOf(const wxRect& control, const char* text);
+
 // Adds a well under every child control of `page` as it is placed now: a
 // button face under buttons, the tree panel under `treePanel`, a white field
 // under everything else.

@@ -20,14 +20,18 @@ const char kDriveA[] = "/a:";
 // nobody asks for it from this page, but the pauses belong to the variant.
 const RebootPauses kFirmwarePauses{4000, 2000};
 
-BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* tree) {
+// Frames and captions painted under the controls, outer ones first. The
+// inner frames' top edges run behind the controls above them; their captions
+// sit left of the controls.
+BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* selector,
+                            const wxWindow* tree) {
     BackgroundLayout layout;
     layout.groups = {
-        {wxRect(30, 12, 590, 590), wxTRANSLATE("Device selection")},
-        {wxRect(150, 56, 351, 44), wxTRANSLATE("Device option")},
-        {wxRect(40, 120, 570, 472), wxTRANSLATE("Directory")},
+        {wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
+        {wxRect(24, 60, 474, 38), wxTRANSLATE("Device option")},
+        {wxRect(24, 118, 603, 480), wxTRANSLATE("Directory")},
     };
-    layout.labels = {{wxPoint(70, 37), wxTRANSLATE("Active device")}};
+    layout.labels = {LabelLeftOf(selector->GetRect(), wxTRANSLATE("Active device"))};
     AddControlWells(layout, page, tree);
     return layout;
 }
@@ -59,7 +63,7 @@ NBpageFirmware::NBpageFirmware(wxWindow* notebook)
     tree_->user = ftpUser;
     tree_->password = ftpPassword;
 
-    background_ = DrawPageBackground(PageLayout(this, tree_));
+    background_ = DrawPageBackground(PageLayout(this, deviceSelector_, tree_));
 
     FillDeviceSelector();
     ShowCurrentDevice();

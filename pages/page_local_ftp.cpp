@@ -13,13 +13,16 @@
 
 namespace {
 
-BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* tree) {
+// Frames and captions painted under the controls, outer ones first.
+BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* selector,
+                            const wxWindow* tree) {
     BackgroundLayout layout;
     layout.groups = {
-        {wxRect(30, 12, 590, 590), wxTRANSLATE("Device selection")},
-        {wxRect(40, 58, 570, 534), wxTRANSLATE("Directory")},
+        {wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
+        {wxRect(24, 58, 603, 540), wxTRANSLATE("Directory")},
     };
-    layout.labels = {{wxPoint(52, 37), wxTRANSLATE("Use user/password used by this device:")}};
+    layout.labels = {
+        LabelLeftOf(selector->GetRect(), wxTRANSLATE("Use user/password used by this device:"))};
     AddControlWells(layout, page, tree);
     return layout;
 }
@@ -44,7 +47,7 @@ NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
     tree_ = new FTPTreeCtrl(this, wxPoint(55, 103), wxSize(539, 478));
     tree_->localServerListing = true;
 
-    background_ = DrawPageBackground(PageLayout(this, tree_));
+    background_ = DrawPageBackground(PageLayout(this, deviceSelector_, tree_));
 
     // The selector is filled when the page is first shown.
     ShowCurrentDevice();

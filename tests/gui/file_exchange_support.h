@@ -5,6 +5,7 @@
 
 #include "files/ftp_tree_ctrl.h"
 #include "files/yes_all_dialog.h"
+#include "tests/gui/page_test_support.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 
@@ -123,26 +124,6 @@ inline std::vector<int> MenuIds(const wxMenu* menu) {
     if (menu == nullptr) return ids;
     for (const wxMenuItem* item : menu->GetMenuItems()) ids.push_back(item->GetId());
     return ids;
-}
-
-inline void Click(wxButton* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-// Chooses the selector entry whose text starts with `name` as a user does.
-inline void ChooseDevice(wxComboBox* selector, const wxString& name) {
-    int index = wxNOT_FOUND;
-    for (unsigned i = 0; i < selector->GetCount(); ++i) {
-        if (selector->GetString(i).StartsWith(name + " (")) index = static_cast<int>(i);
-    }
-    ASSERT_NE(index, wxNOT_FOUND) << "no device " << name << " in the selector";
-    selector->SetSelection(index);
-    wxCommandEvent event(wxEVT_COMBOBOX, selector->GetId());
-    event.SetEventObject(selector);
-    event.SetInt(index);
-    selector->GetEventHandler()->ProcessEvent(event);
 }
 
 inline std::string ReadBytes(const std::string& path) {

@@ -1,0 +1,132 @@
+// The Local FTP-server page with an FTP server on the workstation: it lists
+// the server's root with the MY_FTP user and password of the current device's
+// CHIP.INI, tells in red when the server refuses them, keeps the credentials
+// it had when no device is left, and leaves the notebook when the server is
+// gone. Known's CHIP.INI holds the server's user, Stranger's does not.
+//
+// One main window and one first refresh for all tests; they run in order.
+#include "app/my_frame.h"
+#include "device/device_info.h"
+#include "device/device_selector.h"
+#include "device/page_devices.h"
+#include "files/page_dnd.h"
+#include "pages/page_local_ftp.h"
+#include "tests/gui/file_exchange_support.h"
+
+#include <wx/notebook.h>
+
+namespace {
+
+enum { kDragAndDropPage = 1, kLocalFtpPage = 4 };
+const char kFailure[] = "LOG IN TO LOCAL FTP-SERVER FAILED!";
+
+class LocalFtpPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        UseScreenshotLanguage();
+        progressObserver = [](int value, const wxString& message) {
+            progress_.emplace_back(value, message);
+        };
+        frame_ = OpenMainFrame();
+        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
+    }
+
+    static void TearDownTestSuite() {
+        progressObserver = nullptr;
+        CloseMainFrame(frame_);
+    }
+
+    static void ShowPage(int index) {
+        frame_->GetNotebook()->SetSelection(index);
+        PumpEvents();
+    }
+
+    // A new search and test, run by the Drag and Drop page's Refresh button.
+    static void Refresh() {
+        ShowPage(kDragAndDropPage);
+        progress_.clear();
+        Click(frame_->GetDnDPage()->GetRefreshButton());
+        EXPECT_TRUE(Done(progress_));
+    }
+
+    static NBpageLocalFTP* Page() { return frame_->GetLocalFtpPage(); }
+    static FTPTreeCtrl* Tree() { return Page()->GetTree(); }
+    static wxTextCtrl* Status() { return Page()->GetPathDisplay(); }
+
+    static void ExpectPath(const wxString& path) {
+        EXPECT_EQ(Status()->GetValue(), path);
+        EXPECT_EQ(Status()->GetForegroundColour(), *wxBLACK);
+    }
+
+    static MyFrame* frame_;
+    static ProgressLog progress_;
+};
+
+MyFrame* LocalFtpPageTest::frame_ = nullptr;
+ProgressLog LocalFtpPageTest::progress_;
+
+}  // namespace
+
+TEST_F(LocalFtpPageTest, RootIsListedWithTheCurrentDevicesFtpUser) {
+    ASSERT_TRUE(localFtpServerFound);
+    ASSERT_EQ(frame_->GetNotebook()->GetPageCount(), 5u);
+    ASSERT_EQ(selectedSerial, 1);
+    const std::size_t before = vmlan::LogSize("ws-ftp");
+    ShowPage(kLocalFtpPage);
+    EXPECT_EQ(Page()->GetDeviceSelector()->GetValue(), "Known (198.18.0.10)");
+    EXPECT_EQ(Tree()->GetHost(), vmlan::WorkstationAddress());
+    EXPECT_EQ(Labels(Tree()), (std::vector<wxString>{"LOGS", "PROGS", "README.TXT"}));
+    ExpectPath("/");
+    const std::vector<std::string> sent = vmlan::FtpCommands("ws-ftp", before);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "USER cnc"), sent.end());
+    SaveScreenshotFor("local_ftp_page");
+}
+
+TEST_F(LocalFtpPageTest, UnknownCredentialsTurnTheStatusLineRedAndBack) {
+    ShowPage(kLocalFtpPage);
+    ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Stranger (198.18.0.11)"));
+    EXPECT_EQ(Status()->GetValue(), kFailure);
+    EXPECT_EQ(Status()->GetForegroundColour(), *wxRED);
+    EXPECT_TRUE(Labels(Tree()).empty());
+    EXPECT_EQ(Tree()->user, "nobody");
+    SaveScreenshotFor("local_ftp_page_failed");
+
+    ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Known (198.18.0.10)"));
+    ExpectPath("/");
+    EXPECT_TRUE(HasEntry(Tree(), "PROGS"));
+}
+
+TEST_F(LocalFtpPageTest, EnteringADirectoryShowsItsPath) {
+    ShowPage(kLocalFtpPage);
+    Activate(Tree(), "PROGS");
+    ExpectPath("/PROGS");
+    PumpEvents();
+    EXPECT_EQ(Labels(Tree()), (std::vector<wxString>{"..", "Langer Name.nc", "P1.NC"}));
+    Activate(Tree(), "..");
+    ExpectPath("/");
+    PumpEvents();
+    EXPECT_FALSE(HasEntry(Tree(), ".."));
+}
+
+TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
+    vmlan::ScopedDeviceConfig known("Known", {{"search_reply", "false"}});
+    vmlan::ScopedDeviceConfig stranger("Stranger", {{"search_reply", "false"}});
+    ASSERT_TRUE(known.ok() && stranger.ok());
+    Refresh();
+    ASSERT_TRUE(devices.IsEmpty());
+    ASSERT_TRUE(localFtpServerFound);
+    ShowPage(kLocalFtpPage);
+    EXPECT_FALSE(Page()->GetDeviceSelector()->IsEnabled());
+    EXPECT_EQ(Tree()->user, "cnc");
+    ExpectPath("/");
+    EXPECT_TRUE(HasEntry(Tree(), "README.TXT"));
+}
+
+TEST_F(LocalFtpPageTest, PageLeavesTheNotebookWhenTheServerIsGone) {
+    // A greeting later than the search's probe allows counts as no server.
+    ASSERT_TRUE(vmlan::SetDeviceKey("ws-ftp", "ftp_greeting_delay_ms", "4000"));
+    Refresh();
+    EXPECT_FALSE(localFtpServerFound);
+    EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 4u);
+}
