@@ -5,6 +5,7 @@
 #include "ftp/ftp_client.h"
 
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/convauto.h>
 
@@ -79,9 +80,33 @@ wxString WithCrLf(const wxString& text) {
     return result;
 }
 
+// Characters no 8-bit file can hold: they stand in for what the library
+// would lose, and cannot be mistaken for anything the file had.
+const wxUniChar kNulStandIn(0xE000);
+const wxUniChar kEmptyLineStandIn(0xE001);
+
 // wxFileConfig 3.2 drops empty lines when it reads from a stream. Each one is
 // handed over as a comment line of our own and turned back after the save.
-const char kEmptyLineMark[] = ";\x01";
+const wxString kEmptyLineMark = wxString(';') + kEmptyLineStandIn;
+
+// wxFileConfig reads its text as a C string: a NUL byte (a file cut by a power
+// loss ends in them) would drop everything after it, and the saved file would
+// lose those lines. NUL travels through the library as its stand-in.
+wxString HideNuls(const wxString& text) {
+    wxString result(text);
+    for (wxString::iterator it = result.begin(); it != result.end(); ++it) {
+        if (*it == wxUniChar(0)) *it = kNulStandIn;
+    }
+    return result;
+}
+
+wxString RestoreNuls(const wxString& text) {
+    wxString result(text);
+    for (wxString::iterator it = result.begin(); it != result.end(); ++it) {
+        if (*it == kNulStandIn) *it = wxUniChar(0);
+    }
+    return result;
+}
 
 wxString MarkEmptyLines(const wxString& text) {
     wxString result;
@@ -104,7 +129,7 @@ wxString MarkEmptyLines(const wxString& text) {
 
 wxString UnmarkEmptyLines(const wxString& text) {
     wxString result(text);
-    result.Replace(wxString(kEmptyLineMark) + "\n", "\n");
+    result.Replace(kEmptyLineMark + "\n", "\n");
     return result;
 }
 
@@ -112,7 +137,7 @@ wxString UnmarkEmptyLines(const wxString& text) {
 // %VAR% expansion), nothing is written that the program did not write, and
 // no global configuration is created behind our back.
 std::unique_ptr<wxFileConfig> OpenConfig(const wxString& text) {
-    wxStringInputStream input(text);
+    wxStringInputStream input(HideNuls(text));
     std::unique_ptr<wxFileConfig> config(new wxFileConfig(input, wxConvAuto()));
     config->SetExpandEnvVars(false);
     config->SetRecordDefaults(false);
@@ -120,10 +145,27 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& text) {
     return config;
 }
 
+// A device's file may hold lines the library complains about: it logs a
+// line without "=" or a broken section header, and asserts on a line with an
+// empty key ("=value"). In the program either would pop up a library dialog
+// during the connection test. Such lines are kept as they are, like any line
+// the program does not write, so the complaints are not wanted.
+class QuietLibrary {
+public:
+    QuietLibrary() : previous_(wxSetAssertHandler(nullptr)) {}
+    ~QuietLibrary() { wxSetAssertHandler(previous_); }
+    QuietLibrary(const QuietLibrary&) = delete;
+    QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+private:
+    wxLogNull noLog_;
+    wxAssertHandler_t previous_;
+};
+
 // The library leaves the line of a key alone when the value is the one it
 // already has, so an unedited key keeps its spacing and quoting.
 void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
-    config.Write(key, value);
+    config.Write(key, HideNuls(value));
 }
 
 }  // namespace
@@ -144,6 +186,7 @@ void LoadChipIni(FtpClient& ftp, DeviceInfo& device) {
 
 void ReadChipIniKeys(DeviceInfo& device) {
     if (device.chipIniText.empty()) return;
+    QuietLibrary quiet;
     std::unique_ptr<wxFileConfig> config = OpenConfig(device.chipIniText);
     config->Read(kDeviceName, &device.iniDeviceName);
     config->Read(kFtpServerIp, &device.iniFtpServerIp);
@@ -155,6 +198,11 @@ void ReadChipIniKeys(DeviceInfo& device) {
     config->Read(kIpGateway, &device.iniGateway);
     config->Read(kIpNetmask, &device.iniNetmask);
     config->Read(kIpAddress, &device.iniIpAddress);
+    for (wxString* text : {&device.iniDeviceName, &device.iniFtpServerIp, &device.iniFtpUser,
+                           &device.iniFtpPassword, &device.iniFtpNoopTime, &device.iniBaudrate,
+                           &device.iniBootFile, &device.iniGateway, &device.iniNetmask,
+                           &device.iniIpAddress})
+        *text = RestoreNuls(*text);
 
     // The library's boolean read asserts on values other than 0 and 1; the
     // rule is "a whole integer, non-zero is true", so it is read here.
@@ -175,6 +223,7 @@ void ReadChipIniKeys(DeviceInfo& device) {
 }
 
 wxString BuildChipIniText(const DeviceInfo& device) {
+    QuietLibrary quiet;
     std::unique_ptr<wxFileConfig> config = OpenConfig(MarkEmptyLines(device.chipIniText));
     WriteKey(*config, kDeviceName, device.iniDeviceName);
     // The address keys carry what the device reported in the search, as the
@@ -208,7 +257,7 @@ wxString BuildChipIniText(const DeviceInfo& device) {
         config->Save(output, wxConvUTF8);
     }
     config.reset();
-    return WithCrLf(HalveBackslashes(UnmarkEmptyLines(saved)));
+    return WithCrLf(HalveBackslashes(RestoreNuls(UnmarkEmptyLines(saved))));
 }
 
 int SaveChipIni(const DeviceInfo& device) {

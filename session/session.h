@@ -8,9 +8,11 @@
 
 #include <wx/socket.h>
 #include <wx/sckstrm.h>
+#include <wx/stream.h>
 #include <wx/string.h>
 #include <wx/txtstrm.h>
 
+#include <chrono>
 #include <cstdint>
 
 constexpr std::uint16_t kCommandShellPort = 23;
@@ -23,9 +25,30 @@ constexpr int kSessionTimeoutSeconds = 20;
 // Line mode ends a token at a line end; word mode also at a blank. The telnet
 // command bytes 0xF0-0xFF separate tokens in both modes; NUL bytes never end up
 // in a token. `text` must have been made on `in` with wxConvISO8859_1 (see
-// SessionStreams).
-bool ReadSessionLine(wxTextInputStream& text, wxString& out, wxSocketInputStream& in);
-bool ReadSessionWord(wxTextInputStream& text, wxString& out, wxSocketInputStream& in);
+// SessionStreams). Any byte stream will do, not only a socket's.
+bool ReadSessionLine(wxTextInputStream& text, wxString& out, wxInputStream& in);
+bool ReadSessionWord(wxTextInputStream& text, wxString& out, wxInputStream& in);
+// The reader behind both, with the pause before each read as a parameter: the
+// shell gets a moment to send more, a stream already in memory needs none.
+bool ReadSessionToken(wxTextInputStream& text, wxString& out, wxInputStream& in,
+                      bool lineMode, unsigned pauseMs);
+
+// A stream over the session socket whose reads give up once the current token
+// has taken longer than the session timeout. The socket's own timeout starts
+// again with every byte, so a shell that trickles bytes without ever ending a
+// word would otherwise hold a read for good.
+class SessionTokenStream : public wxFilterInputStream {
+public:
+    explicit SessionTokenStream(wxInputStream& source) : wxFilterInputStream(source) {}
+    // Starts the time allowed for the next token.
+    void StartToken();
+
+protected:
+    size_t OnSysRead(void* buffer, size_t size) override;
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+};
 
 // Input streams over a connected session client, made fresh for each step of
 // an operation. The text stream uses the 8-bit conversion: with the default
@@ -36,11 +59,18 @@ public:
     SessionStreams(const SessionStreams&) = delete;
     SessionStreams& operator=(const SessionStreams&) = delete;
 
-    bool ReadLine(wxString& out) { return ReadSessionLine(text_, out, in_); }
-    bool ReadWord(wxString& out) { return ReadSessionWord(text_, out, in_); }
+    bool ReadLine(wxString& out) {
+        limit_.StartToken();
+        return ReadSessionLine(text_, out, limit_);
+    }
+    bool ReadWord(wxString& out) {
+        limit_.StartToken();
+        return ReadSessionWord(text_, out, limit_);
+    }
 
 private:
     wxSocketInputStream in_;
+    SessionTokenStream limit_;
     wxTextInputStream text_;
 };
 
