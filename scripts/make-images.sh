@@ -34,7 +34,7 @@ symbol() {  # symbol NAME FILL RIM MARK
         -draw "fill $2 circle 116,116 116,28" \
         -draw "fill rgba(255,255,255,0.30) ellipse 116,70 62,32 0,360" \
         -draw "$4" -filter Lanczos -resize 29x29 \
-        -alpha set -fuzz 3% -fill none -draw "color 0,0 floodfill" -draw "color 28,0 floodfill" \
+        -alpha set -fuzz 22% -fill none -draw "color 0,0 floodfill" -draw "color 28,0 floodfill" \
         -draw "color 0,28 floodfill" -draw "color 28,28 floodfill" "$tmp/$1.png"
     to_xpm "$tmp/$1.png" "$1" 64
 }
