@@ -1,0 +1,117 @@
+// Refresh overhead: the Devices page's Refresh (search and connection test of
+// every device) against the time the protocol itself makes the program wait.
+#include "app/my_frame.h"
+#include "bench/bench.h"
+#include "device/device_info.h"
+#include "device/page_devices.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lan.h"
+
+#include <wx/button.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// The search listens for 100 attempts; each one that finds nothing waiting
+// pauses 10 ms, so every answer taken shortens the window by one pause.
+constexpr double kSearchAttempts = 100;
+constexpr double kSearchPauseMs = 10;
+// Per device that answers on FTP: one FTP session and six shell log-ins (the
+// log-in test and five queries), each after a 400 ms pause ...
+constexpr double kLogInsPerDevice = 7;
+constexpr double kPauseBeforeLogInMs = 400;
+// ... and a 10 ms pause before every token the shell's answers are read in,
+// as the simulator answers: each log-in 7 ("@CHIP-RTOS", "Telnet",
+// "Username:", the user's echo, "Password:", "***", "User logged in"), each
+// command's echo 1, then FTP test 2, statistics 6, version 4 (banner line and
+// three words), RTOS version 2 lines, boot file 3 lines.
+constexpr double kTokenReadsPerDevice = 7 + (7 + 1 + 2) + (7 + 1 + 6) + (7 + 1 + 4) +
+                                        (7 + 1 + 2) + (7 + 1 + 3);
+constexpr double kTokenPauseMs = 10;
+constexpr double kTarget = 1.10;
+
+double PrescribedSeconds(std::size_t deviceCount) {
+    const double n = static_cast<double>(deviceCount);
+    const double searchMs = (kSearchAttempts - n) * kSearchPauseMs;
+    const double perDeviceMs =
+        kLogInsPerDevice * kPauseBeforeLogInMs + kTokenReadsPerDevice * kTokenPauseMs;
+    return (searchMs + n * perDeviceMs) / 1000;
+}
+
+void Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+// Devices that went through the whole test: FTP, CHIP.INI, shell and queries.
+std::size_t FullyTested() {
+    std::size_t count = 0;
+    for (const DeviceInfo& device : devices) {
+        if (device.ftpReachable && !device.ftpLoginFailed && device.chipIniLoaded &&
+            !device.sessionFailed && device.ftpTestOk && !device.rtosVersion.empty() &&
+            !device.bootFileSearch.empty())
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+namespace bench {
+
+void BenchRefresh(int repeat) {
+    const std::size_t expected = vmlan::Devices().size();
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "Refresh, %zu device%s", expected,
+                  expected == 1 ? "" : "s");
+
+    // The page would start its first search by itself; here every refresh is
+    // a click on the button, timed from the click to the end of the handler.
+    firstRefreshPending = false;
+    MyFrame* frame = OpenMainFrame();
+    PumpFor(200);
+
+    std::vector<double> times;
+    std::vector<double> pauses;
+    std::size_t tested = expected;
+    for (int i = 0; i < repeat; ++i) {
+        const std::uint64_t pausedBefore = PausedMs();
+        const double start = Now();
+        Click(frame->GetDevicesPage()->GetRefreshButton());
+        times.push_back(Now() - start);
+        pauses.push_back(static_cast<double>(PausedMs() - pausedBefore) / 1000);
+        tested = std::min(tested, FullyTested());
+        if (devices.Count() != expected) tested = 0;
+        std::cerr << "bench: " << figure << ": " << times.back() << " s, paused "
+                  << pauses.back() << " s, " << FullyTested() << " of " << devices.Count()
+                  << " devices fully tested\n";
+        PumpFor(100);
+    }
+    CloseMainFrame(frame);
+
+    Row row;
+    row.figure = figure;
+    row.target = "<= 1.10";
+    const double measured = Median(times);
+    const double prescribed = PrescribedSeconds(expected);
+    row.measured = FormatSeconds(measured);
+    row.reference = FormatSeconds(prescribed) + " prescribed";
+    const double paused = Median(pauses);
+    // The count above is what the protocol asks for with the simulator's
+    // answers; if the program paused otherwise, say so beside it.
+    if (paused > prescribed + 0.005 || paused < prescribed - 0.005)
+        row.reference += ", " + FormatSeconds(paused) + " paused";
+    row.ratio = measured / prescribed;
+    row.met = row.ratio <= kTarget;
+    if (tested != expected) {
+        row.note = "only " + std::to_string(tested) + " of " + std::to_string(expected) +
+                   " devices fully tested";
+        row.met = false;
+    }
+    Report(row);
+}
+
+}  // namespace bench

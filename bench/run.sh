@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Benchmarks (as root): builds the driver into build-bench/ (Release), measures refresh cost, transfer speed, a large listing and start-up against the simulator in the virtual LAN, prints the table and writes it to bench/results/latest.md.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-bench
+results=$root/bench/results
+repeat=${BENCH_REPEAT:-3}       # refreshes per device count
+quick_repeat=${BENCH_QUICK_REPEAT:-5}  # transfers, listings, start-ups
+
+if [[ $(id -u) != 0 ]]; then
+    echo "bench: run as root (the virtual LAN needs it)" >&2
+    exit 2
+fi
+for tool in cmake curl xvfb-run ip; do
+    command -v "$tool" >/dev/null || { echo "bench: $tool missing; run scripts/setup.sh" >&2; exit 2; }
+done
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARIMESH_BENCH=ON >/dev/null || exit 2
+cmake --build "$build" --target varimesh_bench -j"${JOBS:-2}" >/dev/null || exit 2
+
+parts=$(mktemp -d)
+trap 'rm -rf "$parts"' EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# measure SCENARIO PART DRIVER-ARGS...: one LAN, one run of the driver under Xvfb.
+measure() {
+    local scenario=$1 part=$2
+    shift 2
+    echo "bench: $scenario: $*" >&2
+    tests/lan/lan run "bench/scenarios/$scenario.json" -- \
+        tests/gui/run_under_xvfb.sh "$build/bench/varimesh_bench" --out "$parts/$part.md" "$@" >/dev/null
+    local status=$?
+    ((status == 0)) || echo "bench: the run in $scenario ended with status $status" >&2
+}
+measure refresh-1 1 --repeat "$repeat" refresh
+measure refresh-5 2 --repeat "$repeat" refresh
+measure refresh-20 3 --repeat "$repeat" refresh
+measure files 4 --repeat "$quick_repeat" files
+measure refresh-20 5 --repeat "$quick_repeat" startup
+
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+[[ -z $(git status --porcelain --untracked-files=no 2>/dev/null) ]] || commit="$commit with local changes"
+cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1)
+mkdir -p "$results"
+{
+    echo "Varimesh benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit;"
+    echo "$(nproc) cores (${cpu:-unknown CPU}), load average at start $load_before."
+    echo
+    echo "| Figure | Varimesh | Reference | Ratio | Target | Met |"
+    echo "|---|---|---|---|---|---|"
+    cat "$parts"/*.md 2>/dev/null
+    echo
+    echo "- Medians: $repeat refreshes per device count, $quick_repeat runs of the others."
+    echo "- Refresh: a click on the Devices page's Refresh to the end of its handler (search and"
+    echo "  connection test under the progress dialog). Prescribed: the search window (100 receive"
+    echo "  attempts, 10 ms pause for each without an answer) and per device 7 x 400 ms before the"
+    echo "  FTP session and the six shell log-ins plus 10 ms before each of the 64 tokens read from"
+    echo "  the simulator's answers. The driver counts the pauses the program really took and names"
+    echo "  them when they differ."
+    echo "- Transfers and listing: the Drag and Drop page's file tree in the main window (Save as with"
+    echo "  the file dialog answered by the driver, its time left out; a drop, with the relisting after"
+    echo "  it). The 400 ms pause before each FTP log-in is shown apart and left out of the ratios."
+    echo "  curl runs in active mode against the same simulated server right after each run; the"
+    echo "  download is also compared with curl saving into a file in the same folder."
+    echo "- Listing: 5,000 entries (one in ten a directory), from SetPath until the tree holds them"
+    echo "  sorted, plus the time the tree control takes to measure and draw them."
+    echo "- Start-up: from the fork of a fresh process (language already chosen) to the first paint"
+    echo "  of the Devices page. Memory: resident set once the first refresh has ended."
+    echo "- The simulated devices are Python (pyftpdlib): their LIST and STOR speed bounds both sides."
+} >"$results/latest.md"
+cat "$results/latest.md"
