@@ -13,6 +13,8 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
 #include <wx/menu.h>
 
 #include <stdlib.h>
@@ -62,6 +64,32 @@ protected:
 private:
     wxString message_;
     wxString path_;
+};
+
+// Presses the abort button of the next progress dialog that shows itself, as
+// a user does while the dialog yields to the event loop.
+class AbortNextProgress : public wxEventFilter {
+public:
+    AbortNextProgress() { wxEvtHandler::AddFilter(this); }
+    ~AbortNextProgress() override { wxEvtHandler::RemoveFilter(this); }
+    bool Pressed() const { return pressed_; }
+
+    int FilterEvent(wxEvent& event) override {
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (pressed_ || window == nullptr) return Event_Skip;
+        auto* dialog = wxDynamicCast(wxGetTopLevelParent(window), wxGenericProgressDialog);
+        if (dialog == nullptr || !dialog->IsShown()) return Event_Skip;
+        auto* abort = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton);
+        if (abort == nullptr || !abort->IsEnabled()) return Event_Skip;
+        pressed_ = true;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(abort);
+        abort->GetEventHandler()->ProcessEvent(click);
+        return Event_Skip;
+    }
+
+private:
+    bool pressed_ = false;
 };
 
 // The entries of a tree in the order shown.

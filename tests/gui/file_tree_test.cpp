@@ -292,6 +292,19 @@ TEST_F(FileTreeTest, SaveAsDownloadsWholeFilesAndNeverSpoilsTheOneThere) {
     EXPECT_TRUE(left.empty()) << "no partial file left behind";
 }
 
+TEST_F(FileTreeTest, AbortingADownloadKeepsTheUsersFileWithoutAMessage) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    WriteBytes(Local("kept.bin"), "kept as it was");
+    AbortNextProgress abort;
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "BIG.BIN", FTPTreeCtrl::ID_SAVE_AS),
+                  ExpectSaveAs("Save File BIG.BIN", LocalPath("kept.bin")));
+    EXPECT_TRUE(abort.Pressed());
+    EXPECT_EQ(ReadBytes(Local("kept.bin")), "kept as it was");
+    wxArrayString left;
+    wxDir::GetAllFiles(wxString::FromUTF8(folder_.c_str()), &left, "*.part", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(left.empty());
+}
+
 TEST_F(FileTreeTest, SilentFtpPortShowsTheConnectionErrorThenTheOperations) {
     ASSERT_TRUE(ShowDevice("/d:"));
     {
@@ -345,6 +358,15 @@ TEST_F(FileTreeTest, CancelStopsTheDropAfterTheFilesBefore) {
     EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/A.TXT")), "cancel A.TXT");
     EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/B.TXT")), "all B.TXT");
     EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/C.TXT")));
+}
+
+TEST_F(FileTreeTest, AbortingADropStopsItWithAborted) {
+    WriteBytes(Local("ABORT.TXT"), "abort");
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    AbortNextProgress abort;
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"ABORT.TXT"})), ExpectMessage("Aborted."));
+    EXPECT_TRUE(abort.Pressed());
+    EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/ABORT.TXT")));
 }
 
 TEST_F(FileTreeTest, DirectoryFirstStopsTheDropBeforeAnythingIsSent) {
