@@ -52,17 +52,19 @@ YesAllDialog::YesAllDialog(wxWindow* parent, const wxString& message, const wxSt
     column->Fit(this);
 }
 
+int YesAllDialog::ResultFor(const wxObject* source) const {
+    if (source == noButton_) return wxNO;
+    if (source == yesButton_) return wxYES;
+    if (source == replaceAllButton_) return REPLACE_ALL;
+    if (source == cancelButton_) return wxCANCEL;
+    return wxID_NONE;
+}
+
 void YesAllDialog::OnButton(wxCommandEvent& event) {
-    const wxObject* source = event.GetEventObject();
-    if (source == noButton_) {
-        EndModal(wxNO);
-    } else if (source == yesButton_) {
-        EndModal(wxYES);
-    } else if (source == replaceAllButton_) {
-        EndModal(REPLACE_ALL);
-    } else if (source == cancelButton_) {
-        EndModal(wxCANCEL);
-    } else {
+    const int result = ResultFor(event.GetEventObject());
+    if (result == wxID_NONE) {
         event.Skip();
+        return;
     }
+    EndModal(result);
 }

@@ -13,6 +13,9 @@ public:
     YesAllDialog(wxWindow* parent, const wxString& message, const wxString& caption);
 
     const wxString& GetMessage() const { return message_; }
+    // The modal result a click on `source` ends the dialog with, wxID_NONE
+    // for anything but the four buttons.
+    int ResultFor(const wxObject* source) const;
     wxButton* GetNoButton() const { return noButton_; }
     wxButton* GetYesButton() const { return yesButton_; }
     wxButton* GetReplaceAllButton() const { return replaceAllButton_; }

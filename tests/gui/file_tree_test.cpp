@@ -321,6 +321,31 @@ TEST_F(FileTreeTest, SilentFtpPortShowsTheConnectionErrorThenTheOperations) {
     EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/A.B.C")));
 }
 
+TEST_F(FileTreeTest, ReplaceQuestionHasFourAnswers) {
+    YesAllDialog dialog(nullptr, "Do you really want to replace file X.NC?", "Varimesh");
+    EXPECT_EQ(dialog.GetTitle(), "Varimesh");
+    const struct {
+        wxButton* button;
+        const char* label;
+        int result;
+    } rows[] = {
+        {dialog.GetNoButton(), "&No", wxNO},
+        {dialog.GetYesButton(), "&Yes", wxYES},
+        {dialog.GetReplaceAllButton(), "Yes, &replace all", YesAllDialog::REPLACE_ALL},
+        {dialog.GetCancelButton(), "&Cancel", wxCANCEL},
+    };
+    int left = -1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ASSERT_NE(row.button, nullptr);
+        EXPECT_EQ(row.button->GetLabel(), row.label);
+        EXPECT_EQ(dialog.ResultFor(row.button), row.result);
+        EXPECT_GT(row.button->GetPosition().x, left) << "buttons in a row, in this order";
+        left = row.button->GetPosition().x;
+    }
+    EXPECT_EQ(dialog.ResultFor(&dialog), wxID_NONE);
+}
+
 TEST_F(FileTreeTest, DropAsksOnceForAnExistingFileAndNoSkipsIt) {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("new ") + name);
     WriteBytes(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
