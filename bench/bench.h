@@ -30,9 +30,11 @@ int RunProgram(const std::vector<std::string>& argv);
 // "-s -S"), or a negative value when curl failed.
 double TimeCurl(const std::vector<std::string>& arguments);
 
-// Resident and peak resident memory of this process in KiB (0 when unknown).
+// Resident, peak resident and anonymous resident memory (heap and other
+// private memory, no mapped files) of this process in KiB (0 when unknown).
 long ResidentKiB();
 long PeakResidentKiB();
+long AnonymousResidentKiB();
 
 // --- report -------------------------------------------------------------------------
 

@@ -87,6 +87,7 @@ double TimeCurl(const std::vector<std::string>& arguments) {
 
 long ResidentKiB() { return StatusKiB("VmRSS"); }
 long PeakResidentKiB() { return StatusKiB("VmHWM"); }
+long AnonymousResidentKiB() { return StatusKiB("RssAnon"); }
 
 void SetReportFile(const std::string& path) { reportFile = path; }
 

@@ -29,6 +29,7 @@ struct StartResult {
     double shownAfter = -1;  // seconds from the start of the process
     long residentKiB = 0;
     long peakKiB = 0;
+    long anonymousKiB = 0;
 };
 
 // Settings of a later start: the language has been chosen, so no question.
@@ -65,7 +66,7 @@ StartResult StartOnce(const std::string& self, bool waitForRefresh) {
     std::string word;
     while (in >> word) {
         if (word == "shown") in >> shownAt;
-        if (word == "memory") in >> result.residentKiB >> result.peakKiB;
+        if (word == "memory") in >> result.residentKiB >> result.peakKiB >> result.anonymousKiB;
     }
     if (shownAt > 0) result.shownAfter = shownAt - start;
     return result;
@@ -104,10 +105,12 @@ void BenchStartUp(int repeat, const std::string& self) {
     Report(row);
 
     Row memory;
-    memory.figure = "Resident memory after the first refresh, " +
-                    std::to_string(vmlan::Devices().size()) + " devices";
+    const std::size_t deviceCount = vmlan::Devices().size();
+    memory.figure = "Resident memory after the first refresh, " + std::to_string(deviceCount) +
+                    (deviceCount == 1 ? " device" : " devices");
     if (full.residentKiB > 0) {
-        memory.measured = MiB(full.residentKiB) + " (peak " + MiB(full.peakKiB) + ")";
+        memory.measured = MiB(full.residentKiB) + " (peak " + MiB(full.peakKiB) + ", anonymous " +
+                          MiB(full.anonymousKiB) + ")";
         if (!residentWhenShown.empty())
             memory.reference = MiB(static_cast<long>(Median(residentWhenShown))) + " when the window was shown";
     } else {
@@ -131,7 +134,8 @@ int StartUpChild(int fd, bool waitForRefresh) {
         std::ostringstream out;
         char shown[64];
         std::snprintf(shown, sizeof shown, "shown %.6f\n", shownAt);
-        out << shown << "memory " << ResidentKiB() << " " << PeakResidentKiB() << "\n";
+        out << shown << "memory " << ResidentKiB() << " " << PeakResidentKiB() << " "
+            << AnonymousResidentKiB() << "\n";
         const std::string text = out.str();
         const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(written ? 0 : 3);
