@@ -75,11 +75,13 @@ public:
     bool Pressed() const { return pressed_; }
 
     int FilterEvent(wxEvent& event) override {
-        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-        if (pressed_ || window == nullptr) return Event_Skip;
-        auto* dialog = wxDynamicCast(wxGetTopLevelParent(window), wxGenericProgressDialog);
+        // Windows on their way out still send events; leave those alone.
+        if (pressed_ || event.GetEventType() == wxEVT_DESTROY) return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (window == nullptr || window->IsBeingDeleted()) return Event_Skip;
+        auto* dialog = dynamic_cast<wxGenericProgressDialog*>(wxGetTopLevelParent(window));
         if (dialog == nullptr || !dialog->IsShown()) return Event_Skip;
-        auto* abort = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton);
+        auto* abort = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
         if (abort == nullptr || !abort->IsEnabled()) return Event_Skip;
         pressed_ = true;
         wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
