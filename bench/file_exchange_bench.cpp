@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -117,38 +118,38 @@ int SortedEntryCount(wxTreeCtrl* tree) {
 }
 
 // The save-as file dialog, answered with a path. The native chooser takes the
-// path only once it has loaded the folder, which it does from the event loop;
-// that wait is the dialog's, not the download's, so it is kept apart.
+// path only once it has loaded the folder, which it does from the event loop.
+// Records when the dialog was answered: the download starts there.
 class ChooseSavePath : public wxExpectModal<wxFileDialog> {
 public:
-    ChooseSavePath(const wxString& path, double* dialogSeconds)
-        : wxExpectModal<wxFileDialog>(path), dialogSeconds_(dialogSeconds) {}
+    ChooseSavePath(const wxString& path, double* answeredAt)
+        : wxExpectModal<wxFileDialog>(path), answeredAt_(answeredAt) {}
 
 protected:
     int OnInvoked(wxFileDialog* dialog) const override {
-        const double start = bench::Now();
         const int answer = wxExpectModal<wxFileDialog>::OnInvoked(dialog);
         WaitFor([&] { return dialog->GetPath() == m_path; }, kFileDialogMs);
-        *dialogSeconds_ += bench::Now() - start;
+        *answeredAt_ = bench::Now();
         return answer;
     }
 
 private:
-    double* dialogSeconds_;
+    double* answeredAt_;
 };
 
 // "Save as ..." on an entry, as its context menu does, with the file dialog
-// answered by `localPath`. Returns the seconds the dialog took.
+// answered by `localPath`. Returns the time the dialog was answered (< 0 when
+// it never came up).
 double SaveAs(FTPTreeCtrl* tree, const wxString& label, const wxString& localPath) {
-    double dialogSeconds = 0;
+    double answeredAt = -1;
     const wxTreeItemId item = FindEntry(tree, label);
-    if (!item.IsOk()) return dialogSeconds;
+    if (!item.IsOk()) return answeredAt;
     tree->SelectItem(item);
     wxCommandEvent event(wxEVT_MENU, FTPTreeCtrl::ID_SAVE_AS);
     event.SetEventObject(tree);
     wxTEST_DIALOG(tree->GetEventHandler()->ProcessEvent(event),
-                  ChooseSavePath(localPath, &dialogSeconds));
-    return dialogSeconds;
+                  ChooseSavePath(localPath, &answeredAt));
+    return answeredAt;
 }
 
 bool Drop(FTPTreeCtrl* tree, const wxString& localPath) {
@@ -261,11 +262,18 @@ void BenchDownload(Setup& setup, int repeat) {
     if (!setup.tree->SetPath("/d:")) failure = "the tree could not list /d:";
     for (int i = 0; i < repeat && failure.empty(); ++i) {
         std::remove(local.c_str());
-        double dialogSeconds = 0;
+        // Timed from the file dialog's answer: how long a user waits for the file.
+        double answeredAt = -1;
+        double savedAt = -1;
         Timed run = TimeIt([&] {
-            dialogSeconds = SaveAs(setup.tree, kDownloadName, wxString::FromUTF8(local.c_str()));
+            answeredAt = SaveAs(setup.tree, kDownloadName, wxString::FromUTF8(local.c_str()));
+            savedAt = bench::Now();
         });
-        run.seconds -= dialogSeconds;
+        if (answeredAt < 0) {
+            failure = "no file dialog";
+            break;
+        }
+        run.seconds = savedAt - answeredAt;
         runs.push_back(run);
         if (!HoldsPattern(local, kTransferBytes)) failure = "the saved file is not the device's";
         std::remove(local.c_str());
