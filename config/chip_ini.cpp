@@ -168,6 +168,30 @@ void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
     config.Write(key, HideNuls(value));
 }
 
+// UploadChipIni results besides SaveChipIni's 0, 2 and 3.
+constexpr int kUploadBroken = 4;  // the upload started but was not confirmed
+
+// One upload on its own connection, passive mode.
+int UploadChipIni(const wxString& host, const std::string& bytes) {
+    FtpClient ftp;
+    ftp.SetUser(ftpUser);
+    ftp.SetPassword(ftpPassword);
+    if (!ftp.Connect(host)) return 2;
+    if (!ftp.ChDir(kDriveADirectory) || !ftp.BeginUpload(kChipIniName)) {
+        ftp.Close();
+        return 3;
+    }
+    // Only a transfer that the server confirmed counts as saved: the device
+    // is rebooted next, and a cut file would cost it its settings.
+    if (!ftp.Write(bytes.data(), bytes.size())) {
+        ftp.AbortTransfer();
+        return kUploadBroken;
+    }
+    if (!ftp.FinishTransfer()) return kUploadBroken;
+    ftp.Close();
+    return 0;
+}
+
 }  // namespace
 
 wxString ChipIniTextFromFile(const std::string& bytes) {
@@ -267,19 +291,12 @@ int SaveChipIni(const DeviceInfo& device) {
     if (!BytesFromText(BuildChipIniText(device), &bytes)) return 3;
 
     wxCriticalSectionLocker lock(ftpLock);
-    FtpClient ftp;
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
     // The search address: the page's address field may already hold the new
-    // one, which the device only takes after its reboot. Passive mode.
-    if (!ftp.Connect(device.contactAddress)) return 2;
-    if (!ftp.ChDir(kDriveADirectory)) {
-        ftp.Close();
-        return 3;
-    }
-    // Only a transfer that the server confirmed counts as saved: the device
-    // is rebooted next, and a cut file would cost it its settings.
-    if (!ftp.UploadFromString(kChipIniName, bytes)) return 3;
-    ftp.Close();
-    return 0;
+    // one, which the device only takes after its reboot.
+    const int result = UploadChipIni(device.contactAddress, bytes);
+    if (result != kUploadBroken) return result;
+    // The server writes as it receives: a transfer that broke off has left
+    // the device a cut file. It goes once more on a fresh connection, so that
+    // a drop on the way does not leave the device less than it had.
+    return UploadChipIni(device.contactAddress, bytes) == 0 ? 0 : 3;
 }

@@ -25,6 +25,7 @@ import json
 import os
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -47,12 +48,16 @@ DEFAULTS = {
     "search_hex": None,
     "search_copies": 1,
     "search_delay_ms": 0,
+    "search_clones": 0,
     "garbage_datagrams": [],
     "cmd5_outcome": 1,
     "cmd5_match": "word9",
     "cmd5_raw": None,
     "cmd5_delay_ms": 0,
+    "cmd5_garbage_datagrams": [],
     "reboot_seconds": 5,
+    "link_down_on": [],
+    "link_down_seconds": 8,
     "shell": "on",
     "shell_user": "tel",
     "shell_password": "wuz",
@@ -65,6 +70,8 @@ DEFAULTS = {
     "shell_no_echo": [],
     "shell_answers": {},
     "shell_prompt": "A:\\>",
+    "shell_byte_delay_ms": 0,
+    "shell_reset_at": None,
     "tstftp_answer": "A:\\>FTP 1",
     "stats": {"rx": 12, "tx": 7, "err": 0},
     "version": "1.23",
@@ -81,6 +88,8 @@ DEFAULTS = {
     "ftp_active_150_first": False,
     "ftp_break_retr_after": None,
     "ftp_break_stor_after": None,
+    "ftp_break_times": None,
+    "ftp_replies": {},
     "ftp_list_column": 55,
     "ftp_pasv_address": None,
     "ftp_active_never_connect": False,
@@ -426,6 +435,12 @@ class Device:
             answer = self.search_answer(c)
             for _ in range(max(0, int(c["search_copies"]))):
                 self.send_udp(s, answer, reply_to)
+            # search_clones: as many more devices behind this one, each with
+            # the next serial and a numbered name.
+            for k in range(1, int(c["search_clones"] or 0) + 1):
+                clone = dict(c, serial="%X" % (int(str(c["serial"]), 16) + k),
+                             name="%s-%d" % (c["name"], k), search_raw=None, search_hex=None)
+                self.send_udp(s, self.search_answer(clone), reply_to)
         elif kind == "cmd5":
             self.on_cmd5(s, c, word9, args, reply_to)
 
@@ -460,6 +475,8 @@ class Device:
             return
         if c["cmd5_delay_ms"]:
             time.sleep(c["cmd5_delay_ms"] / 1000.0)
+        for g in c["cmd5_garbage_datagrams"] or []:
+            self.send_udp(s, b(g), reply_to)
         outcome = c["cmd5_outcome"]
         if outcome == 1:
             vals = [esc(a) for a in args[:4]] + [""] * (4 - min(4, len(args)))
@@ -532,6 +549,28 @@ class Device:
         self.dark.clear()
         self.write_ready()
         self.log("reboot_done", ip=self.cfg.get()["ip"])
+
+    def link_down(self):
+        """The cable pulled: the link goes down at once, nothing is closed or
+        answered, and after link_down_seconds the device is back as it was."""
+        if self.dark.is_set():
+            return
+        self.dark.set()
+        threading.Thread(target=self._link_down, daemon=True).start()
+
+    def _link_down(self):
+        c = self.cfg.get()
+        self.log("link_down", seconds=c["link_down_seconds"])
+        try:
+            os.unlink(self.state.runfile(".ready"))
+        except OSError:
+            pass
+        run(["ip", "link", "set", self.iface, "down"])
+        time.sleep(float(c["link_down_seconds"]))
+        self.bring_up_link()
+        self.dark.clear()
+        self.write_ready()
+        self.log("link_up")
 
     def apply_pending(self):
         p, self.pending = self.pending, None
@@ -640,8 +679,25 @@ class ShellSession:
     def send(self, data):
         data = b(data)
         if data:
-            self.conn.sendall(data)
+            delay = self.dev.cfg.get()["shell_byte_delay_ms"]
+            if delay:
+                # A shell that trickles: one byte, then a pause.
+                for i in range(len(data)):
+                    self.conn.sendall(data[i:i + 1])
+                    time.sleep(delay / 1000.0)
+            else:
+                self.conn.sendall(data)
             self.dev.log("shell_send", text=esc(data))
+
+    def reset_if(self, phase):
+        """shell_reset_at: the connection is reset (RST, no FIN) as soon as
+        the line of this log-in phase has arrived."""
+        if self.dev.cfg.get()["shell_reset_at"] != phase:
+            return
+        self.dev.log("shell_reset", phase=phase)
+        self.conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.conn.close()
+        raise EOFError
 
     def readline(self, phase):
         """A line ends with CR; a LF (or NUL) right behind the CR belongs to it.
@@ -680,9 +736,11 @@ class ShellSession:
             greeting = "\r\n@CHIP-RTOS Telnet\r\nUsername:" + ("\r\n" if c["shell_username_eol"] else " ")
         self.send(neg + b(greeting))
         user = self.readline("user")
+        self.reset_if("user")
         self.send(user + b"\r\n")
         self.send("Password:" + ("\r\n" if c["shell_username_eol"] else " "))
         password = self.readline("password")
+        self.reset_if("password")
         self.send(b"*" * max(1, len(password)) + b"\r\n")
         c = self.dev.cfg.get()
         if (c["shell_login"] == "refuse" or user != b(c["shell_user"])
@@ -706,6 +764,13 @@ class ShellSession:
     def command(self, line):
         c = self.dev.cfg.get()
         cmd = esc(line)
+        if cmd in (c["link_down_on"] or []):
+            # No echo, and the connection stays as it is: the program only
+            # finds out by its own time-outs.
+            self.dev.link_down()
+            while self.conn.recv(4096):
+                pass
+            return False
         if cmd in (c["shell_no_echo"] or []):
             # The device swallows this command: no echo, no effect.
             while self.conn.recv(4096):
@@ -803,6 +868,14 @@ class ShellSession:
         return out + "%d files use %d bytes\r\n" % (len(found), total)
 
 
+def read_text(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def safe_listdir(d):
     try:
         return os.listdir(d)
@@ -845,7 +918,8 @@ def run(argv):
 # FTP (pyftpdlib), for the device and for the workstation
 
 
-def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=None):
+def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=None,
+                    generation_of=None):
     from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
     from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler, DTPHandler, ActiveDTP
@@ -937,6 +1011,19 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                 yield (list_line(n, os.path.isdir(p), st.st_size, st.st_mtime,
                                  int(cfg_get().get("ftp_list_column", column))) + "\r\n").encode("latin-1", "replace")
 
+    # ftp_break_times: only that many transfers break, counted from the last
+    # change of the configuration (its load generation).
+    breaks = {"generation": None, "count": 0}
+
+    def counted_break(limit, times):
+        generation = generation_of() if generation_of else None
+        if breaks["generation"] != generation:
+            breaks.update(generation=generation, count=0)
+        if breaks["count"] >= times:
+            return None
+        breaks["count"] += 1
+        return limit
+
     class LateActiveDTP(ActiveDTP):
         """Active data connection opened only after "150" has been sent."""
 
@@ -968,6 +1055,8 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                     limit = c.get("ftp_break_retr_after")
                 else:
                     limit = None
+                if limit is not None and c.get("ftp_break_times") is not None:
+                    limit = counted_break(limit, int(c["ftp_break_times"]))
                 self._limit_of = (self.receive, limit)
             return self._limit_of[1]
 
@@ -1039,6 +1128,14 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
 
         def pre_process_command(self, line, cmd, arg):
             log("ftp_cmd", cmd=cmd, arg=arg, line=line)
+            # ftp_replies: a command answered with a fixed reply instead of
+            # being carried out; after a 421 the server closes the connection.
+            reply = (cfg_get().get("ftp_replies") or {}).get(cmd)
+            if reply:
+                self.respond(reply)
+                if reply.startswith("421"):
+                    self.close_when_done()
+                return None
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
         def respond(self, resp, logfun=None):
@@ -1135,7 +1232,8 @@ def ftp_child(state):
     server = make_ftp_server(
         cfg.get, state.fs, log, "0.0.0.0", 55,
         drives_of=lambda c: c["drives"],
-        users_of=lambda c: None if c["ftp_login"] == "refuse" else {c["ftp_user"]: c["ftp_password"]})
+        users_of=lambda c: None if c["ftp_login"] == "refuse" else {c["ftp_user"]: c["ftp_password"]},
+        generation_of=lambda: read_text(state.runfile(".gen")))
     atomic_write(state.runfile(".ftp-ready"), str(os.getpid()))
     signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
     parent = os.getppid()

@@ -1,0 +1,467 @@
+// Faults on the wire against the simulator: a device whose link goes down in
+// the middle of the connection test, a reset during the log-in, a shell that
+// goes silent or trickles one byte a second, FTP replies 421 and 550 where
+// success is expected, data connections dropped halfway, garbage and long
+// datagrams during the search and command 5, and a hundred devices answering
+// one search. Each time: the call ends within its bounds, reports the failure,
+// and nothing is lost.
+//   victim  198.18.0.10  FTP with drives A, B, D and a 300000-byte d:/DATA.BIN
+//   slow    198.18.0.11  shell faults
+//   crowd   198.18.0.12  search answers only (shell and FTP off)
+#include "config/chip_ini.h"
+#include "config/network_config.h"
+#include "device/device_search.h"
+#include "ftp/ftp_client.h"
+#include "ftp/ftp_transfer.h"
+#include "session/device_test.h"
+#include "session/session.h"
+#include "tests/support/lan.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/file.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const char kVictim[] = "victim";
+const char kSlow[] = "slow";
+const char kCrowd[] = "crowd";
+constexpr std::int32_t kVictimSerial = 0x10;
+constexpr std::int32_t kCrowdSerial = 0x1000;
+constexpr std::size_t kDataSize = 300000;
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+class Stopwatch {
+public:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Device keys changed for one block; the test stops when the simulator did
+// not take them.
+class Scoped {
+public:
+    Scoped(const char* device, Keys keys) : config_(device, std::move(keys)) {
+        EXPECT_TRUE(config_.ok()) << "simulator " << device << " did not take the keys";
+    }
+
+private:
+    vmlan::ScopedDeviceConfig config_;
+};
+
+wxString Address(const char* device) { return wxString(vmlan::DeviceIp(device)); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string DeviceFile(const char* device, const std::string& relative) {
+    return vmlan::StateDir() + "/fs/" + device + "/" + relative;
+}
+
+std::string ChipIniOnDevice() { return ReadFile(DeviceFile(kVictim, "a:/CHIP.INI")); }
+
+// Puts the device's CHIP.INI back as it was when the block ends.
+class KeepChipIni {
+public:
+    KeepChipIni() : original_(ChipIniOnDevice()) {}
+    ~KeepChipIni() {
+        std::ofstream(DeviceFile(kVictim, "a:/CHIP.INI"), std::ios::binary) << original_;
+    }
+    const std::string& Original() const { return original_; }
+
+private:
+    std::string original_;
+};
+
+std::size_t Commands(const char* device, std::size_t from, const std::string& cmd) {
+    std::size_t n = 0;
+    for (const std::string& line : vmlan::LogEvents(device, "ftp_cmd", from))
+        if (vmlan::JsonString(line, "cmd") == cmd) ++n;
+    return n;
+}
+
+// The record the connection test leaves for the victim: CHIP.INI loaded over
+// FTP as the test does, keys read, the search's values.
+DeviceInfo LoadedVictim() {
+    DeviceInfo device;
+    device.serial = kVictimSerial;
+    device.ipAddress = device.contactAddress = Address(kVictim);
+    device.netmask = "255.255.255.0";
+    device.gateway = "198.18.0.254";
+    device.extendedField9 = "pw9";
+    FtpClient ftp;
+    ftp.SetUser(ftpUser);
+    ftp.SetPassword(ftpPassword);
+    if (ftp.Connect(device.ipAddress)) {
+        LoadChipIni(ftp, device);
+        ftp.Close();
+    }
+    if (!device.chipIniText.empty()) ReadChipIniKeys(device);
+    return device;
+}
+
+// An FTP connection as the file tree opens it (active mode), in /d:.
+bool OpenTreeConnection(FtpClient& ftp) {
+    ftp.SetUser(ftpUser);
+    ftp.SetPassword(ftpPassword);
+    if (!ftp.Connect(Address(kVictim))) return false;
+    ftp.SetPassive(false);
+    return ftp.ChDir("/d:");
+}
+
+// A local file for a transfer, removed at the end of the block.
+class LocalFile {
+public:
+    explicit LocalFile(const std::string& content = "") {
+        char name[] = "/tmp/varimesh-faults-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        path_ = name;
+        std::ofstream(path_, std::ios::binary) << content;
+    }
+    ~LocalFile() { std::remove(path_.c_str()); }
+    wxString Path() const { return wxString(path_); }
+    std::string Content() const { return ReadFile(path_); }
+
+private:
+    std::string path_;
+};
+
+std::string Pattern(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i % 256);
+    return data;
+}
+
+// A JSON list of `count` copies of a text.
+std::string JsonList(const std::string& text, std::size_t count) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + vmlan::JsonQuote(text);
+    return list + "]";
+}
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan"; }
+};
+
+}  // namespace
+
+// --- search and command 5 -------------------------------------------------------
+
+// All answers come at once: the registry takes what the hundred receive
+// attempts read, the connection test then runs over all of it (a full
+// refresh cycle: LeakSanitizer checks it at exit in the sanitizer build), and
+// with more than 80 devices the progress stays at 20.
+TEST_F(Faults, HundredDevicesAnswerOneSearch) {
+    // Only the crowd answers; its 100 answers name the workstation, where
+    // ports 21 and 23 are closed, so each test is over at once.
+    Scoped quietVictim(kVictim, {{"search_reply", "false"}});
+    Scoped quietSlow(kSlow, {{"search_reply", "false"}});
+    Scoped crowd(kCrowd, {{"search_clones", "99"},
+                          {"ip", vmlan::JsonQuote(vmlan::WorkstationAddress())}});
+    const std::size_t mark = vmlan::LogSize(kCrowd);
+    Stopwatch search;
+    ASSERT_EQ(SearchDevices(), 0);
+    EXPECT_LT(search.Seconds(), 5.0);
+    EXPECT_EQ(vmlan::LogEvents(kCrowd, "udp_send", mark).size(), 100u);
+    std::printf("100 answers: %zu read in %.2f s\n", devices.Count(), search.Seconds());
+    EXPECT_LE(devices.Count(), 100u);
+    EXPECT_GE(devices.Count(), 50u) << "most answers are read";
+    std::int32_t previous = 0;
+    for (const DeviceInfo& device : devices) {
+        EXPECT_GE(device.serial, kCrowdSerial);
+        EXPECT_LT(device.serial, kCrowdSerial + 100);
+        EXPECT_GT(device.serial, previous) << "registry in serial order";
+        previous = device.serial;
+    }
+    EXPECT_EQ(selectedSerial, devices.begin()->serial);
+
+    struct Sink : ProgressSink {
+        void Update(int value, const wxString&) override { values.push_back(value); }
+        std::vector<int> values;
+    } sink;
+    Stopwatch test;
+    TestAllDevices(0, &sink);
+    EXPECT_LT(test.Seconds(), 30.0);
+    EXPECT_EQ(sink.values.size(), devices.Count());
+    for (int value : sink.values) EXPECT_EQ(value, 20);
+    for (const DeviceInfo& device : devices) {
+        EXPECT_FALSE(device.ftpReachable);
+        EXPECT_TRUE(device.sessionFailed);
+    }
+}
+
+// Every garbage datagram uses up one of the hundred receive attempts: the
+// search still ends on time and no garbage becomes a device.
+TEST_F(Faults, GarbageFloodDuringTheSearch) {
+    Scoped flood(kVictim, {{"garbage_datagrams", JsonList("junk 1 2 3", 150)}});
+    Stopwatch watch;
+    EXPECT_EQ(SearchDevices(), 0);
+    EXPECT_LT(watch.Seconds(), 5.0);
+    for (const DeviceInfo& device : devices) {
+        SCOPED_TRACE(device.serialText.ToStdString());
+        EXPECT_TRUE(device.serial == kVictimSerial || device.serial == 0x20 ||
+                    device.serial == kCrowdSerial);
+    }
+}
+
+// Garbage before the reply uses up attempts without the pause: a hundred and
+// fifty still let the reply through. A flood of 1200 either uses up the 1000
+// attempts or overflows the socket's receive buffer, so the reply may be
+// lost: then the wait ends with "no reply" (8), early. A datagram longer than
+// 1500 bytes is a receive error (7). Never longer than the ten seconds.
+TEST_F(Faults, GarbageAndLongDatagramsDuringCommandFive) {
+    DeviceInfo device;
+    device.serial = kVictimSerial;
+    device.extendedField9 = "pw9";
+    device.ipAddress = Address(kVictim);  // the same settings: nothing moves
+    device.netmask = "255.255.255.0";
+    device.gateway = "198.18.0.254";
+    const struct {
+        const char* name;
+        std::string garbage;
+        std::vector<int> results;
+    } rows[] = {
+        {"150 garbage datagrams, then the reply", JsonList("10 4 1", 150), {0}},
+        {"1200 garbage datagrams, then the reply", JsonList("junk", 1200), {0, 8}},
+        {"a 1600-byte datagram before the reply", JsonList(std::string(1600, 'x'), 1), {7}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scoped flood(kVictim, {{"cmd5_garbage_datagrams", row.garbage}});
+        Stopwatch watch;
+        const int result = SendNetworkConfig(device);
+        std::printf("command 5, %s: %d after %.2f s\n", row.name, result, watch.Seconds());
+        EXPECT_NE(std::find(row.results.begin(), row.results.end(), result), row.results.end())
+            << result;
+        EXPECT_LT(watch.Seconds(), 12.0);
+    }
+}
+
+// --- connection test and shell ----------------------------------------------------
+
+// The link goes down when the statistics query is sent and comes back eight
+// seconds later: that query waits out the session timeout, the queries after
+// it find the device again, and what was read before stays in the record.
+TEST_F(Faults, LinkDownInTheMiddleOfTheConnectionTest) {
+    KeepChipIni keep;
+    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_NE(devices.Find(kVictimSerial), nullptr);
+    Scoped linkDown(kVictim, {{"link_down_on", "[\"msg stats0\"]"}, {"link_down_seconds", "8"}});
+    const std::size_t mark = vmlan::LogSize(kVictim);
+    Stopwatch watch;
+    TestDevice(kVictimSerial);
+    const double seconds = watch.Seconds();
+    std::printf("connection test with the link down for 8 s: %.1f s\n", seconds);
+    EXPECT_LT(seconds, kSessionTimeoutSeconds + 30);
+    EXPECT_NE(vmlan::WaitLog(kVictim, "link_down", "", mark), "");
+
+    const DeviceInfo* record = devices.Find(kVictimSerial);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->ftpReachable);
+    EXPECT_TRUE(record->chipIniLoaded);
+    EXPECT_FALSE(record->sessionFailed);
+    EXPECT_TRUE(record->ftpTestOk);
+    EXPECT_EQ(record->rxCount, -1) << "the query the link went down on";
+    EXPECT_EQ(record->versionText, "1.23") << "the device is back for the next query";
+    EXPECT_EQ(ChipIniOnDevice(), keep.Original());
+    ASSERT_TRUE(vmlan::WaitDeviceReady(kVictim, 20));
+}
+
+// A reset (RST) in the middle of the log-in ends it at once with the code of
+// that step, not after a time-out.
+TEST_F(Faults, ConnectionResetDuringTheLogIn) {
+    const struct {
+        const char* phase;
+        int code;
+    } rows[] = {{"user", 4}, {"password", 7}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.phase);
+        Scoped reset(kSlow, {{"shell_reset_at", vmlan::JsonQuote(row.phase)}});
+        const std::size_t mark = vmlan::LogSize(kSlow);
+        Stopwatch watch;
+        wxSocketClient client(wxSOCKET_NONE);
+        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), row.code);
+        EXPECT_LT(watch.Seconds(), 5.0);
+        EXPECT_NE(vmlan::WaitLog(kSlow, "shell_reset", row.phase, mark), "");
+    }
+}
+
+// The shell logs in and then says nothing: each of the five queries of the
+// connection test ends at the session timeout, the log-in result stays.
+TEST_F(Faults, ShellSilentAfterTheLogIn) {
+    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_NE(devices.Find(0x20), nullptr);
+    Scoped silent(kSlow, {{"shell", "\"silent_after_login\""}});
+    Stopwatch watch;
+    TestDevice(0x20);
+    const double seconds = watch.Seconds();
+    std::printf("connection test of a shell silent after the log-in: %.1f s\n", seconds);
+    EXPECT_LT(seconds, 5 * (kSessionTimeoutSeconds + 4) + 10);
+    const DeviceInfo* record = devices.Find(0x20);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->sessionFailed);
+    EXPECT_FALSE(record->ftpTestOk);
+    EXPECT_EQ(record->rxCount, -1);
+    EXPECT_TRUE(record->versionText.empty());
+    EXPECT_TRUE(record->rtosVersion.empty());
+    EXPECT_EQ(record->bootFileSearch, "connection failed");
+}
+
+// One byte a second: a log-in whose words each arrive within the session
+// timeout still succeeds; a word that keeps trickling past it fails the read
+// then, instead of holding the program as long as the bytes come.
+TEST_F(Faults, ShellSendingOneBytePerSecond) {
+    {
+        Scoped trickle(kSlow, {{"shell_byte_delay_ms", "1000"},
+                               {"shell_greeting", "\"Username:\\r\\n\""}});
+        Stopwatch watch;
+        wxSocketClient client(wxSOCKET_NONE);
+        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), 0);
+        std::printf("log-in at one byte a second: %.1f s\n", watch.Seconds());
+        EXPECT_LT(watch.Seconds(), 90.0);
+    }
+    {
+        Scoped trickle(kSlow, {{"shell_byte_delay_ms", "1000"},
+                               {"shell_greeting", vmlan::JsonQuote(std::string(40, 'x') +
+                                                                   " Username:\r\n")}});
+        Stopwatch watch;
+        wxSocketClient client(wxSOCKET_NONE);
+        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), 3);
+        EXPECT_LT(watch.Seconds(), kSessionTimeoutSeconds + 5);
+        EXPECT_GT(watch.Seconds(), kSessionTimeoutSeconds - 2);
+    }
+}
+
+// --- FTP ----------------------------------------------------------------------
+
+// 421 (the server closes) and 550 where the program expects success: the
+// CHIP.INI is not loaded and so not offered for editing, or not saved and
+// left on the device as it was.
+TEST_F(Faults, FtpRefusalsAroundChipIni) {
+    KeepChipIni keep;
+    DeviceInfo loaded = LoadedVictim();
+    ASSERT_TRUE(loaded.chipIniLoaded);
+    loaded.iniDeviceName = "Renamed";
+    const std::string k421 = "\"421 Service not available, closing control connection.\"";
+    const std::string k550 = "\"550 Permission denied.\"";
+    const struct {
+        const char* name;
+        std::string replies;
+        bool loads;
+        int saveResult;
+    } rows[] = {
+        {"RETR and STOR answered 550", "{\"RETR\": " + k550 + ", \"STOR\": " + k550 + "}", false, 3},
+        {"RETR and STOR answered 421", "{\"RETR\": " + k421 + ", \"STOR\": " + k421 + "}", false, 3},
+        {"CWD answered 421", "{\"CWD\": " + k421 + "}", false, 3},
+        {"PASS answered 421", "{\"PASS\": " + k421 + "}", false, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scoped refusing(kVictim, {{"ftp_replies", row.replies}});
+        Stopwatch watch;
+        const DeviceInfo reloaded = LoadedVictim();
+        EXPECT_EQ(reloaded.chipIniLoaded, row.loads);
+        EXPECT_TRUE(reloaded.chipIniText.empty());
+        EXPECT_EQ(SaveChipIni(loaded), row.saveResult);
+        EXPECT_EQ(ChipIniOnDevice(), keep.Original());
+        EXPECT_LT(watch.Seconds(), 10.0);
+    }
+}
+
+// The same replies on the transfers of the file pages: nothing is reported
+// as done, and no file of that name appears on the device.
+TEST_F(Faults, FtpRefusalsOfTransfers) {
+    const std::string k421 = "\"421 Service not available, closing control connection.\"";
+    const std::string k550 = "\"550 No such file or directory.\"";
+    for (const std::string& reply : {k421, k550}) {
+        SCOPED_TRACE(reply);
+        Scoped refusing(kVictim, {{"ftp_replies", "{\"RETR\": " + reply + ", \"STOR\": " + reply + "}"}});
+        {
+            FtpClient ftp;
+            ASSERT_TRUE(OpenTreeConnection(ftp));
+            LocalFile local;
+            wxFile out(local.Path(), wxFile::write);
+            EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), kTransferNoStream);
+        }
+        {
+            FtpClient ftp;
+            ASSERT_TRUE(OpenTreeConnection(ftp));
+            LocalFile local("refused upload");
+            wxFile in(local.Path(), wxFile::read);
+            EXPECT_EQ(SendFile(ftp, "REFUSED.TXT", in, TransferHooks()), kTransferNoStream);
+            EXPECT_FALSE(wxFileExists(DeviceFile(kVictim, "d:/REFUSED.TXT")));
+        }
+    }
+}
+
+// The data connection dropped halfway (the server keeps what came and
+// replies 426): a download or upload is never reported as done.
+TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
+    {
+        Scoped cut(kVictim, {{"ftp_break_retr_after", "100000"}});
+        FtpClient ftp;
+        ASSERT_TRUE(OpenTreeConnection(ftp));
+        LocalFile local;
+        wxFile out(local.Path(), wxFile::write);
+        EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), kTransferBroken);
+        EXPECT_FALSE(ftp.IsUsable());
+    }
+    {
+        Scoped cut(kVictim, {{"ftp_break_stor_after", "100000"}});
+        const std::size_t mark = vmlan::LogSize(kVictim);
+        FtpClient ftp;
+        ASSERT_TRUE(OpenTreeConnection(ftp));
+        LocalFile local(Pattern(kDataSize));
+        wxFile in(local.Path(), wxFile::read);
+        EXPECT_EQ(SendFile(ftp, "CUT.BIN", in, TransferHooks()), kTransferBroken);
+        EXPECT_NE(vmlan::WaitLog(kVictim, "ftp_stored", "\"complete\": false", mark), "");
+    }
+}
+
+// A CHIP.INI upload that breaks off once is sent again on a fresh connection,
+// so the device ends up with the whole new file; when every upload breaks the
+// save reports "not written" (3) and the page does not reboot.
+TEST_F(Faults, ChipIniUploadDroppedHalfway) {
+    KeepChipIni keep;
+    DeviceInfo device = LoadedVictim();
+    ASSERT_TRUE(device.chipIniLoaded);
+    device.iniDeviceName = "Renamed";
+    const wxString expected = BuildChipIniText(device);
+    {
+        Scoped once(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "1"}});
+        const std::size_t mark = vmlan::LogSize(kVictim);
+        EXPECT_EQ(SaveChipIni(device), 0);
+        EXPECT_EQ(Commands(kVictim, mark, "STOR"), 2u);
+        EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
+    }
+    {
+        Scoped always(kVictim, {{"ftp_break_stor_after", "100"}});
+        const std::size_t mark = vmlan::LogSize(kVictim);
+        EXPECT_EQ(SaveChipIni(device), 3);
+        EXPECT_EQ(Commands(kVictim, mark, "STOR"), 2u);
+    }
+}
