@@ -332,7 +332,8 @@ TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
     ProgressLog progress;
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
                   ExpectMessage("Error saving chip.ini!"));
-    EXPECT_EQ(Uploads("optc", mark).size(), 1u);
+    // Sent once more on a fresh connection after the first broke off.
+    EXPECT_EQ(Uploads("optc", mark).size(), 2u);
     EXPECT_TRUE(CommandFiveDatagrams("optc", mark).empty());
     EXPECT_TRUE(RebootLines("optc", mark).empty());
     EXPECT_FALSE(Done(progress)) << "no refresh after a failed save";
