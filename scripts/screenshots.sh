@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Takes screenshots of the Devices and Device Options pages in English and German (simulated LAN, Xvfb; needs root and a configured build/): scripts/screenshots.sh [OUTDIR]
+# Takes screenshots of every page in English, German and French (simulated LAN, Xvfb; needs root and a configured build/): scripts/screenshots.sh [OUTDIR]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${BUILD_DIR:-$repo/build}")
 out=$(realpath -m "${1:-$build/screenshots}")
 mkdir -p "$out"
-cmake --build "$build" --target gui_devices_page gui_device_options catalogs
+cmake -S "$repo" -B "$build" >/dev/null
+cmake --build "$build" --target gui_devices_page gui_device_options gui_dnd_page \
+    gui_firmware_page gui_local_ftp_page catalogs
 # The catalogues are found relative to the working directory.
 cd "$build"
 shoot() {  # shoot SCENARIO TEST_FILTER LANG
@@ -13,8 +15,13 @@ shoot() {  # shoot SCENARIO TEST_FILTER LANG
         "$repo/tests/lan/lan" run "$repo/tests/lan/scenarios/$1.json" -- \
         "$repo/tests/gui/run_under_xvfb.sh" "$build/tests/gui_$1" --gtest_filter="$2"
 }
-for lang in en de; do
+# Keep going when one picture fails: the others are still worth looking at.
+set +e
+for lang in en de fr; do
     shoot devices_page '*SelectorListsByName*' "$lang"
     shoot device_options '*AHealthyDevice*' "$lang"
+    shoot dnd_page '*SdCardIsShownBeforeUsb*' "$lang"
+    shoot firmware_page '*FtpWithoutShell*' "$lang"
+    shoot local_ftp_page '*Root*:*Unknown*' "$lang"
 done
 ls -1 "$out"/*.png

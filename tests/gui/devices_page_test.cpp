@@ -200,7 +200,7 @@ TEST_F(DevicesPageTest, SelectorListsByNameAndShowsTheFirstDeviceByNumber) {
     EXPECT_EQ(selectedSerial, 1);
     EXPECT_EQ(selector->GetValue(), "B (198.18.0.10)");
     EXPECT_TRUE(selector->IsEnabled());
-    EXPECT_EQ(selector->GetToolTipText(), "Available Varimesh-devices");
+    EXPECT_EQ(selector->GetToolTipText(), _("Available Varimesh-devices"));
     EXPECT_EQ(Values(progress), (std::vector<int>{10, 20, 20, 46, 72, 100}));
 
     ShowPage(kDevicesPage);

@@ -62,8 +62,8 @@ TEST_F(FirmwarePageTest, FtpWithoutShellShowsDriveAWithRebootOff) {
     EXPECT_EQ(Labels(Tree()), (std::vector<wxString>{"..", "AUTOEXEC.BAT", "CHIP.INI", "FIRM"}));
     EXPECT_EQ(PathShown(), "/");
     EXPECT_FALSE(Page()->GetRebootButton()->IsEnabled());
-    EXPECT_EQ(Page()->GetRebootButton()->GetToolTipText(), "Reboot device and refresh device-list");
-    EXPECT_EQ(Page()->GetRefreshButton()->GetToolTipText(), "Reload device-list and directory");
+    EXPECT_EQ(Page()->GetRebootButton()->GetToolTipText(), _("Reboot device and refresh device-list"));
+    EXPECT_EQ(Page()->GetRefreshButton()->GetToolTipText(), _("Reload device-list and directory"));
     SaveScreenshotFor("firmware_page");
 }
 

@@ -86,7 +86,7 @@ TEST_F(LocalFtpPageTest, RootIsListedWithTheCurrentDevicesFtpUser) {
 TEST_F(LocalFtpPageTest, UnknownCredentialsTurnTheStatusLineRedAndBack) {
     ShowPage(kLocalFtpPage);
     ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Stranger (198.18.0.11)"));
-    EXPECT_EQ(Status()->GetValue(), kFailure);
+    EXPECT_EQ(Status()->GetValue(), wxGetTranslation(kFailure));
     EXPECT_EQ(Status()->GetForegroundColour(), *wxRED);
     EXPECT_TRUE(Labels(Tree()).empty());
     EXPECT_EQ(Tree()->user, "nobody");
