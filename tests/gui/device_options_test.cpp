@@ -96,24 +96,10 @@ std::vector<std::string> RebootLines(const std::string& device, std::size_t from
     return records;
 }
 
-class DeviceOptionsTest : public ::testing::Test {
+class DeviceOptionsTest : public MainWindowTest {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        UseScreenshotLanguage();
-        progressObserver = [](int value, const wxString& message) {
-            progress_.emplace_back(value, message);
-        };
-        frame_ = OpenMainFrame();
-        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
-        frame_->GetNotebook()->SetSelection(kDeviceOptionsPage);
-        PumpEvents();
-    }
-
-    static void TearDownTestSuite() {
-        progressObserver = nullptr;
-        CloseMainFrame(frame_);
-        frame_ = nullptr;
+        OpenAfterFirstRefresh(kDeviceOptionsPage);
     }
 
     static NBpageDeviceOptions* Page() { return frame_->GetDeviceOptionsPage(); }
@@ -132,24 +118,14 @@ protected:
         FAIL() << "no selector entry for " << name;
     }
 
-    static ProgressLog ClickAndRecord(wxButton* button) {
-        progress_.clear();
-        Click(button);
-        return progress_;
-    }
-
     static void Paint() {
         Page()->Refresh();
         Page()->Update();
         PumpEvents();
     }
 
-    static MyFrame* frame_;
-    static ProgressLog progress_;
 };
 
-MyFrame* DeviceOptionsTest::frame_ = nullptr;
-ProgressLog DeviceOptionsTest::progress_;
 
 }  // namespace
 

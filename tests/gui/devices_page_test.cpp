@@ -28,41 +28,17 @@ const char* const kDeviceNames[] = {"B", "A", "C", "D"};
 
 enum PageIndex { kDevicesPage = 0, kDeviceOptionsPage = 2 };
 
-class DevicesPageTest : public ::testing::Test {
+class DevicesPageTest : public MainWindowTest {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        UseScreenshotLanguage();
-        progressObserver = [](int value, const wxString& message) {
-            progress_.emplace_back(value, message);
-        };
-        frame_ = OpenMainFrame();
-        // The page starts the first search on its own when it first idles.
-        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
+        OpenAfterFirstRefresh(0);
         firstProgress_ = progress_;
-    }
-
-    static void TearDownTestSuite() {
-        progressObserver = nullptr;
-        CloseMainFrame(frame_);
-        frame_ = nullptr;
     }
 
     static NBpageDevices* Page() { return frame_->GetDevicesPage(); }
     static DeviceListCtrl* List() { return Page()->GetDeviceList(); }
     static NBpageDeviceOptions* Options() { return frame_->GetDeviceOptionsPage(); }
 
-    static void ShowPage(int index) {
-        frame_->GetNotebook()->SetSelection(index);
-        PumpEvents();
-    }
-
-    // Runs the Devices page's refresh as its button does; returns its progress.
-    static ProgressLog ClickRefresh(wxButton* button) {
-        progress_.clear();
-        Click(button);
-        return progress_;
-    }
 
     static long SelectedRow() {
         return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
@@ -77,13 +53,9 @@ protected:
         return item.GetImage();
     }
 
-    static MyFrame* frame_;
-    static ProgressLog progress_;
     static ProgressLog firstProgress_;
 };
 
-MyFrame* DevicesPageTest::frame_ = nullptr;
-ProgressLog DevicesPageTest::progress_;
 ProgressLog DevicesPageTest::firstProgress_;
 
 }  // namespace
@@ -191,7 +163,7 @@ TEST_F(DevicesPageTest, SelectorListsByNameAndShowsTheFirstDeviceByNumber) {
     ASSERT_TRUE(silentD.ok());
     ShowPage(kDeviceOptionsPage);
     selectedSerial = 0;
-    const ProgressLog progress = ClickRefresh(Options()->GetRefreshButton());
+    const ProgressLog progress = ClickAndRecord(Options()->GetRefreshButton());
 
     wxComboBox* selector = Options()->GetDeviceSelector();
     EXPECT_EQ(Entries(selector),
@@ -217,7 +189,7 @@ TEST_F(DevicesPageTest, WithoutDevicesTheSelectorIsEmptyAndDisabled) {
         ASSERT_TRUE(silent.back()->ok());
     }
     ShowPage(kDeviceOptionsPage);
-    const ProgressLog progress = ClickRefresh(Options()->GetRefreshButton());
+    const ProgressLog progress = ClickAndRecord(Options()->GetRefreshButton());
     EXPECT_EQ(Values(progress), (std::vector<int>{10, 20, 100}));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back().second, "Done.");
@@ -229,7 +201,7 @@ TEST_F(DevicesPageTest, WithoutDevicesTheSelectorIsEmptyAndDisabled) {
     EXPECT_EQ(List()->GetItemCount(), 0);
 
     // The Devices page's own button: the same procedure, the same end.
-    const ProgressLog own = ClickRefresh(Page()->GetRefreshButton());
+    const ProgressLog own = ClickAndRecord(Page()->GetRefreshButton());
     EXPECT_EQ(Values(own), (std::vector<int>{10, 20, 100}));
     EXPECT_EQ(List()->GetItemCount(), 0);
 }

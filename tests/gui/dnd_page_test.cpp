@@ -19,23 +19,10 @@ const wxColour kGreen(0, 255, 0);
 const wxColour kWhite(255, 255, 255);
 enum { kDragAndDropPage = 1 };
 
-class DnDPageTest : public ::testing::Test {
+class DnDPageTest : public MainWindowTest {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        UseScreenshotLanguage();
-        progressObserver = [](int value, const wxString& message) {
-            progress_.emplace_back(value, message);
-        };
-        frame_ = OpenMainFrame();
-        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
-        frame_->GetNotebook()->SetSelection(kDragAndDropPage);
-        PumpEvents();
-    }
-
-    static void TearDownTestSuite() {
-        progressObserver = nullptr;
-        CloseMainFrame(frame_);
+        OpenAfterFirstRefresh(kDragAndDropPage);
     }
 
     static NBpageDnD* Page() { return frame_->GetDnDPage(); }
@@ -56,12 +43,8 @@ protected:
         EXPECT_EQ(Page()->GetFtpButton()->GetBackgroundColour(), expected.ftpColour);
     }
 
-    static MyFrame* frame_;
-    static ProgressLog progress_;
 };
 
-MyFrame* DnDPageTest::frame_ = nullptr;
-ProgressLog DnDPageTest::progress_;
 
 }  // namespace
 

@@ -19,39 +19,18 @@ namespace {
 
 enum { kDragAndDropPage = 1, kDeviceOptionsPage = 2, kFirmwarePage = 3 };
 
-class FirmwarePageTest : public ::testing::Test {
+class FirmwarePageTest : public MainWindowTest {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        UseScreenshotLanguage();
-        progressObserver = [](int value, const wxString& message) {
-            progress_.emplace_back(value, message);
-        };
-        frame_ = OpenMainFrame();
-        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
-        ShowPage(kFirmwarePage);
-    }
-
-    static void TearDownTestSuite() {
-        progressObserver = nullptr;
-        CloseMainFrame(frame_);
-    }
-
-    static void ShowPage(int index) {
-        frame_->GetNotebook()->SetSelection(index);
-        PumpEvents();
+        OpenAfterFirstRefresh(kFirmwarePage);
     }
 
     static NBpageFirmware* Page() { return frame_->GetFirmwarePage(); }
     static FTPTreeCtrl* Tree() { return Page()->GetTree(); }
     static wxString PathShown() { return Page()->GetPathDisplay()->GetValue(); }
 
-    static MyFrame* frame_;
-    static ProgressLog progress_;
 };
 
-MyFrame* FirmwarePageTest::frame_ = nullptr;
-ProgressLog FirmwarePageTest::progress_;
 
 }  // namespace
 

@@ -20,26 +20,10 @@ namespace {
 enum { kDragAndDropPage = 1, kLocalFtpPage = 4 };
 const char kFailure[] = "LOG IN TO LOCAL FTP-SERVER FAILED!";
 
-class LocalFtpPageTest : public ::testing::Test {
+class LocalFtpPageTest : public MainWindowTest {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        UseScreenshotLanguage();
-        progressObserver = [](int value, const wxString& message) {
-            progress_.emplace_back(value, message);
-        };
-        frame_ = OpenMainFrame();
-        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
-    }
-
-    static void TearDownTestSuite() {
-        progressObserver = nullptr;
-        CloseMainFrame(frame_);
-    }
-
-    static void ShowPage(int index) {
-        frame_->GetNotebook()->SetSelection(index);
-        PumpEvents();
+        OpenAfterFirstRefresh(0);
     }
 
     // A new search and test, run by the Drag and Drop page's Refresh button.
@@ -59,12 +43,8 @@ protected:
         EXPECT_EQ(Status()->GetForegroundColour(), *wxBLACK);
     }
 
-    static MyFrame* frame_;
-    static ProgressLog progress_;
 };
 
-MyFrame* LocalFtpPageTest::frame_ = nullptr;
-ProgressLog LocalFtpPageTest::progress_;
 
 }  // namespace
 

@@ -7,11 +7,16 @@
 // (scripts/screenshots.sh sets both).
 #pragma once
 
+#include "app/my_frame.h"
+#include "device/device_selector.h"
+#include "device/page_devices.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/lan.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/intl.h>
+#include <wx/notebook.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -94,3 +99,43 @@ inline void SaveScreenshotFor(const wxString& name) {
                                            path, r.width, r.height, r.x, r.y, path);
     EXPECT_EQ(wxExecute(crop, wxEXEC_SYNC), 0) << crop;
 }
+
+// The main window of a page test, opened once per test binary: the first
+// refresh, which the Devices page starts by itself, costs seconds, so the
+// tests of a binary share it and its LAN.
+class MainWindowTest : public ::testing::Test {
+protected:
+    // Opens the main window, waits for the first refresh to end and shows the
+    // page with this notebook index.
+    static void OpenAfterFirstRefresh(int page) {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        UseScreenshotLanguage();
+        progressObserver = [](int value, const wxString& message) {
+            progress_.emplace_back(value, message);
+        };
+        frame_ = OpenMainFrame();
+        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
+        ShowPage(page);
+    }
+
+    static void TearDownTestSuite() {
+        progressObserver = nullptr;
+        CloseMainFrame(frame_);
+        frame_ = nullptr;
+    }
+
+    static void ShowPage(int index) {
+        frame_->GetNotebook()->SetSelection(index);
+        PumpEvents();
+    }
+
+    // Clicks the button and returns the progress the procedure showed.
+    static ProgressLog ClickAndRecord(wxButton* button) {
+        progress_.clear();
+        Click(button);
+        return progress_;
+    }
+
+    inline static MyFrame* frame_ = nullptr;
+    inline static ProgressLog progress_;
+};
