@@ -52,15 +52,6 @@ bool IsOneWord(const wxString& value) {
     return true;
 }
 
-class SocketCloser {
-public:
-    explicit SocketCloser(platform::Socket s) : s_(s) {}
-    ~SocketCloser() { platform::CloseSocket(s_); }
-
-private:
-    platform::Socket s_;
-};
-
 }  // namespace
 
 bool IsNetworkConfigWord(const wxString& value) { return IsOneWord(value); }
@@ -104,9 +95,9 @@ int SendNetworkConfig(const DeviceInfo& device) {
     for (wxUniChar c : BuildNetworkConfigRequest(device)) request += static_cast<char>(c.GetValue());
     request += '\0';
 
-    const platform::Socket s = platform::OpenUdpSocket();
+    const platform::ScopedSocket socket(platform::OpenUdpSocket());
+    const platform::Socket s = socket.get();
     if (s == platform::kInvalidSocket) return kNoSocket;
-    SocketCloser closer(s);
     if (!platform::SetNonBlocking(s)) return kNoNonBlocking;
     if (!platform::SetBroadcast(s)) return kNoBroadcast;
     if (!platform::BindAny(s, kReplyPort)) return kNoBind;

@@ -21,18 +21,6 @@ constexpr int kLocalFtpProbeSeconds = 2;
 constexpr std::size_t kFirstTextWords = 6;
 constexpr std::size_t kSecondTextWords = 10;
 
-class ScopedSocket {
-public:
-    explicit ScopedSocket(platform::Socket s) : socket_(s) {}
-    ~ScopedSocket() { platform::CloseSocket(socket_); }
-    ScopedSocket(const ScopedSocket&) = delete;
-    ScopedSocket& operator=(const ScopedSocket&) = delete;
-    platform::Socket get() const { return socket_; }
-
-private:
-    platform::Socket socket_;
-};
-
 bool IsWhiteSpace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -114,7 +102,7 @@ int SearchDevices() {
     selectedSerial = 0;
 
     {
-        ScopedSocket socket(platform::OpenUdpSocket());
+        platform::ScopedSocket socket(platform::OpenUdpSocket());
         if (socket.get() == platform::kInvalidSocket) return 1;
         if (!platform::SetNonBlocking(socket.get())) return 2;
         platform::SetBroadcast(socket.get());  // a failure shows as a failed send

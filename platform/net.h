@@ -40,6 +40,19 @@ Socket OpenUdpSocket();
 Socket OpenTcpSocket();
 void CloseSocket(Socket s);
 
+// Owns a socket and closes it whichever way the caller's scope ends.
+class ScopedSocket {
+public:
+    explicit ScopedSocket(Socket s) : socket_(s) {}
+    ~ScopedSocket() { CloseSocket(socket_); }
+    ScopedSocket(const ScopedSocket&) = delete;
+    ScopedSocket& operator=(const ScopedSocket&) = delete;
+    Socket get() const { return socket_; }
+
+private:
+    Socket socket_;
+};
+
 bool SetNonBlocking(Socket s);
 bool SetBroadcast(Socket s);
 // Binds to 0.0.0.0:port. Reuse is not allowed: a second holder of the port

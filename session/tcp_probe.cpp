@@ -4,25 +4,8 @@
 
 #include "platform/net.h"
 
-namespace {
-
-// Closes the probe's socket whichever way the probe ends.
-class ScopedSocket {
-public:
-    explicit ScopedSocket(platform::Socket s) : socket_(s) {}
-    ~ScopedSocket() { platform::CloseSocket(socket_); }
-    ScopedSocket(const ScopedSocket&) = delete;
-    ScopedSocket& operator=(const ScopedSocket&) = delete;
-    platform::Socket get() const { return socket_; }
-
-private:
-    platform::Socket socket_;
-};
-
-}  // namespace
-
 int ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) {
-    ScopedSocket socket(platform::OpenTcpSocket());
+    platform::ScopedSocket socket(platform::OpenTcpSocket());
     if (socket.get() == platform::kInvalidSocket) return 1;
 
     // An unreadable host text becomes the "no address" value, as the classic
