@@ -76,6 +76,18 @@ bool HasRepeatedWrittenKey(const std::vector<std::string>& lines) {
     return false;
 }
 
+// A key the program writes, marked "!" in the file: the library keeps such an
+// entry as it stands and ignores writes to it, so what reads back is its own.
+bool HasLockedWrittenKey(const std::vector<std::string>& lines) {
+    for (std::string line : lines) {
+        const std::size_t bang = line.find_first_not_of(" \t");
+        if (bang == std::string::npos || line[bang] != '!') continue;
+        line.erase(0, bang + 1);
+        if (IsWrittenKeyLine(line)) return true;
+    }
+    return false;
+}
+
 std::string Bytes(const wxString& text) {
     std::string bytes;
     for (wxUniChar c : text) {
@@ -149,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSaved(device, before);
 
     // What was saved reads back as the page left it.
-    if (HasRepeatedWrittenKey(before)) return 0;
+    if (HasRepeatedWrittenKey(before) || HasLockedWrittenKey(before)) return 0;
     DeviceInfo reread;
     reread.chipIniText = ChipIniTextFromFile(Bytes(BuildChipIniText(device)));
     ReadChipIniKeys(reread);

@@ -15,4 +15,4 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARIMESH_SANITIZE=O
 cmake --build build-asan -j"$(nproc)" --target sanitize_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --output-on-failure -j2 -L sanitize)
-scripts/fuzz.sh "${VARIMESH_CI_FUZZ_SECONDS:-10}"
+VARIMESH_FUZZ_RUNS="${VARIMESH_CI_FUZZ_RUNS:-200000}" scripts/fuzz.sh
