@@ -4,7 +4,7 @@
 #include "config/chip_ini.h"
 #include "config/network_config.h"
 #include "ftp/ftp_client.h"
-#include "tests/support/lan.h"
+#include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +40,8 @@ std::string ReadFile(const std::string& path) {
 
 // Device keys changed for one block; the test stops when the simulator did
 // not take them.
-class Scoped {
-public:
-    Scoped(const char* device, Keys keys) : config_(device, std::move(keys)) {
-        EXPECT_TRUE(config_.ok()) << "simulator " << device << " did not take the keys";
-    }
-
-private:
-    vmlan::ScopedDeviceConfig config_;
-};
-
 std::size_t CountCommands(std::size_t from, const std::string& cmd, const char* arg = nullptr) {
-    std::size_t n = 0;
-    for (const std::string& line : vmlan::LogEvents(kDeviceName, "ftp_cmd", from)) {
-        if (vmlan::JsonString(line, "cmd") == cmd &&
-            (arg == nullptr || vmlan::JsonString(line, "arg") == arg))
-            ++n;
-    }
-    return n;
+    return vmlan::CountFtpCommands(kDeviceName, from, cmd, arg);
 }
 
 // Puts the device's file back as it was when the block ends.

@@ -15,7 +15,7 @@
 #include "ftp/ftp_transfer.h"
 #include "session/device_test.h"
 #include "session/session.h"
-#include "tests/support/lan.h"
+#include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,6 @@ private:
 
 // Device keys changed for one block; the test stops when the simulator did
 // not take them.
-class Scoped {
-public:
-    Scoped(const char* device, Keys keys) : config_(device, std::move(keys)) {
-        EXPECT_TRUE(config_.ok()) << "simulator " << device << " did not take the keys";
-    }
-
-private:
-    vmlan::ScopedDeviceConfig config_;
-};
-
 wxString Address(const char* device) { return wxString(vmlan::DeviceIp(device)); }
 
 std::string ReadFile(const std::string& path) {

@@ -4,7 +4,7 @@
 // codes, transfers broken by the server or aborted by the user, and bounded
 // waits.
 #include "ftp/ftp_client.h"
-#include "tests/support/lan.h"
+#include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -43,27 +43,8 @@ std::string ReadFile(const std::string& path) {
 
 // Device keys changed for one block; the test stops when the simulator did
 // not take them.
-class Scoped {
-public:
-    Scoped(const char* device, std::vector<std::pair<std::string, std::string>> keys)
-        : config_(device, std::move(keys)) {
-        EXPECT_TRUE(config_.ok()) << "simulator " << device << " did not take the keys";
-    }
-
-private:
-    vmlan::ScopedDeviceConfig config_;
-};
-
-// FTP commands the device received from record `from` on, with their
-// arguments as wire bytes.
 std::size_t CountCommands(std::size_t from, const std::string& cmd, const char* arg = nullptr) {
-    std::size_t n = 0;
-    for (const std::string& line : vmlan::LogEvents(kDeviceName, "ftp_cmd", from)) {
-        if (vmlan::JsonString(line, "cmd") == cmd &&
-            (arg == nullptr || vmlan::JsonString(line, "arg") == arg))
-            ++n;
-    }
-    return n;
+    return vmlan::CountFtpCommands(kDeviceName, from, cmd, arg);
 }
 
 // The simulator's {"size": N} content.

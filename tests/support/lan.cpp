@@ -244,6 +244,15 @@ std::vector<std::string> FtpCommands(const std::string& name, std::size_t from) 
     return out;
 }
 
+std::size_t CountFtpCommands(const std::string& name, std::size_t from, const std::string& cmd,
+                             const char* arg) {
+    std::size_t n = 0;
+    for (const std::string& line : LogEvents(name, "ftp_cmd", from)) {
+        if (JsonString(line, "cmd") == cmd && (arg == nullptr || JsonString(line, "arg") == arg)) ++n;
+    }
+    return n;
+}
+
 std::string WaitLog(const std::string& name, const std::string& event, const std::string& contains,
                     std::size_t from, double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);

@@ -98,6 +98,10 @@ std::vector<std::string> LogEvents(const std::string& name, const std::string& e
 // Shortcuts: the "line" of every shell line / FTP command received, in order.
 std::vector<std::string> ShellLines(const std::string& name, std::size_t from = 0);
 std::vector<std::string> FtpCommands(const std::string& name, std::size_t from = 0);
+// How many FTP commands `cmd` (with argument `arg`, any when null) the device
+// received from log record `from` on.
+std::size_t CountFtpCommands(const std::string& name, std::size_t from, const std::string& cmd,
+                             const char* arg = nullptr);
 // Waits until a record of `event` from `from` on contains `contains` (may be
 // empty); returns that line, or "" on timeout.
 std::string WaitLog(const std::string& name, const std::string& event, const std::string& contains,
