@@ -4,7 +4,7 @@
 #include "app/my_app.h"
 #include "app/version.h"
 #include "config/page_device_options.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "device/page_devices.h"
 #include "files/page_dnd.h"
 #include "images/app_images.h"

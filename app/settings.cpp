@@ -2,7 +2,7 @@
 #include "app/settings.h"
 
 #include "app/version.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
 
 #include <wx/convauto.h>
 #include <wx/fileconf.h>

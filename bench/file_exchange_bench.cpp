@@ -6,7 +6,7 @@
 // the ratios, which compare what the program itself costs with curl.
 #include "app/my_frame.h"
 #include "bench/bench.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "device/page_devices.h"
 #include "files/dnd_file.h"
 #include "files/ftp_tree_ctrl.h"

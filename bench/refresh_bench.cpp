@@ -2,7 +2,7 @@
 // every device) against the time the protocol itself makes the program wait.
 #include "app/my_frame.h"
 #include "bench/bench.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "device/page_devices.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"

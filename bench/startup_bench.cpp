@@ -5,7 +5,7 @@
 #include "app/my_app.h"
 #include "app/my_frame.h"
 #include "bench/bench.h"
-#include "device/device_selector.h"
+#include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"

@@ -1,7 +1,7 @@
 // CHIP.INI: the thirteen keys the program edits, every other line kept as is.
 #pragma once
 
-#include "device/device_info.h"
+#include "core/device_info.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // the rules can be checked without a display.
 #pragma once
 
-#include "device/device_info.h"
+#include "core/device_info.h"
 
 #include <wx/string.h>
 

@@ -2,6 +2,7 @@
 // wait for that device's answer.
 #include "config/network_config.h"
 
+#include "core/protocol.h"
 #include "platform/net.h"
 
 #include <wx/tokenzr.h>
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kConfigServicePort = 8001;
-constexpr std::uint16_t kReplyPort = 8003;
-constexpr std::size_t kReplyCapacity = 1500;
 // About ten seconds on a silent network; each unrelated datagram uses up one
 // attempt without the pause.
 constexpr int kReceiveAttempts = 1000;
@@ -100,12 +98,12 @@ int SendNetworkConfig(const DeviceInfo& device) {
     if (s == platform::kInvalidSocket) return kNoSocket;
     if (!platform::SetNonBlocking(s)) return kNoNonBlocking;
     if (!platform::SetBroadcast(s)) return kNoBroadcast;
-    if (!platform::BindAny(s, kReplyPort)) return kNoBind;
+    if (!platform::BindAny(s, kProgramPort)) return kNoBind;
     if (platform::SendTo(s, request.data(), request.size(), platform::kBroadcastAddress,
-                         kConfigServicePort) != static_cast<long>(request.size()))
+                         kDeviceServicePort) != static_cast<long>(request.size()))
         return kSendFailed;
 
-    char reply[kReplyCapacity];
+    char reply[kDatagramCapacity];
     for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
         const long got = platform::ReceiveFrom(s, reply, sizeof reply);
         if (got < 0) {

@@ -1,7 +1,7 @@
 // Command 5: new network settings for one device over UDP.
 #pragma once
 
-#include "device/device_info.h"
+#include "core/device_info.h"
 
 #include <cstddef>
 

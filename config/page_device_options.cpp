@@ -5,10 +5,10 @@
 #include "config/chip_ini.h"
 #include "config/device_options_rules.h"
 #include "config/network_config.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "device/device_search.h"
-#include "device/device_selector.h"
-#include "device/reboot_wait.h"
+#include "device/device_selector_ui.h"
+#include "device/reboot_wait_ui.h"
 #include "images/page_background.h"
 #include "images/status_images.h"
 

@@ -2,7 +2,7 @@
 // serial number, name, addresses and the status symbols of its tests.
 #pragma once
 
-#include "device/device_info.h"
+#include "core/device_info.h"
 
 #include <wx/listctrl.h>
 

@@ -3,9 +3,10 @@
 // workstation's own addresses.
 #include "device/device_search.h"
 
+#include "core/protocol.h"
+#include "core/tcp_probe.h"
 #include "platform/local_addresses.h"
 #include "platform/net.h"
-#include "session/tcp_probe.h"
 
 #include <cstring>
 
@@ -16,8 +17,6 @@ constexpr char kSearchRequest[] = "0 1";
 constexpr std::size_t kSearchRequestLength = sizeof kSearchRequest;  // with the zero
 constexpr int kReceiveAttempts = 100;
 constexpr unsigned kPauseWhenNothingWaitingMs = 10;
-constexpr std::uint16_t kFtpPort = 21;
-constexpr int kLocalFtpProbeSeconds = 2;
 constexpr std::size_t kFirstTextWords = 6;
 constexpr std::size_t kSecondTextWords = 10;
 
@@ -137,7 +136,7 @@ int SearchDevices() {
     ListLocalAddresses(addresses);
     localFtpServerAddress.clear();
     for (const wxString& address : addresses) {
-        if (ProbeTcpPort(address, kFtpPort, kLocalFtpProbeSeconds) == 0) {
+        if (ProbeTcpPort(address, kFtpPort, kProbeSeconds) == 0) {
             localFtpServerAddress = address;
             break;
         }

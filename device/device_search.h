@@ -1,16 +1,14 @@
 // UDP device search and the workstation's own addresses.
 #pragma once
 
-#include "device/device_info.h"
+#include "core/device_info.h"
+#include "core/protocol.h"
 
 #include <wx/arrstr.h>
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::uint16_t kDeviceServicePort = 8001;
-constexpr std::uint16_t kProgramPort = 8003;
-constexpr std::size_t kDatagramCapacity = 1500;
 
 // Broadcasts the search request, rebuilds `devices` from the answers, keeps or
 // moves `selectedSerial` and looks for an FTP server on the workstation.

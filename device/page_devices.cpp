@@ -2,9 +2,9 @@
 #include "device/page_devices.h"
 
 #include "app/my_frame.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "device/device_list_ctrl.h"
-#include "device/device_selector.h"
+#include "device/device_selector_ui.h"
 #include "images/page_background.h"
 
 #include <wx/intl.h>

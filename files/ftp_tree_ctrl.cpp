@@ -2,7 +2,9 @@
 // directory, context-menu operations and drop uploads.
 #include "files/ftp_tree_ctrl.h"
 
-#include "device/device_info.h"
+#include "core/device_info.h"
+#include "core/protocol.h"
+#include "core/tcp_probe.h"
 #include "files/dnd_file.h"
 #include "files/page_dnd.h"
 #include "files/yes_all_dialog.h"
@@ -14,7 +16,6 @@
 #include "pages/page_local_ftp.h"
 #include "platform/net.h"
 #include "session/device_queries.h"
-#include "session/tcp_probe.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -30,11 +31,6 @@ wxDEFINE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
 
 namespace {
 
-constexpr std::uint16_t kFtpPort = 21;
-constexpr int kProbeSeconds = 2;
-// The devices' FTP server needs a moment after the probe's connection before
-// it takes the next one.
-constexpr unsigned kPauseBeforeLogInMs = 400;
 constexpr int kIconSize = 16;
 constexpr int kAskEachFile = 0;
 constexpr int kReplaceAll = 2;

@@ -2,8 +2,8 @@
 #include "files/page_dnd.h"
 
 #include "app/my_frame.h"
-#include "device/device_info.h"
-#include "device/device_selector.h"
+#include "core/device_info.h"
+#include "device/device_selector_ui.h"
 #include "files/ftp_tree_ctrl.h"
 #include "ftp/ftp_listing.h"
 #include "images/page_background.h"

@@ -2,9 +2,9 @@
 #include "pages/page_firmware.h"
 
 #include "app/my_frame.h"
-#include "device/device_info.h"
-#include "device/device_selector.h"
-#include "device/reboot_wait.h"
+#include "core/device_info.h"
+#include "device/device_selector_ui.h"
+#include "device/reboot_wait_ui.h"
 #include "files/ftp_tree_ctrl.h"
 #include "ftp/ftp_listing.h"
 #include "images/page_background.h"

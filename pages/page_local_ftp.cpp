@@ -1,8 +1,8 @@
 // Local FTP-server page.
 #include "pages/page_local_ftp.h"
 
-#include "device/device_info.h"
-#include "device/device_selector.h"
+#include "core/device_info.h"
+#include "device/device_selector_ui.h"
 #include "files/ftp_tree_ctrl.h"
 #include "images/page_background.h"
 

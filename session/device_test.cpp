@@ -3,12 +3,13 @@
 #include "session/device_test.h"
 
 #include "config/chip_ini.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
+#include "core/protocol.h"
+#include "core/tcp_probe.h"
 #include "ftp/ftp_client.h"
 #include "platform/net.h"
 #include "session/device_queries.h"
 #include "session/session.h"
-#include "session/tcp_probe.h"
 
 #include <wx/intl.h>
 
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFtpPort = 21;
-constexpr int kProbeSeconds = 2;
-constexpr unsigned kPauseBeforeFtpMs = 400;
 constexpr int kFirstProgressValue = 20;
 constexpr unsigned kProgressSpan = 80;
 
@@ -60,7 +58,7 @@ void TestRecord(DeviceInfo& device) {
         if (TestSessionLogIn(device.ipAddress) == 0) device.sessionFailed = false;
         return;
     }
-    platform::SleepMs(kPauseBeforeFtpMs);
+    platform::SleepMs(kPauseBeforeLogInMs);
     device.ftpReachable = true;
 
     wxCriticalSectionLocker lock(ftpLock);

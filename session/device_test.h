@@ -1,7 +1,7 @@
 // Connection test of one or all devices of the registry.
 #pragma once
 
-#include "device/progress.h"
+#include "core/progress.h"
 
 #include <cstdint>
 

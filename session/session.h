@@ -6,6 +6,8 @@
 // with CR alone.
 #pragma once
 
+#include "core/protocol.h"
+
 #include <wx/socket.h>
 #include <wx/sckstrm.h>
 #include <wx/stream.h>
@@ -15,11 +17,6 @@
 #include <chrono>
 #include <cstdint>
 
-constexpr std::uint16_t kCommandShellPort = 23;
-// Bound on every blocking wait of a session (connect and each read), instead of
-// the library's 600 s. Long enough for a device that needs several seconds
-// before it starts a directory listing.
-constexpr int kSessionTimeoutSeconds = 20;
 
 // Read one non-empty token; return false on success and true on failure.
 // Line mode ends a token at a line end; word mode also at a blank. The telnet
@@ -99,3 +96,4 @@ int SessionCommand(wxSocketClient& client, const wxString& command,
 
 // 0 when the shell accepts the log-in, else 1.
 int TestSessionLogIn(const wxString& host);
+

@@ -9,8 +9,8 @@
 // has (the Reboot button and Save and reboot).
 #include "app/my_frame.h"
 #include "config/page_device_options.h"
-#include "device/device_info.h"
-#include "device/device_selector.h"
+#include "core/device_info.h"
+#include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/gui_support.h"

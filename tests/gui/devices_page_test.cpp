@@ -7,9 +7,9 @@
 // first refresh, which is what takes the time.
 #include "app/my_frame.h"
 #include "config/page_device_options.h"
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "device/device_list_ctrl.h"
-#include "device/device_selector.h"
+#include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/gui_support.h"

@@ -5,7 +5,7 @@
 // One tree on a plain frame for all tests (no main window, no search): each
 // test points it where it needs it. The tests run in order and build on the
 // files the earlier ones left.
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "files/dnd_file.h"
 #include "tests/gui/file_exchange_support.h"
 

@@ -6,8 +6,8 @@
 // One main window and one first refresh for all tests; they run in order.
 #include "app/my_frame.h"
 #include "config/page_device_options.h"
-#include "device/device_info.h"
-#include "device/device_selector.h"
+#include "core/device_info.h"
+#include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "files/page_dnd.h"
 #include "pages/page_firmware.h"

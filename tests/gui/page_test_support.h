@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/my_frame.h"
-#include "device/device_selector.h"
+#include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"

@@ -1,9 +1,9 @@
 // Command session transport against the simulated shell: probe, log-in codes,
 // command echo, token reader, bounded waits and refused shell lines.
+#include "core/tcp_probe.h"
 #include "session/device_queries.h"
 #include "session/reboot.h"
 #include "session/session.h"
-#include "session/tcp_probe.h"
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Device registry: order, identity and the serial number reading rule.
-#include "device/device_info.h"
+#include "core/device_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // TCP reachability probe: non-blocking connect, then wait until the server has
 // said something. A port that merely accepts does not count as a server.
-#include "session/tcp_probe.h"
+#include "core/tcp_probe.h"
 
 #include "platform/net.h"
 

@@ -1,8 +1,8 @@
 // Reboot and wait, shared by the Firmware and Device Options pages.
-#include "device/reboot_wait.h"
+#include "device/reboot_wait_ui.h"
 
-#include "device/device_info.h"
-#include "device/device_selector.h"
+#include "core/device_info.h"
+#include "device/device_selector_ui.h"
 #include "platform/net.h"
 #include "session/reboot.h"
 

@@ -1,5 +1,5 @@
 // Registry and process-wide device state.
-#include "device/device_info.h"
+#include "core/device_info.h"
 
 #include <climits>
 

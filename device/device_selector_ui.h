@@ -2,7 +2,7 @@
 // refresh procedure they all run.
 #pragma once
 
-#include "device/progress.h"
+#include "core/progress.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>

@@ -1,7 +1,7 @@
 // Device selector and refresh procedure shared by the pages.
-#include "device/device_selector.h"
+#include "device/device_selector_ui.h"
 
-#include "device/device_info.h"
+#include "core/device_info.h"
 #include "device/device_search.h"
 #include "session/device_test.h"
 
