@@ -1,20 +1,25 @@
-// Command 5: new network settings for one device, broadcast over UDP, and the
-// wait for that device's answer.
+// Command 5: new network settings for one device, broadcast over UDP out of
+// every adapter, and the wait for that device's answer.
 #include "config/network_config.h"
 
 #include "core/protocol.h"
+#include "device/device_search.h"
+#include "platform/local_addresses.h"
 #include "platform/net.h"
 
 #include <wx/tokenzr.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
-// About ten seconds on a silent network; each unrelated datagram uses up one
-// attempt without the pause.
-constexpr int kReceiveAttempts = 1000;
-constexpr unsigned kAttemptPauseMs = 10;
+// How long we wait for the device's reply after the request went out. A
+// fixed time, not a count of reads: unrelated datagrams must not shorten it.
+constexpr std::chrono::seconds kReplyWait{10};
+// Unrelated traffic may arrive in bursts; the reply must still find room.
+constexpr int kReplyReceiveBuffer = 1024 * 1024;
 const char kCommandWord[] = "5";
 
 enum Result {
@@ -98,18 +103,38 @@ int SendNetworkConfig(const DeviceInfo& device) {
     if (s == platform::kInvalidSocket) return kNoSocket;
     if (!platform::SetNonBlocking(s)) return kNoNonBlocking;
     if (!platform::SetBroadcast(s)) return kNoBroadcast;
+    platform::SetReceiveBuffer(s, kReplyReceiveBuffer);  // best effort
     if (!platform::BindAny(s, kProgramPort)) return kNoBind;
-    if (platform::SendTo(s, request.data(), request.size(), platform::kBroadcastAddress,
-                         kDeviceServicePort) != static_cast<long>(request.size()))
+    // Out of every adapter, like the search: the device may sit in a subnet
+    // of its own (that is when this command is needed) and the workstation
+    // may have no route to it. A device found behind a router gets it by
+    // unicast at the address it answered from.
+    std::vector<std::uint32_t> destinations;
+    std::uint32_t contact = 0;
+    if (platform::ParseIPv4(device.contactAddress.mb_str(wxConvISO8859_1), &contact) &&
+        ParseSearchAddress(device.contactAddress, nullptr) == SearchAddressCheck::Usable &&
+        !platform::OnAdapterSubnet(platform::BroadcastAdapters(), contact))
+        destinations.push_back(contact);
+    if (SendDeviceRequest(s, request.data(), request.size(), destinations) <= 0)
         return kSendFailed;
 
+    const auto deadline = std::chrono::steady_clock::now() + kReplyWait;
     char reply[kDatagramCapacity];
-    for (int attempt = 0; attempt < kReceiveAttempts; ++attempt) {
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
         const long got = platform::ReceiveFrom(s, reply, sizeof reply);
         if (got < 0) {
-            // A datagram longer than the buffer is an error like any other.
-            if (platform::LastError() != platform::kErrWouldBlock) return kReceiveFailed;
-            platform::SleepMs(kAttemptPauseMs);
+            const int error = platform::LastError();
+            // An oversized datagram is dropped like any other stray one.
+            if (error == platform::kErrMessageTooLong || error == platform::kErrConnectionReset ||
+                error == platform::kErrInterrupted)
+                continue;
+            if (error != platform::kErrWouldBlock) return kReceiveFailed;
+            const auto remaining =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            platform::Readiness readiness;
+            platform::WaitReadable(s, static_cast<int>(remaining) + 1, &readiness);
             continue;
         }
         int outcome = 0;

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 
-// 0 taken; 1 serial 0 or unusable values; 2-7 socket steps; 8 no reply;
-// 9 refused (password); 10 change failed.
+// Sent out of every broadcast adapter, and by unicast to the device's contact
+// address when that lies on none of their subnets (a device behind a router).
+// 0 taken; 1 serial 0 or unusable values; 2-5 socket steps; 6 nothing could be
+// sent (no adapter, every send failed); 7 receive error; 8 no reply within
+// ten seconds; 9 refused (password); 10 change failed.
 int SendNetworkConfig(const DeviceInfo& device);
 
 // A value SendNetworkConfig sends: one word of 8-bit characters (blanks

@@ -1,26 +1,32 @@
-// Linux: getifaddrs for the addresses, sysfs for the adapter type.
+// Linux: getifaddrs for the addresses and flags, sysfs for the adapter type.
 #include "platform/local_addresses.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <net/if_arp.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace platform {
 namespace {
 
-bool IsWiredEthernet(const std::string& interfaceName) {
+bool IsWireless(const std::string& interfaceName) {
     const std::string base = "/sys/class/net/" + interfaceName;
-    std::ifstream typeFile(base + "/type");
+    struct stat st{};
+    return ::stat((base + "/wireless").c_str(), &st) == 0 ||
+           ::stat((base + "/phy80211").c_str(), &st) == 0;
+}
+
+bool IsWiredEthernet(const std::string& interfaceName) {
+    std::ifstream typeFile("/sys/class/net/" + interfaceName + "/type");
     int type = -1;
     if (!(typeFile >> type) || type != ARPHRD_ETHER) return false;
     // Wireless adapters report the Ethernet link type too; sysfs marks them.
-    struct stat st{};
-    return ::stat((base + "/wireless").c_str(), &st) != 0 &&
-           ::stat((base + "/phy80211").c_str(), &st) != 0;
+    return !IsWireless(interfaceName);
 }
 
 }  // namespace
@@ -41,6 +47,40 @@ std::vector<std::string> EthernetIPv4Addresses() {
     }
     ::freeifaddrs(list);
     return result;
+}
+
+std::vector<BroadcastAdapter> BroadcastAdapters() {
+    std::vector<BroadcastAdapter> result;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return result;
+    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        const unsigned flags = entry->ifa_flags;
+        if (!(flags & IFF_UP) || !(flags & IFF_BROADCAST) || (flags & IFF_LOOPBACK)) continue;
+        BroadcastAdapter adapter;
+        adapter.name = entry->ifa_name;
+        adapter.index = ::if_nametoindex(entry->ifa_name);
+        if (adapter.index == 0) continue;
+        adapter.address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
+        if (adapter.address == 0) continue;
+        if (entry->ifa_netmask != nullptr)
+            adapter.netmask =
+                reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
+        adapter.wireless = IsWireless(adapter.name);
+        result.push_back(adapter);
+    }
+    ::freeifaddrs(list);
+    std::stable_partition(result.begin(), result.end(),
+                          [](const BroadcastAdapter& a) { return !a.wireless; });
+    return result;
+}
+
+bool OnAdapterSubnet(const std::vector<BroadcastAdapter>& adapters, std::uint32_t address) {
+    for (const BroadcastAdapter& adapter : adapters) {
+        if (adapter.netmask == 0) continue;  // says nothing about a subnet
+        if ((adapter.address & adapter.netmask) == (address & adapter.netmask)) return true;
+    }
+    return false;
 }
 
 }  // namespace platform

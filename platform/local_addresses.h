@@ -1,6 +1,9 @@
-// The workstation's own IPv4 addresses on wired Ethernet adapters.
+// The workstation's own IPv4 adapters: the wired Ethernet addresses (where we
+// look for an FTP server on the workstation) and every adapter a device
+// request can be broadcast on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,5 +14,23 @@ namespace platform {
 // "127.0.0.1" and "0.0.0.0" are never listed. A failing system call gives an
 // empty list.
 std::vector<std::string> EthernetIPv4Addresses();
+
+// One IPv4 address of an adapter that can carry a broadcast.
+struct BroadcastAdapter {
+    std::string name;            // the system's name for the adapter
+    unsigned index = 0;          // the system's adapter index (for SendVia)
+    std::uint32_t address = 0;   // network order
+    std::uint32_t netmask = 0;   // network order
+    bool wireless = false;
+};
+
+// Every IPv4 address of every adapter that is up, can broadcast and is not
+// loopback; an adapter with two addresses is listed twice. Wired adapters
+// come first, then wireless ones, each group in interface order. A failing
+// system call gives an empty list.
+std::vector<BroadcastAdapter> BroadcastAdapters();
+
+// True when `address` lies in the subnet of one of `adapters`.
+bool OnAdapterSubnet(const std::vector<BroadcastAdapter>& adapters, std::uint32_t address);
 
 }  // namespace platform

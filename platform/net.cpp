@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/select.h>
@@ -91,6 +92,14 @@ bool BindAny(Socket s, std::uint16_t port) {
     return true;
 }
 
+bool SetReceiveBuffer(Socket s, int bytes) {
+    if (::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) < 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
 bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder) {
     in_addr a{};
     if (text == nullptr || ::inet_pton(AF_INET, text, &a) != 1) return false;
@@ -103,6 +112,34 @@ long SendTo(Socket s, const void* data, std::size_t length,
     sockaddr_in a = MakeAddress(addressNetworkOrder, port);
     ssize_t n = ::sendto(s, data, length, MSG_NOSIGNAL,
                          reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (n < 0) Remember();
+    return n;
+}
+
+long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterIndex,
+             std::uint32_t sourceNetworkOrder, std::uint32_t addressNetworkOrder,
+             std::uint16_t port) {
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    iovec part{const_cast<void*>(data), length};
+    // IP_PKTINFO names the outgoing adapter and the source address for this
+    // one datagram; the socket stays bound to 0.0.0.0 for the answers.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &a;
+    message.msg_namelen = sizeof a;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(adapterIndex);
+    info.ipi_spec_dst.s_addr = sourceNetworkOrder;
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    const ssize_t n = ::sendmsg(s, &message, MSG_NOSIGNAL);
     if (n < 0) Remember();
     return n;
 }

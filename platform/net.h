@@ -59,6 +59,11 @@ bool SetBroadcast(Socket s);
 // must make the bind fail.
 bool BindAny(Socket s, std::uint16_t port);
 
+// Asks for a receive buffer of about `bytes` (the system may grant less): a
+// search answered by hundreds of devices arrives as one burst. False when
+// the call fails; the socket then keeps the system's default.
+bool SetReceiveBuffer(Socket s, int bytes);
+
 // Dotted quad to IPv4 address in network order; false for anything else.
 bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder);
 constexpr std::uint32_t kBroadcastAddress = 0xFFFFFFFFu;
@@ -66,6 +71,16 @@ constexpr std::uint32_t kBroadcastAddress = 0xFFFFFFFFu;
 // Returns the number of bytes sent or -1.
 long SendTo(Socket s, const void* data, std::size_t length,
             std::uint32_t addressNetworkOrder, std::uint16_t port);
+
+// Sends one datagram out of the adapter with the given system index, from
+// that adapter's address `sourceNetworkOrder`, whatever the routing table
+// says: a broadcast to 255.255.255.255 then leaves through that adapter even
+// when no route covers it (a workstation without a gateway) or when the
+// default route belongs to another adapter. Needs no privileges. Returns the
+// number of bytes sent or -1.
+long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterIndex,
+             std::uint32_t sourceNetworkOrder, std::uint32_t addressNetworkOrder,
+             std::uint16_t port);
 
 // Receives one datagram. Returns its length, or -1 with LastError() set:
 // kErrWouldBlock when nothing is waiting, kErrMessageTooLong when the datagram

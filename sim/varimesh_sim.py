@@ -42,6 +42,8 @@ DEFAULTS = {
     "netmask": "255.255.255.0",
     "gateway": "198.18.0.254",
     "iface_ip": None,
+    "prefix_len": 24,
+    "route_via": None,
     "second_text": None,
     "search_reply": True,
     "search_raw": None,
@@ -486,7 +488,7 @@ class Device:
             # The device answers at the new address at once: the program sends
             # its reboot there; after the reboot it is the only one.
             if vals[0] != "1" and in_lan(vals[1]):
-                run(["ip", "addr", "add", vals[1] + "/24", "dev", self.iface])
+                run(["ip", "addr", "add", "%s/%d" % (vals[1], int(c["prefix_len"])), "dev", self.iface])
         if c["cmd5_raw"] is not None:
             self.send_udp(s, b(c["cmd5_raw"]), reply_to)
         elif outcome is not None:
@@ -599,9 +601,14 @@ class Device:
         c = self.cfg.get()
         addr = c["iface_ip"] or c["ip"]
         run(["ip", "addr", "flush", "dev", self.iface])
-        run(["ip", "addr", "add", addr + "/24", "dev", self.iface])
+        run(["ip", "addr", "add", "%s/%d" % (addr, int(c["prefix_len"])), "dev", self.iface])
         run(["ip", "link", "set", self.iface, "up"])
-        run(["ip", "route", "replace", "default", "dev", self.iface])
+        # A device behind a router sends everything off its segment there; a
+        # gateway it cannot reach any more (after command 5 moved it) falls
+        # back to the device route every device has by default.
+        if not c["route_via"] or run(["ip", "route", "replace", "default", "via", c["route_via"],
+                                      "dev", self.iface]):
+            run(["ip", "route", "replace", "default", "dev", self.iface])
 
     # --- main ---------------------------------------------------------------
 

@@ -188,9 +188,9 @@ TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
          {{"cmd5_outcome", "-1"}, {"cmd5_delay_ms", "300"}},
          {{"cmd5_match", "\"any\""}, {"cmd5_outcome", "1"}}, 9},
         {"a reply of exactly 1500 bytes is read whole", {{"cmd5_raw", "\"" + exact + "\""}}, {}, 0},
-        {"a longer datagram ends the wait",
+        {"a longer datagram is dropped and the reply after it taken",
          {{"cmd5_delay_ms", "300"}},
-         {{"cmd5_match", "\"any\""}, {"cmd5_raw", "\"" + tooLong + "\""}}, 7},
+         {{"cmd5_match", "\"any\""}, {"cmd5_raw", "\"" + tooLong + "\""}}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);

@@ -161,29 +161,29 @@ protected:
 
 // --- search and command 5 -------------------------------------------------------
 
-// All answers come at once: the registry takes what the hundred receive
-// attempts read, the connection test then runs over all of it (a full
-// refresh cycle: LeakSanitizer checks it at exit in the sanitizer build), and
-// with more than 80 devices the progress stays at 20.
-TEST_F(Faults, HundredDevicesAnswerOneSearch) {
-    // Only the crowd answers; its 100 answers name the workstation, where
+// Three hundred answers come at once: the search listens for its fixed time
+// and lists every one of them, the connection test then runs over all of it
+// (a full refresh cycle: LeakSanitizer checks it at exit in the sanitizer
+// build), and with more than 80 devices the progress stays at 20.
+TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
+    // Only the crowd answers; its 300 answers name the workstation, where
     // ports 21 and 23 are closed, so each test is over at once.
+    constexpr std::size_t kAnswers = 300;
     Scoped quietVictim(kVictim, {{"search_reply", "false"}});
     Scoped quietSlow(kSlow, {{"search_reply", "false"}});
-    Scoped crowd(kCrowd, {{"search_clones", "99"},
+    Scoped crowd(kCrowd, {{"search_clones", std::to_string(kAnswers - 1)},
                           {"ip", vmlan::JsonQuote(vmlan::WorkstationAddress())}});
     const std::size_t mark = vmlan::LogSize(kCrowd);
     Stopwatch search;
     ASSERT_EQ(SearchDevices(), 0);
     EXPECT_LT(search.Seconds(), 5.0);
-    EXPECT_EQ(vmlan::LogEvents(kCrowd, "udp_send", mark).size(), 100u);
-    std::printf("100 answers: %zu read in %.2f s\n", devices.Count(), search.Seconds());
-    EXPECT_LE(devices.Count(), 100u);
-    EXPECT_GE(devices.Count(), 50u) << "most answers are read";
+    EXPECT_EQ(vmlan::LogEvents(kCrowd, "udp_send", mark).size(), kAnswers);
+    std::printf("%zu answers: %zu read in %.2f s\n", kAnswers, devices.Count(), search.Seconds());
+    EXPECT_EQ(devices.Count(), kAnswers) << "every answer is listed";
     std::int32_t previous = 0;
     for (const DeviceInfo& device : devices) {
         EXPECT_GE(device.serial, kCrowdSerial);
-        EXPECT_LT(device.serial, kCrowdSerial + 100);
+        EXPECT_LT(device.serial, kCrowdSerial + static_cast<std::int32_t>(kAnswers));
         EXPECT_GT(device.serial, previous) << "registry in serial order";
         previous = device.serial;
     }
@@ -204,25 +204,22 @@ TEST_F(Faults, HundredDevicesAnswerOneSearch) {
     }
 }
 
-// Every garbage datagram uses up one of the hundred receive attempts: the
-// search still ends on time and no garbage becomes a device.
+// A flood of junk before the answers: the search still ends on time, no junk
+// becomes a device, and every real device is listed (junk does not use up
+// the listening, and the socket has room for the burst).
 TEST_F(Faults, GarbageFloodDuringTheSearch) {
-    Scoped flood(kVictim, {{"garbage_datagrams", JsonList("junk 1 2 3", 150)}});
+    Scoped flood(kVictim, {{"garbage_datagrams", JsonList("junk 1 2 3", 2000)}});
     Stopwatch watch;
     EXPECT_EQ(SearchDevices(), 0);
     EXPECT_LT(watch.Seconds(), 5.0);
-    for (const DeviceInfo& device : devices) {
-        SCOPED_TRACE(device.serialText.ToStdString());
-        EXPECT_TRUE(device.serial == kVictimSerial || device.serial == 0x20 ||
-                    device.serial == kCrowdSerial);
-    }
+    std::vector<std::int32_t> serials;
+    for (const DeviceInfo& device : devices) serials.push_back(device.serial);
+    EXPECT_EQ(serials, (std::vector<std::int32_t>{kVictimSerial, 0x20, kCrowdSerial}));
 }
 
-// Garbage before the reply uses up attempts without the pause: a hundred and
-// fifty still let the reply through. A flood of 1200 either uses up the 1000
-// attempts or overflows the socket's receive buffer, so the reply may be
-// lost: then the wait ends with "no reply" (8), early. A datagram longer than
-// 1500 bytes is a receive error (7). Never longer than the ten seconds.
+// Garbage before the reply is read and dropped: neither 150 nor 1200 stray
+// datagrams, nor one longer than 1500 bytes, keep the reply from being
+// taken. Never longer than the ten seconds.
 TEST_F(Faults, GarbageAndLongDatagramsDuringCommandFive) {
     DeviceInfo device;
     device.serial = kVictimSerial;
@@ -236,8 +233,8 @@ TEST_F(Faults, GarbageAndLongDatagramsDuringCommandFive) {
         std::vector<int> results;
     } rows[] = {
         {"150 garbage datagrams, then the reply", JsonList("10 4 1", 150), {0}},
-        {"1200 garbage datagrams, then the reply", JsonList("junk", 1200), {0, 8}},
-        {"a 1600-byte datagram before the reply", JsonList(std::string(1600, 'x'), 1), {7}},
+        {"1200 garbage datagrams, then the reply", JsonList("junk", 1200), {0}},
+        {"a 1600-byte datagram before the reply", JsonList(std::string(1600, 'x'), 1), {0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

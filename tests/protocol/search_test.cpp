@@ -101,6 +101,7 @@ TEST_F(SearchTest, ProgramPortHeldByAnotherSocketGivesThree) {
     localFtpServerFound = true;
     EXPECT_EQ(SearchDevices(), 3);
     platform::CloseSocket(holder);
+    EXPECT_FALSE(searchCompleted);
     EXPECT_TRUE(devices.IsEmpty());
     EXPECT_EQ(selectedSerial, 0);
     // The local FTP finding of the last good search stays.
@@ -131,6 +132,7 @@ TEST_F(SearchTest, NobodyAnsweringTakesAboutOneSecond) {
     std::printf("search with nobody answering: %.3f s (local FTP server answering at once)\n",
                 seconds);
     EXPECT_TRUE(devices.IsEmpty());
+    EXPECT_TRUE(searchCompleted) << "nobody answered, and that is worth saying";
     EXPECT_EQ(selectedSerial, 0);
     // The local probe still ran.
     EXPECT_TRUE(localFtpServerFound);
@@ -138,16 +140,16 @@ TEST_F(SearchTest, NobodyAnsweringTakesAboutOneSecond) {
     EXPECT_LT(seconds, 2.0);
 }
 
-TEST_F(SearchTest, OversizedDatagramEndsTheSearchWithFour) {
-    // A datagram larger than the 1500-byte buffer is a receive error like any
-    // other: the search stops with what it has read so far.
+TEST_F(SearchTest, OversizedAndMalformedDatagramsAreDroppedAndTheSearchGoesOn) {
+    // A datagram larger than the 1500-byte buffer, an empty one and a few
+    // malformed answers arrive before beta's answer: each is dropped on its
+    // own and every device is still listed.
     vmlan::ScopedDeviceConfig config(
-        "beta", {{"garbage_datagrams", "[" + vmlan::JsonQuote(std::string(1600, 'A')) + "]"}});
+        "beta", {{"garbage_datagrams", "[" + vmlan::JsonQuote(std::string(1600, 'A')) + ", " +
+                                           vmlan::JsonQuote(std::string(65000, 'B')) +
+                                           ", \"\", \"0 1 2\", \"\\u0000\\u0000\"]"}});
     ASSERT_TRUE(config.ok());
-    selectedSerial = 0x2F;
-    localFtpServerAddress = "198.18.0.77";
-    EXPECT_EQ(SearchDevices(), 4);
-    EXPECT_EQ(selectedSerial, 0);
-    EXPECT_LE(devices.Count(), 1u);
-    EXPECT_EQ(localFtpServerAddress, "198.18.0.77");
+    EXPECT_EQ(SearchDevices(), 0);
+    EXPECT_EQ(SerialTexts(), (std::vector<wxString>{"2F", "1A2B"}));
+    EXPECT_TRUE(searchCompleted);
 }

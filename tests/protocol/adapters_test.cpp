@@ -1,0 +1,146 @@
+// Search, connection test and command 5 on the networks technicians meet,
+// not only the lab's one segment with a default route over it:
+//   shop    198.18.0.0/26    eth0 198.18.0.1   mill .10, stray .200 (a subnet of its
+//                                              own, .192/26), router gw .62
+//   office  198.18.0.64/26   eth1 198.18.0.65  lathe .70; eth1 holds the default route
+//   far     198.18.0.128/26  behind gw (.129)  remote .130; the workstation routes
+//                                              .128/26 through gw
+// Each case sets the workstation's default route (none, or on the office
+// adapter), the search addresses, searches, and fully tests the devices it can
+// reach over TCP; command 5 goes to the device in its own subnet and to the one
+// behind the router.
+#include "config/network_config.h"
+#include "device/device_search.h"
+#include "session/device_test.h"
+#include "tests/support/lan_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kMill = 0x41;
+constexpr std::int32_t kLathe = 0x42;
+constexpr std::int32_t kStray = 0x43;
+constexpr std::int32_t kRemote = 0x44;
+
+const char* DeviceName(std::int32_t serial) {
+    switch (serial) {
+    case kMill: return "mill";
+    case kLathe: return "lathe";
+    case kStray: return "stray";
+    default: return "remote";
+    }
+}
+
+// The test runs as root in the workstation's own namespace: its routes are
+// the lab's to change.
+void Shell(const std::string& command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void SetDefaultRoute(const char* adapter) {
+    std::system("ip route del default 2>/dev/null");
+    if (adapter != nullptr) Shell(std::string("ip route add default dev ") + adapter);
+}
+
+std::vector<std::int32_t> Serials() {
+    std::vector<std::int32_t> serials;
+    for (const DeviceInfo& device : devices) serials.push_back(device.serial);
+    return serials;
+}
+
+void ExpectFullyTested(std::int32_t serial) {
+    SCOPED_TRACE(DeviceName(serial));
+    TestDevice(serial);
+    const DeviceInfo* device = devices.Find(serial);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->ftpReachable);
+    EXPECT_FALSE(device->ftpLoginFailed);
+    EXPECT_TRUE(device->chipIniLoaded);
+    EXPECT_FALSE(device->sessionFailed);
+    EXPECT_TRUE(device->ftpTestOk);
+    EXPECT_EQ(device->versionText, "1.23");
+}
+
+// Command 5 with the settings the device has: it must arrive and be answered,
+// and nothing moves.
+void ExpectCommandFiveTaken(std::int32_t serial) {
+    SCOPED_TRACE(DeviceName(serial));
+    const DeviceInfo* found = devices.Find(serial);
+    ASSERT_NE(found, nullptr);
+    const std::size_t mark = vmlan::LogSize(DeviceName(serial));
+    EXPECT_EQ(SendNetworkConfig(*found), 0);
+    EXPECT_FALSE(vmlan::WaitLog(DeviceName(serial), "cmd5_pending", "", mark, 2).empty());
+}
+
+class Adapters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+        searchAddresses.Clear();
+        devices.Clear();
+        selectedSerial = 0;
+    }
+    void TearDown() override {
+        searchAddresses.Clear();
+        SetDefaultRoute("eth1");
+    }
+};
+
+}  // namespace
+
+TEST_F(Adapters, EveryShapeFindsTestsAndReachesItsDevices) {
+    const struct {
+        const char* name;
+        const char* defaultRoute;
+        std::vector<wxString> addresses;
+        std::vector<std::int32_t> found;
+        std::vector<std::int32_t> tested;
+        std::vector<std::int32_t> commandFive;
+    } rows[] = {
+        {"(a) no default route at all", nullptr, {}, {kMill, kLathe, kStray}, {kMill, kLathe},
+         {kStray}},
+        {"(b, c) default route on the office adapter", "eth1", {}, {kMill, kLathe, kStray},
+         {kMill, kLathe}, {kStray}},
+        {"(d) behind the router, by its address", "eth1", {"198.18.0.130"},
+         {kMill, kLathe, kStray, kRemote}, {kRemote}, {kRemote}},
+        {"(d) behind the router, by its subnet", nullptr, {" 198.18.0.128/26 "},
+         {kMill, kLathe, kStray, kRemote}, {}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetDefaultRoute(row.defaultRoute);
+        searchAddresses.Clear();
+        for (const wxString& address : row.addresses) searchAddresses.Add(address);
+        const std::size_t millMark = vmlan::LogSize("mill");
+        const std::size_t latheMark = vmlan::LogSize("lathe");
+        ASSERT_EQ(SearchDevices(), 0);
+        EXPECT_EQ(Serials(), row.found);
+        // One request out of each adapter, from that adapter's own address.
+        const auto millHeard = vmlan::LogEvents("mill", "udp_recv", millMark);
+        ASSERT_EQ(millHeard.size(), 1u);
+        EXPECT_EQ(vmlan::JsonString(millHeard[0], "peer"), "198.18.0.1:8003");
+        const auto latheHeard = vmlan::LogEvents("lathe", "udp_recv", latheMark);
+        ASSERT_EQ(latheHeard.size(), 1u);
+        EXPECT_EQ(vmlan::JsonString(latheHeard[0], "peer"), "198.18.0.65:8003");
+        for (std::int32_t serial : row.tested) ExpectFullyTested(serial);
+        for (std::int32_t serial : row.commandFive) ExpectCommandFiveTaken(serial);
+    }
+}
+
+// Without any adapter that can broadcast, and without a search address, the
+// search says so instead of listing nobody.
+TEST_F(Adapters, NoUsableAdapterIsReported) {
+    Shell("ip link set eth0 down && ip link set eth1 down");
+    const int result = SearchDevices();
+    Shell("ip link set eth0 up && ip link set eth1 up");
+    // Taking a link down drops its routes: put the lab's back.
+    std::system("ip route add 198.18.0.128/26 via 198.18.0.62 2>/dev/null");
+    EXPECT_EQ(result, 5);
+    EXPECT_FALSE(searchCompleted);
+    EXPECT_TRUE(devices.IsEmpty());
+}
