@@ -5,28 +5,49 @@
 #include "core/device_info.h"
 
 #include <wx/convauto.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 
 namespace Settings {
 namespace {
 
+// Only a key the user has put there replaces the built-in value. The factory
+// values are not written: a file that holds no password has none to lose.
 void LoadCredential(wxConfigBase& config, const wxString& key, wxString& value) {
-    if (config.Exists(key)) {
-        value = config.Read(key, value);
-    } else {
-        config.Write(key, value);
-    }
+    if (config.Exists(key)) value = config.Read(key, value);
+}
+
+// The umask covers a file the library creates; a file that already exists
+// keeps its mode through the library's save, so the mode is set after every
+// write as well.
+void KeepOwnerOnly() {
+    const wxString path = SettingsFilePath();
+    if (!wxFileExists(path)) return;
+    wxLogNull quiet;  // a failure leaves the file as it was; nothing to tell the user
+    wxFileName(path).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE);
+}
+
+void Save(wxConfigBase& config) {
+    config.Flush(false);
+    KeepOwnerOnly();
 }
 
 }  // namespace
+
+wxString SettingsFilePath() {
+    return wxFileConfig::GetLocalFileName(VARIMESH_APP_NAME);
+}
 
 wxFileConfig* Open() {
     auto* config = new wxFileConfig(VARIMESH_APP_NAME, wxEmptyString, wxEmptyString,
                                     wxEmptyString,
                                     wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,
                                     wxConvAuto());
-    // The file holds the device passwords: readable by its owner only.
+    // The file may hold device passwords: readable by its owner only.
     config->SetUmask(0077);
+    KeepOwnerOnly();
     wxConfigBase::Set(config);
     return config;
 }
@@ -37,7 +58,7 @@ wxString Language(wxConfigBase& config) {
 
 void SetLanguage(wxConfigBase& config, const wxString& value) {
     config.Write("/Language", value);
-    config.Flush(false);
+    Save(config);
 }
 
 void LoadDeviceCredentials(wxConfigBase& config) {
@@ -45,7 +66,6 @@ void LoadDeviceCredentials(wxConfigBase& config) {
     LoadCredential(config, "/Device/FtpPassword", ftpPassword);
     LoadCredential(config, "/Device/SessionUser", sessionUser);
     LoadCredential(config, "/Device/SessionPassword", sessionPassword);
-    config.Flush(false);
 }
 
 }  // namespace Settings

@@ -8,18 +8,20 @@ class wxFileConfig;
 
 namespace Settings {
 
-// Creates the settings file object (owner-only permissions on save) and
-// installs it as the global configuration.
+// Creates the settings file object and installs it as the global
+// configuration. The file is made owner-only here and after every write.
 wxFileConfig* Open();
+// Where the settings live (~/.Varimesh on Linux).
+wxString SettingsFilePath();
 
 // "Language": "0" system default, "1" German, "2" French, "3" English; empty
 // when the user has never chosen.
 wxString Language(wxConfigBase& config);
 void SetLanguage(wxConfigBase& config, const wxString& value);
 
-// Device log-in credentials. They live in the settings file (group "Device")
-// so a site with changed device passwords can adapt them; missing keys are
-// written with the factory values so they are easy to find.
+// Device log-in credentials. A site with changed device passwords puts them
+// into the settings file (group "Device"); a missing key keeps the factory
+// value, which is never written to the file.
 void LoadDeviceCredentials(wxConfigBase& config);
 
 }  // namespace Settings

@@ -82,3 +82,67 @@ BootFileView ShownBootFile(const DeviceInfo& device) {
     view.text = device.iniSync && device.iniBootFile.empty() ? _("empty path!") : found;
     return view;
 }
+
+bool ParseDottedAddress(const wxString& text, std::uint32_t* address) {
+    constexpr int kParts = 4;
+    constexpr int kMaxDigits = 3;
+    constexpr unsigned kMaxPart = 255;
+    std::uint32_t value = 0;
+    int parts = 0;
+    wxString::const_iterator it = text.begin();
+    for (;;) {
+        unsigned part = 0;
+        int digits = 0;
+        wxUniChar first = 0;
+        while (it != text.end() && *it >= '0' && *it <= '9') {
+            if (digits == 0) first = *it;
+            if (++digits > kMaxDigits) return false;
+            part = part * 10 + static_cast<unsigned>(*it - '0');
+            ++it;
+        }
+        if (digits == 0 || part > kMaxPart || (digits > 1 && first == '0')) return false;
+        value = (value << 8) | part;
+        if (++parts == kParts) break;
+        if (it == text.end() || *it != '.') return false;
+        ++it;
+    }
+    if (it != text.end()) return false;
+    *address = value;
+    return true;
+}
+
+AddressCheck CheckNetworkAddresses(const wxString& ip, const wxString& netmask,
+                                   const wxString& gateway, bool dhcp) {
+    AddressCheck check;
+    if (dhcp) return check;
+    const auto refuse = [&check](AddressField field, AddressProblem problem) {
+        check.field = field;
+        check.problem = problem;
+        return check;
+    };
+    std::uint32_t address = 0;
+    std::uint32_t mask = 0;
+    if (!ParseDottedAddress(ip, &address))
+        return refuse(AddressField::IpAddress, AddressProblem::NotFourNumbers);
+    if (!ParseDottedAddress(netmask, &mask))
+        return refuse(AddressField::Netmask, AddressProblem::NotFourNumbers);
+    // Ones from the left, then zeros: the host part plus one is a power of two.
+    // A mask without any one bit makes no subnet at all.
+    const std::uint32_t hostPart = ~mask;
+    if (mask == 0 || (hostPart & (hostPart + 1)) != 0)
+        return refuse(AddressField::Netmask, AddressProblem::NotContiguous);
+    const std::uint32_t network = address & mask;
+    const std::uint32_t broadcast = network | hostPart;
+    // With a /31 or /32 mask every address is one of these two: refused too,
+    // since no device of this kind works on such a link.
+    if (address == network) return refuse(AddressField::IpAddress, AddressProblem::NetworkAddress);
+    if (address == broadcast)
+        return refuse(AddressField::IpAddress, AddressProblem::BroadcastAddress);
+    if (gateway.empty()) return check;
+    std::uint32_t router = 0;
+    if (!ParseDottedAddress(gateway, &router))
+        return refuse(AddressField::Gateway, AddressProblem::NotFourNumbers);
+    if ((router & mask) != network || router == network || router == broadcast)
+        return refuse(AddressField::Gateway, AddressProblem::OutsideSubnet);
+    return check;
+}

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 enum class LampState { NoInformation, Good, Bad };
 
 // "no bytes transmitted", "" or "<n> errors (~<p>%)": the text is empty exactly
@@ -42,3 +44,28 @@ struct BootFileView {
     bool warn;  // shown in red: booting is on but the file will not be found
 };
 BootFileView ShownBootFile(const DeviceInfo& device);
+
+// The network settings as the page would send them. A device takes whatever
+// command 5 carries, so a typo would cut it off the network: the values are
+// checked before anything is written to CHIP.INI or sent.
+enum class AddressField { None, IpAddress, Netmask, Gateway };
+enum class AddressProblem {
+    None,
+    NotFourNumbers,      // not four numbers 0-255 separated by dots
+    NotContiguous,       // netmask: its one bits are not all on the left
+    NetworkAddress,      // IP address: the subnet's own address
+    BroadcastAddress,    // IP address: the subnet's broadcast address
+    OutsideSubnet,       // gateway: not a host of the IP address's subnet
+};
+struct AddressCheck {
+    AddressField field = AddressField::None;
+    AddressProblem problem = AddressProblem::None;
+    bool ok() const { return problem == AddressProblem::None; }
+};
+// Expects the values trimmed. With DHCP on the device ignores the addresses
+// it is sent, so nothing is checked. The gateway may be empty.
+AddressCheck CheckNetworkAddresses(const wxString& ip, const wxString& netmask,
+                                   const wxString& gateway, bool dhcp);
+// Four numbers 0-255 separated by dots, no blanks, no leading zeros (some
+// devices read "010" as octal): the address in host order.
+bool ParseDottedAddress(const wxString& text, std::uint32_t* address);

@@ -59,6 +59,7 @@ const wxPoint kFtpServerAt(415, 430);
 const wxPoint kFtpUserAt(415, 465);
 const wxPoint kFtpPasswordAt(415, 500);
 const wxSize kFtpFieldSize(123, -1);
+const wxPoint kShowPasswordAt(545, 503);
 const wxPoint kStatisticsLampAt(303, 179);
 const wxPoint kFtpLampAt(415, 536);
 
@@ -131,6 +132,36 @@ wxString NetworkConfigMessage(int result) {
     case 8: return _("Timout receiving answer!");
     case 9: return _("Password wrong or needed!");
     case 10: return _("Configuration change failed!");
+    default: return _("Unknown error");
+    }
+}
+
+// Names the field and says what it must hold: the technician has to know
+// which of the three to correct.
+wxString AddressCheckMessage(const AddressCheck& check) {
+    switch (check.problem) {
+    case AddressProblem::NotFourNumbers:
+        switch (check.field) {
+        case AddressField::Netmask:
+            return _("The netmask must be four numbers from 0 to 255, such as 255.255.255.0.");
+        case AddressField::Gateway:
+            return _("The gateway must be empty or four numbers from 0 to 255, "
+                     "such as 192.168.0.1.");
+        default:
+            return _("The IP address must be four numbers from 0 to 255, such as 192.168.0.10.");
+        }
+    case AddressProblem::NotContiguous:
+        return _("The netmask is not valid: its bits must be set from the left without a gap, "
+                 "such as 255.255.255.0.");
+    case AddressProblem::NetworkAddress:
+        return _("The IP address is the address of the network itself. "
+                 "Choose another IP address for the device.");
+    case AddressProblem::BroadcastAddress:
+        return _("The IP address is the broadcast address of its network. "
+                 "Choose another IP address for the device.");
+    case AddressProblem::OutsideSubnet:
+        return _("The gateway is not in the network of the IP address and netmask. "
+                 "Leave it empty or enter a gateway in that network.");
     default: return _("Unknown error");
     }
 }
@@ -235,6 +266,13 @@ void NBpageDeviceOptions::CreateControls() {
     ftpUser_ = CreateField(this, kFtpUserAt, kFtpFieldSize);
     // Masked: the page must not show a password to whoever looks at the screen.
     ftpPassword_ = CreateField(this, kFtpPasswordAt, kFtpFieldSize, wxTE_PASSWORD);
+    // The technician has to copy this password to the workstation's FTP
+    // server, so it can be shown on request. GTK cannot unmask a field, so a
+    // plain twin takes its place while "Show" is set.
+    ftpPasswordShown_ = CreateField(this, kFtpPasswordAt, kFtpFieldSize);
+    ftpPasswordShown_->Hide();
+    showPassword_ = CreateBox(this, kShowPasswordAt, _("Show the password"));
+    showPassword_->Bind(wxEVT_CHECKBOX, &NBpageDeviceOptions::OnShowPassword, this);
 
     EnableChipIniControls(false);
     dhcp_->SetValue(false);
@@ -271,6 +309,7 @@ void NBpageDeviceOptions::CreateBackground() {
         {ftpServer_->GetRect(), Side::Left, wxTRANSLATE("IP:")},
         {ftpUser_->GetRect(), Side::Left, wxTRANSLATE("User:")},
         {ftpPassword_->GetRect(), Side::Left, wxTRANSLATE("Password:")},
+        {showPassword_->GetRect(), Side::Right, wxTRANSLATE("Show")},
         // "Status -" over "FTP:", together centred on the lamp.
         {wxRect(ftpLamp.x, ftpLamp.y, ftpLamp.width, ftpLamp.height / 2 + 4), Side::Left,
          wxTRANSLATE("Status -")},
@@ -313,7 +352,7 @@ void NBpageDeviceOptions::CreateBackground() {
 void NBpageDeviceOptions::EnableChipIniControls(bool enable) {
     for (wxWindow* control : std::initializer_list<wxWindow*>{
              usb_, sd_, ftp_, boot_, bootPath_, bootFile_, deviceName_, ftpServer_, ftpUser_,
-             ftpPassword_}) {
+             ftpPassword_, ftpPasswordShown_, showPassword_}) {
         control->Enable(enable);
     }
 }
@@ -343,6 +382,7 @@ void NBpageDeviceOptions::FillDeviceOptions() {
     ftpServer_->ChangeValue(device->iniFtpServerIp);
     ftpUser_->ChangeValue(device->iniFtpUser);
     ftpPassword_->ChangeValue(device->iniFtpPassword);
+    ftpPasswordShown_->ChangeValue(device->iniFtpPassword);
 
     reboot_->Enable(!device->sessionFailed);
     // Green: the name stored in CHIP.INI only takes effect with a reboot.
@@ -411,6 +451,18 @@ void NBpageDeviceOptions::SaveAndReboot() {
         }
     }
 
+    const AddressCheck addresses = CheckNetworkAddresses(Trimmed(ip_), Trimmed(netmask_),
+                                                         Trimmed(gateway_), dhcp_->GetValue());
+    if (!addresses.ok()) {
+        ShowError(this, AddressCheckMessage(addresses), _("Varimesh - error"));
+        wxTextCtrl* field = addresses.field == AddressField::Netmask   ? netmask_
+                            : addresses.field == AddressField::Gateway ? gateway_
+                                                                       : ip_;
+        field->SetFocus();
+        field->SelectAll();
+        return;
+    }
+
     DeviceInfo copy = *entry;
     const std::int32_t serial = copy.serial;
     auto dialog = std::make_unique<wxProgressDialog>(
@@ -429,7 +481,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
         copy.iniDeviceName = Trimmed(deviceName_);
         copy.iniFtpServerIp = Trimmed(ftpServer_);
         copy.iniFtpUser = Trimmed(ftpUser_);
-        copy.iniFtpPassword = Trimmed(ftpPassword_);
+        copy.iniFtpPassword = Trimmed(PasswordField());
         copy.iniBootFile = bootPath;
         copy.iniSync = boot_->GetValue();
         const int rate = baudRate_->GetSelection();
@@ -467,6 +519,20 @@ void NBpageDeviceOptions::SaveAndReboot() {
     // command itself must go there too.
     if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = Trimmed(ip_);
     RebootAndWait(true);
+}
+
+wxTextCtrl* NBpageDeviceOptions::PasswordField() const {
+    return showPassword_->GetValue() ? ftpPasswordShown_ : ftpPassword_;
+}
+
+void NBpageDeviceOptions::OnShowPassword(wxCommandEvent&) {
+    const bool show = showPassword_->GetValue();
+    wxTextCtrl* from = show ? ftpPassword_ : ftpPasswordShown_;
+    wxTextCtrl* to = show ? ftpPasswordShown_ : ftpPassword_;
+    to->ChangeValue(from->GetValue());
+    to->Enable(from->IsEnabled());
+    from->Hide();
+    to->Show();
 }
 
 const wxBitmap* NBpageDeviceOptions::LampFor(LampState state) const {

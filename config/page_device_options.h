@@ -58,6 +58,9 @@ public:
     wxTextCtrl* GetFtpServerField() const { return ftpServer_; }
     wxTextCtrl* GetFtpUserField() const { return ftpUser_; }
     wxTextCtrl* GetFtpPasswordField() const { return ftpPassword_; }
+    // The unmasked twin shown instead while "Show" is set.
+    wxTextCtrl* GetFtpPasswordShownField() const { return ftpPasswordShown_; }
+    wxCheckBox* GetShowPasswordBox() const { return showPassword_; }
     // The lamps as last painted (for the tests): what OnPaint chose.
     const wxBitmap* GetStatisticsLampShown() const { return statisticsLampShown_; }
     const wxBitmap* GetFtpLampShown() const { return ftpLampShown_; }
@@ -70,10 +73,13 @@ private:
     void CreateBackground();
     void EnableChipIniControls(bool enable);
     const wxBitmap* LampFor(LampState state) const;
+    // The password field the user sees now.
+    wxTextCtrl* PasswordField() const;
 
     void OnPaint(wxPaintEvent& event);
     void OnPageButton(wxCommandEvent& event);
     void OnDeviceSelected(wxCommandEvent& event);
+    void OnShowPassword(wxCommandEvent& event);
 
     wxComboBox* selector_ = nullptr;
     wxButton* refresh_ = nullptr;
@@ -98,6 +104,8 @@ private:
     wxTextCtrl* ftpServer_ = nullptr;
     wxTextCtrl* ftpUser_ = nullptr;
     wxTextCtrl* ftpPassword_ = nullptr;
+    wxTextCtrl* ftpPasswordShown_ = nullptr;
+    wxCheckBox* showPassword_ = nullptr;
 
     wxBitmap* background_ = nullptr;
     wxBitmap* lampGood_ = nullptr;

@@ -12,6 +12,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -197,6 +199,63 @@ bool PendingError(Socket s, int* error) {
     }
     *error = value;
     return true;
+}
+
+bool HostAnswersTcp(std::uint32_t addressNetworkOrder, const std::uint16_t* ports,
+                    std::size_t count, int timeoutMs) {
+    std::vector<Socket> pending;
+    bool answered = false;
+    for (std::size_t i = 0; i < count && !answered; ++i) {
+        const Socket s = OpenTcpSocket();
+        if (s == kInvalidSocket) continue;
+        if (!SetNonBlocking(s)) {
+            CloseSocket(s);
+            continue;
+        }
+        if (Connect(s, addressNetworkOrder, ports[i]) == 0) {
+            answered = true;
+            CloseSocket(s);
+        } else if (errno == ECONNREFUSED) {
+            answered = true;
+            CloseSocket(s);
+        } else if (errno == EINPROGRESS && s < FD_SETSIZE) {
+            pending.push_back(s);
+        } else {
+            CloseSocket(s);
+        }
+    }
+    timeval deadline{};
+    ::gettimeofday(&deadline, nullptr);
+    const long long endUs = deadline.tv_sec * 1000000LL + deadline.tv_usec + timeoutMs * 1000LL;
+    while (!answered && !pending.empty()) {
+        timeval now{};
+        ::gettimeofday(&now, nullptr);
+        const long long leftUs = endUs - (now.tv_sec * 1000000LL + now.tv_usec);
+        if (leftUs <= 0) break;
+        fd_set writeSet;
+        FD_ZERO(&writeSet);
+        Socket highest = 0;
+        for (Socket s : pending) {
+            FD_SET(s, &writeSet);
+            if (s > highest) highest = s;
+        }
+        timeval tv{static_cast<time_t>(leftUs / 1000000), static_cast<suseconds_t>(leftUs % 1000000)};
+        const int n = ::select(highest + 1, nullptr, &writeSet, nullptr, &tv);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (!FD_ISSET(*it, &writeSet)) {
+                ++it;
+                continue;
+            }
+            int error = 0;
+            if (PendingError(*it, &error) && (error == 0 || error == ECONNREFUSED)) answered = true;
+            CloseSocket(*it);
+            it = pending.erase(it);
+        }
+    }
+    for (Socket s : pending) CloseSocket(s);
+    return answered;
 }
 
 void SleepMs(unsigned milliseconds) {

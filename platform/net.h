@@ -104,6 +104,13 @@ WaitResult WaitReadable(Socket s, int timeoutMs, Readiness* readiness);
 // Reads SO_ERROR. Returns false when that call itself fails.
 bool PendingError(Socket s, int* error);
 
+// True when a host at this address answers a TCP connect to any of the ports
+// within the time: it accepts, or it refuses (a refusal comes from a host
+// that holds the address too). The connects run side by side and are closed
+// again at once; nothing is sent.
+bool HostAnswersTcp(std::uint32_t addressNetworkOrder, const std::uint16_t* ports,
+                    std::size_t count, int timeoutMs);
+
 // Blocks the calling thread for the given time.
 void SleepMs(unsigned milliseconds);
 

@@ -91,6 +91,8 @@ DEFAULTS = {
     "ftp_break_retr_after": None,
     "ftp_break_stor_after": None,
     "ftp_break_times": None,
+    "ftp_stor_corrupt_at": None,
+    "ftp_stor_corrupt_times": None,
     "ftp_replies": {},
     "ftp_list_column": 55,
     "ftp_pasv_address": None,
@@ -1021,15 +1023,42 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
     # ftp_break_times: only that many transfers break, counted from the last
     # change of the configuration (its load generation).
     breaks = {"generation": None, "count": 0}
+    corruptions = {"generation": None, "count": 0}
+
+    def counted(state, times):
+        generation = generation_of() if generation_of else None
+        if state["generation"] != generation:
+            state.update(generation=generation, count=0)
+        if state["count"] >= times:
+            return False
+        state["count"] += 1
+        return True
 
     def counted_break(limit, times):
-        generation = generation_of() if generation_of else None
-        if breaks["generation"] != generation:
-            breaks.update(generation=generation, count=0)
-        if breaks["count"] >= times:
-            return None
-        breaks["count"] += 1
-        return limit
+        return limit if counted(breaks, times) else None
+
+    def corrupt_stored(file):
+        """ftp_stor_corrupt_at: a stored file gets that byte inverted (a card
+        that writes wrongly while the transfer itself went well)."""
+        c = cfg_get()
+        at = c.get("ftp_stor_corrupt_at")
+        if at is None:
+            return
+        times = c.get("ftp_stor_corrupt_times")
+        if times is not None and not counted(corruptions, int(times)):
+            return
+        at = int(at)
+        with open(file, "r+b") as f:
+            f.seek(0, os.SEEK_END)
+            if f.tell() <= at:
+                return
+            f.seek(at)
+            byte = f.read(1)
+            f.seek(at)
+            f.write(bytes([byte[0] ^ 0xFF]))
+            f.flush()
+            os.fsync(f.fileno())
+        log("ftp_corrupted", at=at)
 
     class LateActiveDTP(ActiveDTP):
         """Active data connection opened only after "150" has been sent."""
@@ -1156,6 +1185,7 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                 return fsname
 
         def on_file_received(self, file):
+            corrupt_stored(file)
             log("ftp_stored", path=self._vpath(file), size=os.path.getsize(file), complete=True)
 
         def on_incomplete_file_received(self, file):

@@ -165,6 +165,8 @@ TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
         {"FTP server", p->GetFtpServerField(), {415, 430}, 123, ""},
         {"FTP user", p->GetFtpUserField(), {415, 465}, 123, ""},
         {"FTP password", p->GetFtpPasswordField(), {415, 500}, 123, ""},
+        {"FTP password shown", p->GetFtpPasswordShownField(), {415, 500}, 123, ""},
+        {"show password", p->GetShowPasswordBox(), {545, 503}, -1, "Show the password"},
     };
     const wxWindowList& children = p->GetChildren();
     ASSERT_EQ(children.size(), std::size(controls));
@@ -189,7 +191,36 @@ TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
                   rate);
     }
     EXPECT_TRUE(p->GetFtpPasswordField()->HasFlag(wxTE_PASSWORD))
-        << "a password is never shown in the clear";
+        << "a password is not shown in the clear unless asked for";
+    EXPECT_FALSE(p->GetFtpPasswordShownField()->IsShown());
+}
+
+TEST_F(DeviceOptionsTest, ShowRevealsTheFtpServerPasswordAndAnEditIsSaved) {
+    Choose("optd");
+    NBpageDeviceOptions* p = Page();
+    wxCheckBox* show = p->GetShowPasswordBox();
+    ASSERT_FALSE(show->GetValue());
+    const auto toggle = [show](bool on) {
+        show->SetValue(on);
+        wxCommandEvent event(wxEVT_CHECKBOX, show->GetId());
+        event.SetEventObject(show);
+        event.SetInt(on ? 1 : 0);
+        show->ProcessWindowEvent(event);
+        PumpEvents();
+    };
+    toggle(true);
+    EXPECT_TRUE(p->GetFtpPasswordShownField()->IsShown());
+    EXPECT_FALSE(p->GetFtpPasswordField()->IsShown());
+    EXPECT_FALSE(p->GetFtpPasswordShownField()->HasFlag(wxTE_PASSWORD));
+    EXPECT_EQ(p->GetFtpPasswordShownField()->GetValue(), "s3cret");
+    // Edited while shown, then masked again: the masked field has the edit.
+    p->GetFtpPasswordShownField()->ChangeValue("other");
+    toggle(false);
+    EXPECT_TRUE(p->GetFtpPasswordField()->IsShown());
+    EXPECT_FALSE(p->GetFtpPasswordShownField()->IsShown());
+    EXPECT_EQ(p->GetFtpPasswordField()->GetValue(), "other");
+    Choose("optd");
+    EXPECT_EQ(p->GetFtpPasswordField()->GetValue(), "s3cret") << "a fill starts from the device";
 }
 
 TEST_F(DeviceOptionsTest, AHealthyDeviceIsShownWithGreenLamps) {
@@ -343,6 +374,61 @@ TEST_F(DeviceOptionsTest, NetworkValuesTheDeviceWouldMisreadStopBeforeAnythingIs
     }
     Choose("opta");
     EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.10");
+}
+
+TEST_F(DeviceOptionsTest, AddressesThatCannotWorkAreRefusedWithTheFieldNamedAndNothingSent) {
+    NBpageDeviceOptions* p = Page();
+    const wxString ipForm =
+        "The IP address must be four numbers from 0 to 255, such as 192.168.0.10.";
+    const wxString maskForm =
+        "The netmask must be four numbers from 0 to 255, such as 255.255.255.0.";
+    const wxString gatewayForm =
+        "The gateway must be empty or four numbers from 0 to 255, such as 192.168.0.1.";
+    const struct {
+        const char* name;
+        wxTextCtrl* field;
+        wxString value;
+        wxString message;
+    } cases[] = {
+        {"empty IP address", p->GetIpField(), "", ipForm},
+        {"typo 300", p->GetIpField(), "198.18.0.300", ipForm},
+        {"three numbers", p->GetIpField(), "198.18.0", ipForm},
+        {"network address", p->GetIpField(), "198.18.0.0",
+         "The IP address is the address of the network itself. "
+         "Choose another IP address for the device."},
+        {"broadcast address", p->GetIpField(), "198.18.0.255",
+         "The IP address is the broadcast address of its network. "
+         "Choose another IP address for the device."},
+        {"empty netmask", p->GetNetmaskField(), "", maskForm},
+        {"netmask with a gap", p->GetNetmaskField(), "255.0.255.0",
+         "The netmask is not valid: its bits must be set from the left without a gap, "
+         "such as 255.255.255.0."},
+        {"gateway 256", p->GetGatewayField(), "198.18.0.256", gatewayForm},
+        {"gateway in another network", p->GetGatewayField(), "198.18.1.254",
+         "The gateway is not in the network of the IP address and netmask. "
+         "Leave it empty or enter a gateway in that network."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose("opta");
+        std::vector<std::size_t> marks;
+        for (const char* name : {"opta", "optb", "optc", "optd"})
+            marks.push_back(vmlan::LogSize(name));
+        c.field->ChangeValue(c.value);
+        ProgressLog progress;
+        wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                      ExpectMessage(c.message, wxID_OK, "Varimesh - error"));
+        EXPECT_TRUE(progress.empty());
+        EXPECT_TRUE(c.field->HasFocus()) << "the field to correct has the focus";
+        PumpFor(200);
+        std::size_t i = 0;
+        for (const char* name : {"opta", "optb", "optc", "optd"}) {
+            EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty()) << name;
+            EXPECT_TRUE(CommandFiveDatagrams(name, marks[i]).empty()) << name;
+            ++i;
+        }
+    }
+    Choose("opta");
 }
 
 TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {

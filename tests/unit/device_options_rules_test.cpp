@@ -147,3 +147,66 @@ TEST(DeviceOptionsRules, StoredNameDiffersOnlyWhenChipIniWasRead) {
     device.iniDeviceName = "cell4";
     EXPECT_FALSE(StoredNameDiffers(device));
 }
+
+TEST(DeviceOptionsRules, NetworkAddressesAreCheckedBeforeTheyAreSent) {
+    using F = AddressField;
+    using P = AddressProblem;
+    const struct {
+        const char* name;
+        const char* ip;
+        const char* netmask;
+        const char* gateway;
+        bool dhcp;
+        AddressField field;
+        AddressProblem problem;
+    } cases[] = {
+        {"usual", "192.168.0.10", "255.255.255.0", "192.168.0.1", false, F::None, P::None},
+        {"no gateway", "192.168.0.10", "255.255.255.0", "", false, F::None, P::None},
+        {"wide subnet", "10.1.2.3", "255.0.0.0", "10.200.0.1", false, F::None, P::None},
+        {"/30", "10.0.0.1", "255.255.255.252", "10.0.0.2", false, F::None, P::None},
+        {"0 and 255 inside", "10.0.255.0", "255.255.0.0", "", false, F::None, P::None},
+        {"empty IP", "", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
+        {"300", "192.168.0.300", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
+        {"three numbers", "192.168.0", "255.255.255.0", "", false, F::IpAddress,
+         P::NotFourNumbers},
+        {"five numbers", "192.168.0.1.1", "255.255.255.0", "", false, F::IpAddress,
+         P::NotFourNumbers},
+        {"trailing dot", "192.168.0.1.", "255.255.255.0", "", false, F::IpAddress,
+         P::NotFourNumbers},
+        {"empty part", "192..0.1", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
+        {"leading zero", "192.168.0.010", "255.255.255.0", "", false, F::IpAddress,
+         P::NotFourNumbers},
+        {"letter", "192.168.0.1a", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
+        {"sign", "192.168.+0.1", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
+        {"host name", "device1", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
+        {"empty netmask", "192.168.0.10", "", "", false, F::Netmask, P::NotFourNumbers},
+        {"netmask 256", "192.168.0.10", "255.255.256.0", "", false, F::Netmask,
+         P::NotFourNumbers},
+        {"netmask with a hole", "192.168.0.10", "255.0.255.0", "", false, F::Netmask,
+         P::NotContiguous},
+        {"netmask 0.0.0.0", "192.168.0.10", "0.0.0.0", "", false, F::Netmask, P::NotContiguous},
+        {"netmask ending in 1", "192.168.0.10", "255.255.255.1", "", false, F::Netmask,
+         P::NotContiguous},
+        {"network address", "192.168.0.0", "255.255.255.0", "", false, F::IpAddress,
+         P::NetworkAddress},
+        {"broadcast address", "192.168.0.255", "255.255.255.0", "", false, F::IpAddress,
+         P::BroadcastAddress},
+        {"broadcast of /16", "172.16.255.255", "255.255.0.0", "", false, F::IpAddress,
+         P::BroadcastAddress},
+        {"/32", "192.168.0.10", "255.255.255.255", "", false, F::IpAddress, P::NetworkAddress},
+        {"gateway 300", "192.168.0.10", "255.255.255.0", "192.168.0.300", false, F::Gateway,
+         P::NotFourNumbers},
+        {"gateway elsewhere", "192.168.0.10", "255.255.255.0", "192.168.1.1", false, F::Gateway,
+         P::OutsideSubnet},
+        {"gateway is the broadcast", "192.168.0.10", "255.255.255.0", "192.168.0.255", false,
+         F::Gateway, P::OutsideSubnet},
+        {"DHCP: nothing checked", "", "", "x", true, F::None, P::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AddressCheck check = CheckNetworkAddresses(c.ip, c.netmask, c.gateway, c.dhcp);
+        EXPECT_EQ(static_cast<int>(check.field), static_cast<int>(c.field));
+        EXPECT_EQ(static_cast<int>(check.problem), static_cast<int>(c.problem));
+        EXPECT_EQ(check.ok(), c.problem == P::None);
+    }
+}

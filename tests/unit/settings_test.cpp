@@ -1,0 +1,100 @@
+// The settings file: owner-only whatever mode it had, and the factory device
+// credentials used without being written.
+#include "app/settings.h"
+
+#include "core/device_info.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/confbase.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A HOME of its own for the test, so the settings file is the test's.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("HOME");
+        oldHome_ = old ? old : "";
+        char pattern[] = "/tmp/varimesh-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        setenv("HOME", home_.c_str(), 1);
+        path_ = home_ + "/.Varimesh";
+        ASSERT_EQ(Settings::SettingsFilePath().ToStdString(), path_);
+    }
+    void TearDown() override {
+        delete wxConfigBase::Set(nullptr);
+        std::remove(path_.c_str());
+        rmdir(home_.c_str());
+        setenv("HOME", oldHome_.c_str(), 1);
+    }
+
+    void WriteFile(const std::string& content, mode_t mode) {
+        std::ofstream(path_, std::ios::binary) << content;
+        ASSERT_EQ(chmod(path_.c_str(), mode), 0);
+    }
+    std::string ReadFile() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    mode_t Mode() const {
+        struct stat st {};
+        EXPECT_EQ(stat(path_.c_str(), &st), 0);
+        return st.st_mode & 07777;
+    }
+
+    std::string oldHome_;
+    std::string home_;
+    std::string path_;
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, AnExistingFileReadableByOthersBecomesOwnerOnlyWhenWritten) {
+    WriteFile("Language=3\n[Device]\nFtpPassword=site\n", 0644);
+    wxFileConfig* config = Settings::Open();
+    EXPECT_EQ(Mode(), 0600u) << "made private as soon as it is opened";
+    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);  // someone loosens it while we run
+    Settings::SetLanguage(*config, "1");
+    EXPECT_EQ(Mode(), 0600u);
+    EXPECT_NE(ReadFile().find("Language=1"), std::string::npos) << ReadFile();
+    EXPECT_NE(ReadFile().find("FtpPassword=site"), std::string::npos) << ReadFile();
+}
+
+TEST_F(SettingsTest, ANewFileIsOwnerOnly) {
+    wxFileConfig* config = Settings::Open();
+    Settings::SetLanguage(*config, "2");
+    EXPECT_EQ(Mode(), 0600u);
+}
+
+TEST_F(SettingsTest, FactoryCredentialsAreUsedButNotWritten) {
+    const wxString saved[] = {ftpUser, ftpPassword, sessionUser, sessionPassword};
+    WriteFile("Language=3\n[Device]\nSessionPassword=site\n", 0600);
+    const std::string before = ReadFile();
+    wxFileConfig* config = Settings::Open();
+    Settings::LoadDeviceCredentials(*config);
+    EXPECT_EQ(ftpUser, "ftp");
+    EXPECT_EQ(ftpPassword, "qvk");
+    EXPECT_EQ(sessionUser, "tel");
+    EXPECT_EQ(sessionPassword, "site") << "a key in the file wins";
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(ReadFile(), before) << "nothing written for the missing keys";
+    ftpUser = saved[0];
+    ftpPassword = saved[1];
+    sessionUser = saved[2];
+    sessionPassword = saved[3];
+}
