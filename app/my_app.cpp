@@ -35,6 +35,7 @@ bool MyApp::OnInit() {
 
     wxFileConfig* config = Settings::Open();
     Settings::LoadDeviceCredentials(*config);
+    Settings::LoadSearchAddresses(*config);
 
     wxString language = Settings::Language(*config);
     if (language.empty()) language = ChooseLanguage(config);

@@ -6,6 +6,7 @@
 #include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "device/page_devices.h"
+#include "device/search_addresses_dialog.h"
 #include "files/page_dnd.h"
 #include "images/app_images.h"
 #include "pages/page_firmware.h"
@@ -28,6 +29,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(wxID_EXIT, MyFrame::OnExit)
     EVT_MENU(wxID_ABOUT, MyFrame::OnAbout)
     EVT_MENU(ID_CHANGE_LANGUAGE, MyFrame::OnChangeLanguage)
+    EVT_MENU(ID_SEARCH_ADDRESSES, MyFrame::OnSearchAddresses)
     EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, MyFrame::OnPageChanged)
 wxEND_EVENT_TABLE()
 
@@ -48,6 +50,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     helpMenu->AppendSeparator();
     helpMenu->Append(ID_CHANGE_LANGUAGE, _("Change Language..."), wxEmptyString);
     auto* fileMenu = new wxMenu;
+    fileMenu->Append(ID_SEARCH_ADDRESSES, _("&Search addresses ..."),
+                     _("Addresses and subnets that every search also reaches"));
+    fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, _("E&xit\tAlt-X"), wxEmptyString);
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, _("&File"));
@@ -111,6 +116,8 @@ void MyFrame::OnAbout(wxCommandEvent&) {
     wxMessageBox(message, "About KOVEN electronics Varimesh", wxOK | wxICON_INFORMATION,
                  this);
 }
+
+void MyFrame::OnSearchAddresses(wxCommandEvent&) { EditSearchAddresses(this); }
 
 void MyFrame::OnChangeLanguage(wxCommandEvent&) {
     wxConfigBase* config = wxConfigBase::Get(false);

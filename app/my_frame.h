@@ -11,7 +11,7 @@ class NBpageFirmware;
 class NBpageLocalFTP;
 class wxBitmap;
 
-enum { ID_CHANGE_LANGUAGE = 5015 };
+enum { ID_CHANGE_LANGUAGE = 5015, ID_SEARCH_ADDRESSES = 5016 };
 
 class MyFrame : public wxFrame {
 public:
@@ -33,6 +33,7 @@ private:
     void OnExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnChangeLanguage(wxCommandEvent& event);
+    void OnSearchAddresses(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
 
     wxNotebook* notebook_ = nullptr;

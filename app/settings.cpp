@@ -3,15 +3,19 @@
 
 #include "app/version.h"
 #include "core/device_info.h"
+#include "device/device_search.h"
 
 #include <wx/convauto.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/tokenzr.h>
 
 namespace Settings {
 namespace {
+
+const char kSearchAddressesKey[] = "/SearchAddresses";
 
 // Only a key the user has put there replaces the built-in value. The factory
 // values are not written: a file that holds no password has none to lose.
@@ -67,5 +71,30 @@ void LoadDeviceCredentials(wxConfigBase& config) {
     LoadCredential(config, "/Device/SessionUser", sessionUser);
     LoadCredential(config, "/Device/SessionPassword", sessionPassword);
 }
+
+wxArrayString SearchAddresses(wxConfigBase& config) {
+    wxArrayString entries;
+    wxStringTokenizer words(config.Read(kSearchAddressesKey, wxEmptyString), " \t,;",
+                            wxTOKEN_STRTOK);
+    while (words.HasMoreTokens()) {
+        const wxString entry = words.GetNextToken();
+        if (ParseSearchAddress(entry, nullptr) == SearchAddressCheck::Usable &&
+            entries.Index(entry) == wxNOT_FOUND)
+            entries.Add(entry);
+    }
+    return entries;
+}
+
+void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
+    wxString line;
+    for (const wxString& entry : entries) {
+        if (!line.empty()) line += ' ';
+        line += entry;
+    }
+    config.Write(kSearchAddressesKey, line);
+    Save(config);
+}
+
+void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
 
 }  // namespace Settings

@@ -1,6 +1,7 @@
 // The program's settings file: one typed accessor per key.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/confbase.h>
 #include <wx/string.h>
 
@@ -23,5 +24,13 @@ void SetLanguage(wxConfigBase& config, const wxString& value);
 // into the settings file (group "Device"); a missing key keeps the factory
 // value, which is never written to the file.
 void LoadDeviceCredentials(wxConfigBase& config);
+
+// "SearchAddresses": single addresses and subnets (CIDR) that every search
+// also reaches, for devices behind a router; stored as one line separated by
+// blanks. Reading skips entries that do not parse (a hand-edited file).
+wxArrayString SearchAddresses(wxConfigBase& config);
+void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries);
+// Reads the key into the list the searches use.
+void LoadSearchAddresses(wxConfigBase& config);
 
 }  // namespace Settings

@@ -6,6 +6,7 @@
 #include "session/device_test.h"
 
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -78,23 +79,54 @@ void ReadDeviceSelection(wxComboBox* selector) {
                                selector->GetClientData(index)));
 }
 
-void RunRefresh(wxWindow* page, wxProgressDialog* progress,
-                const std::function<void()>& afterSearch,
-                const std::function<void()>& afterTest) {
-    wxBusyCursor busy;
-    std::unique_ptr<wxProgressDialog> own;
-    if (progress == nullptr) {
-        own = std::make_unique<wxProgressDialog>(
-            "Varimesh", "Searching devices ...", kRefreshMaximum, page,
-            wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
-        progress = own.get();
+wxString SearchFailureMessage(int searchResult) {
+    switch (searchResult) {
+    case 0:
+        return wxEmptyString;
+    case 3:
+        return _("The device search cannot use UDP port 8003: another program holds it "
+                 "(perhaps a second Varimesh).\nClose that program and press Refresh again.");
+    case 5:
+        return _("The device search found no network adapter to send on.\nConnect the "
+                 "network cable or switch the adapter on, make sure it has an IPv4 address, "
+                 "and press Refresh again.");
+    case 6:
+        return _("The search request could not be sent on any network adapter.\nCheck this "
+                 "computer's network settings (adapter, IPv4 address, firewall) and press "
+                 "Refresh again.");
+    default:
+        return wxString::Format(_("The device search failed (error %d).\nPress Refresh "
+                                  "again; if it keeps failing, restart the computer's "
+                                  "network connection."),
+                                searchResult);
     }
-    Step(*progress, 10, _("Searching devices ..."));
-    SearchDevices();
-    if (afterSearch) afterSearch();
-    Step(*progress, 20, _("Testing connections ..."));
-    ProgressDialogSink sink(*progress);
-    TestAllDevices(0, &sink);
-    if (afterTest) afterTest();
-    Step(*progress, kRefreshMaximum, _("Done."));
+}
+
+int RunRefresh(wxWindow* page, wxProgressDialog* progress,
+               const std::function<void()>& afterSearch,
+               const std::function<void()>& afterTest) {
+    int searchResult = 0;
+    {
+        wxBusyCursor busy;
+        std::unique_ptr<wxProgressDialog> own;
+        if (progress == nullptr) {
+            own = std::make_unique<wxProgressDialog>(
+                "Varimesh", "Searching devices ...", kRefreshMaximum, page,
+                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+            progress = own.get();
+        }
+        Step(*progress, 10, _("Searching devices ..."));
+        searchResult = SearchDevices();
+        if (afterSearch) afterSearch();
+        Step(*progress, 20, _("Testing connections ..."));
+        ProgressDialogSink sink(*progress);
+        TestAllDevices(0, &sink);
+        if (afterTest) afterTest();
+        Step(*progress, kRefreshMaximum, _("Done."));
+    }
+    // Once our dialog and the busy cursor are gone, so the box is in front
+    // and takes the pointer.
+    if (searchResult != 0)
+        wxMessageBox(SearchFailureMessage(searchResult), "Varimesh", wxOK | wxICON_ERROR, page);
+    return searchResult;
 }

@@ -29,9 +29,14 @@ void ReadDeviceSelection(wxComboBox* selector);
 // Search, first update, connection test, second update, "Done." - under the
 // busy cursor and an application-modal progress dialog. A dialog handed in
 // is used as it is and left open; otherwise one is created and destroyed.
-void RunRefresh(wxWindow* page, wxProgressDialog* progress,
+// A failed search ends with an error box that says what to do. Returns the
+// search's result.
+int RunRefresh(wxWindow* page, wxProgressDialog* progress,
                 const std::function<void()>& afterSearch,
                 const std::function<void()>& afterTest);
+
+// What the user reads when a search failed (translated); empty for success.
+wxString SearchFailureMessage(int searchResult);
 
 // Moves a wxProgressDialog from protocol code.
 class ProgressDialogSink : public ProgressSink {

@@ -4,6 +4,8 @@
 #include "app/my_frame.h"
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
+#include "device/device_search.h"
+#include "device/search_addresses_dialog.h"
 #include "device/device_selector_ui.h"
 #include "images/page_background.h"
 
@@ -23,10 +25,26 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
     ApplyPageLook(this, PageSand());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     refresh_ = CreateRefreshButton(this, wxDefaultPosition, _("Reload device-list"));
-    sizer->Add(refresh_, 0, 0, 0);
+    buttons->Add(refresh_, 0, 0, 0);
+    searchAddresses_ = new wxButton(this, wxID_ANY, _("Search addresses ..."),
+                                    wxDefaultPosition, wxSize(-1, 24), 0, wxDefaultValidator,
+                                    "searchAddressesButton");
+    searchAddresses_->SetToolTip(_("Addresses and subnets that every search also reaches"));
+    buttons->Add(searchAddresses_, 0, wxLEFT, 6);
+    sizer->Add(buttons, 0, 0, 0);
     list_ = new DeviceListCtrl(this);
     sizer->Add(list_, 1, wxEXPAND, 0);
+    nobodyAnswered_ = new wxStaticText(
+        this, wxID_ANY,
+        _("No device answered the search.\n\nCheck that the network cable is plugged in and "
+          "the devices are switched on,\nand that a firewall on this computer lets UDP port "
+          "8003 in.\n\nDevices behind a router: add their addresses with \"Search addresses "
+          "...\"."),
+        wxDefaultPosition, wxDefaultSize, 0, "nobodyAnswered");
+    nobodyAnswered_->Hide();
+    sizer->Add(nobodyAnswered_, 1, wxEXPAND | wxALL, 12);
     SetSizer(sizer);
     SetAutoLayout(true);
     sizer->Fit(this);
@@ -48,6 +66,12 @@ void NBpageDevices::UpdateView() { FillDeviceList(); }
 
 void NBpageDevices::FillDeviceList() {
     list_->Fill();
+    const bool nobody = searchCompleted && devices.IsEmpty();
+    if (nobodyAnswered_->IsShown() != nobody) {
+        list_->Show(!nobody);
+        nobodyAnswered_->Show(nobody);
+        Layout();
+    }
     SyncLocalFtpPage(this);
 }
 
@@ -61,6 +85,10 @@ void NBpageDevices::OnInternalIdle() {
 }
 
 void NBpageDevices::OnPageButton(wxCommandEvent& event) {
+    if (event.GetEventObject() == searchAddresses_) {
+        EditSearchAddresses(this);
+        return;
+    }
     if (event.GetEventObject() != refresh_) {
         event.Skip();
         return;

@@ -1,10 +1,12 @@
 // The "Devices" page: a Refresh button over the list of all found devices.
-// It runs the program's first device search by itself.
+// It runs the program's first device search by itself. When a search worked
+// and nobody answered, the list's place says so and names the usual causes.
 #pragma once
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 
 class DeviceListCtrl;
 
@@ -23,6 +25,9 @@ public:
 
     DeviceListCtrl* GetDeviceList() const { return list_; }
     wxButton* GetRefreshButton() const { return refresh_; }
+    wxButton* GetSearchAddressesButton() const { return searchAddresses_; }
+    // Shown in the list's place after a search that nobody answered.
+    wxStaticText* GetNobodyAnsweredText() const { return nobodyAnswered_; }
 
 protected:
     void OnInternalIdle() override;
@@ -32,7 +37,9 @@ private:
     void OnItemSelected(wxListEvent& event);
 
     wxButton* refresh_ = nullptr;
+    wxButton* searchAddresses_ = nullptr;
     DeviceListCtrl* list_ = nullptr;
+    wxStaticText* nobodyAnswered_ = nullptr;
     // Socket waits run the event loop: a refresh must not start inside another.
     bool refreshing_ = false;
 

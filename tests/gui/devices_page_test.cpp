@@ -13,9 +13,16 @@
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/gui_support.h"
+#include "app/settings.h"
+#include "device/device_search.h"
+#include "device/search_addresses_dialog.h"
+#include "platform/net.h"
 #include "tests/support/lan.h"
 
+#include <wx/config.h>
+#include <wx/ffile.h>
 #include <wx/notebook.h>
+#include <wx/utils.h>
 
 #include <string>
 #include <utility>
@@ -200,8 +207,116 @@ TEST_F(DevicesPageTest, WithoutDevicesTheSelectorIsEmptyAndDisabled) {
     ShowPage(kDevicesPage);
     EXPECT_EQ(List()->GetItemCount(), 0);
 
-    // The Devices page's own button: the same procedure, the same end.
+    // The Devices page's own button: the same procedure, the same end, and
+    // the list's place says that nobody answered and what to look at.
     const ProgressLog own = ClickAndRecord(Page()->GetRefreshButton());
     EXPECT_EQ(Values(own), (std::vector<int>{10, 20, 100}));
     EXPECT_EQ(List()->GetItemCount(), 0);
+    EXPECT_TRUE(Page()->GetNobodyAnsweredText()->IsShown());
+    EXPECT_FALSE(List()->IsShown());
+    const wxString text = Page()->GetNobodyAnsweredText()->GetLabel();
+    EXPECT_TRUE(text.Contains(_("No device answered the search."))) << text;
+    EXPECT_TRUE(text.Contains("8003")) << text;
+    SaveScreenshotFor("devices_page_nobody_answered");
+}
+
+// Another program holds the program port: the refresh ends with an error box
+// that says so and what to do, not with a silent empty list. Once the port is
+// free again the devices come back and the list takes its place again.
+TEST_F(DevicesPageTest, HeldProgramPortEndsTheRefreshWithAnErrorBox) {
+    ShowPage(kDevicesPage);
+    platform::ScopedSocket holder(platform::OpenUdpSocket());
+    ASSERT_TRUE(platform::BindAny(holder.get(), kProgramPort));
+    wxTEST_DIALOG(Click(Page()->GetRefreshButton()), ExpectMessage(SearchFailureMessage(3)));
+    EXPECT_TRUE(SearchFailureMessage(3).Contains("8003"));
+    EXPECT_EQ(List()->GetItemCount(), 0);
+    EXPECT_FALSE(Page()->GetNobodyAnsweredText()->IsShown()) << "the box said why";
+
+    platform::CloseSocket(holder.get());
+}
+
+namespace {
+
+// The search-addresses dialog, answered by adding entries and pressing OK.
+class ExpectSearchAddresses
+    : public wxExpectModalBase<SearchAddressesDialog, ExpectSearchAddresses> {
+public:
+    ExpectSearchAddresses(std::vector<wxString> entries, int answer)
+        : entries_(std::move(entries)), answer_(answer) {}
+
+protected:
+    int OnInvoked(SearchAddressesDialog* dialog) const override {
+        for (const wxString& entry : entries_) EXPECT_TRUE(dialog->AddEntry(entry)) << entry;
+        return answer_;
+    }
+
+private:
+    std::vector<wxString> entries_;
+    int answer_;
+};
+
+wxString SettingsFileText() {
+    wxFFile file(wxGetHomeDir() + "/.Varimesh", "r");
+    wxString text;
+    if (file.IsOpened()) file.ReadAll(&text);
+    return text;
+}
+
+}  // namespace
+
+// Entries are checked as they are added: each bad one is refused with a box
+// that says why. What OK keeps is stored under a key of its own and used by
+// the next search: a device that hears both the broadcast and its own
+// address is listed once. The dialog opens from the page and the File menu.
+TEST_F(DevicesPageTest, SearchAddressesAreCheckedStoredAndSearched) {
+    {
+        SearchAddressesDialog dialog(frame_);
+        const struct {
+            const char* entry;
+            SearchAddressCheck check;
+        } refused[] = {
+            {"198.18.0", SearchAddressCheck::NotAnAddress},
+            {"plc.local", SearchAddressCheck::NotAnAddress},
+            {"198.18.0.0/33", SearchAddressCheck::BadPrefix},
+            {"127.0.0.1", SearchAddressCheck::NotUsable},
+        };
+        for (const auto& row : refused) {
+            SCOPED_TRACE(row.entry);
+            wxTEST_DIALOG(EXPECT_FALSE(dialog.AddEntry(row.entry)),
+                          ExpectMessage(SearchAddressMessage(row.check, row.entry)));
+        }
+        EXPECT_TRUE(dialog.AddEntry("198.18.0.0/26"));
+        wxTEST_DIALOG(EXPECT_FALSE(dialog.AddEntry(" 198.18.0.0/26")),
+                      ExpectMessage(wxString::Format(_("\"%s\" is already in the list."),
+                                                     "198.18.0.0/26")));
+        EXPECT_EQ(dialog.GetEntries(), wxArrayString(1, wxString("198.18.0.0/26")));
+    }
+
+    // Cancel keeps nothing; OK stores the list.
+    wxTEST_DIALOG(Click(Page()->GetSearchAddressesButton()),
+                  ExpectSearchAddresses({"198.18.0.99"}, wxID_CANCEL));
+    EXPECT_TRUE(searchAddresses.IsEmpty());
+    wxCommandEvent fromMenu(wxEVT_MENU, ID_SEARCH_ADDRESSES);
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu),
+                  ExpectSearchAddresses({"198.18.0.10"}, wxID_OK));
+    EXPECT_EQ(searchAddresses, wxArrayString(1, wxString("198.18.0.10")));
+    EXPECT_TRUE(SettingsFileText().Contains("SearchAddresses=198.18.0.10")) << SettingsFileText();
+
+    // Only B answers; it hears the broadcast and its own address.
+    std::vector<std::unique_ptr<vmlan::ScopedDeviceConfig>> silent;
+    for (const char* name : {"A", "C", "D"}) {
+        silent.push_back(std::make_unique<vmlan::ScopedDeviceConfig>(
+            name, std::vector<std::pair<std::string, std::string>>{{"search_reply", "false"}}));
+        ASSERT_TRUE(silent.back()->ok());
+    }
+    const std::size_t mark = vmlan::LogSize("B");
+    ShowPage(kDevicesPage);
+    ClickAndRecord(Page()->GetRefreshButton());
+    EXPECT_EQ(vmlan::LogEvents("B", "udp_recv", mark).size(), 2u);
+    EXPECT_EQ(List()->GetItemCount(), 1);
+    EXPECT_TRUE(List()->IsShown());
+    EXPECT_FALSE(Page()->GetNobodyAnsweredText()->IsShown());
+
+    searchAddresses.Clear();
+    Settings::SetSearchAddresses(*wxConfigBase::Get(), searchAddresses);
 }

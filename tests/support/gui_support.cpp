@@ -76,6 +76,7 @@ void PumpFor(int milliseconds) {
 MyFrame* OpenMainFrame() {
     wxFileConfig* config = Settings::Open();
     Settings::LoadDeviceCredentials(*config);
+    Settings::LoadSearchAddresses(*config);
     auto* frame = new MyFrame("Varimesh V1.06", wxDefaultPosition, wxSize(670, 750));
     frame->Show(true);
     PumpEvents();
