@@ -64,6 +64,10 @@ void BenchRefresh(int repeat);
 // as, 64 MiB drop, and SetPath to a directory of 5,000 entries.
 void BenchFileExchange(int repeat);
 
+// One search answered by every device of the LAN (clones included): its time
+// and how many answers it read, `repeat` times.
+void BenchSearch(int repeat);
+
 // Start-up of the program in fresh processes: time to the main window shown
 // (`repeat` starts), and resident memory after the first refresh (one more
 // start). Runs before this process initialises wxWidgets.

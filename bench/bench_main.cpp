@@ -4,7 +4,8 @@
 //
 // Tasks: startup (fresh processes of the program), refresh (the Devices page's
 // Refresh against the LAN's devices), files (transfers and a large listing
-// through the Drag and Drop page's file tree). Each appends its table rows to
+// through the Drag and Drop page's file tree), search (one search answered by
+// every device of the LAN, many of them clones). Each appends its table rows to
 // PART.md. The exit code says whether the driver could run, never whether a
 // figure met its target.
 #include "bench/bench.h"
@@ -30,7 +31,7 @@ public:
 };
 
 int Usage() {
-    std::cerr << "usage: varimesh_bench [--out PART.md] [--repeat N] startup|refresh|files...\n";
+    std::cerr << "usage: varimesh_bench [--out PART.md] [--repeat N] startup|refresh|files|search...\n";
     return 2;
 }
 
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
             bench::SetReportFile(argv[++i]);
         } else if (arg == "--repeat" && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "startup" || arg == "refresh" || arg == "files") {
+        } else if (arg == "startup" || arg == "refresh" || arg == "files" ||
+                   arg == "search") {
             tasks.push_back(arg);
         } else {
             return Usage();
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
         for (const std::string& task : tasks) {
             if (task == "refresh") bench::BenchRefresh(repeat);
             if (task == "files") bench::BenchFileExchange(repeat);
+            if (task == "search") bench::BenchSearch(repeat);
         }
     }
     wxTheApp->OnExit();

@@ -14,10 +14,9 @@
 
 namespace {
 
-// The search listens for 100 attempts; each one that finds nothing waiting
-// pauses 10 ms, so every answer taken shortens the window by one pause.
-constexpr double kSearchAttempts = 100;
-constexpr double kSearchPauseMs = 10;
+// The search listens for one second after its last request, however many
+// devices answer (a wait on the socket, not a pause).
+constexpr double kSearchWindowMs = 1000;
 // Per device that answers on FTP: one FTP session and six shell log-ins (the
 // log-in test and five queries), each after a 400 ms pause ...
 constexpr double kLogInsPerDevice = 7;
@@ -32,12 +31,15 @@ constexpr double kTokenReadsPerDevice = 7 + (7 + 1 + 2) + (7 + 1 + 6) + (7 + 1 +
 constexpr double kTokenPauseMs = 10;
 constexpr double kTarget = 1.10;
 
-double PrescribedSeconds(std::size_t deviceCount) {
-    const double n = static_cast<double>(deviceCount);
-    const double searchMs = (kSearchAttempts - n) * kSearchPauseMs;
+// The pauses the connection test makes.
+double PrescribedPausesSeconds(std::size_t deviceCount) {
     const double perDeviceMs =
         kLogInsPerDevice * kPauseBeforeLogInMs + kTokenReadsPerDevice * kTokenPauseMs;
-    return (searchMs + n * perDeviceMs) / 1000;
+    return static_cast<double>(deviceCount) * perDeviceMs / 1000;
+}
+
+double PrescribedSeconds(std::size_t deviceCount) {
+    return kSearchWindowMs / 1000 + PrescribedPausesSeconds(deviceCount);
 }
 
 void Click(wxButton* button) {
@@ -100,9 +102,10 @@ void BenchRefresh(int repeat) {
     row.measured = FormatSeconds(measured);
     row.reference = FormatSeconds(prescribed) + " prescribed";
     const double paused = Median(pauses);
+    const double prescribedPauses = PrescribedPausesSeconds(expected);
     // The count above is what the protocol asks for with the simulator's
     // answers; if the program paused otherwise, say so beside it.
-    if (paused > prescribed + 0.005 || paused < prescribed - 0.005)
+    if (paused > prescribedPauses + 0.005 || paused < prescribedPauses - 0.005)
         row.reference += ", " + FormatSeconds(paused) + " paused";
     row.ratio = measured / prescribed;
     row.met = row.ratio <= kTarget;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmarks (as root): builds the driver into build-bench/ (Release), measures refresh cost, transfer speed, a large listing and start-up against the simulator in the virtual LAN, prints the table and writes it to bench/results/latest.md.
+# Benchmarks (as root): builds the driver into build-bench/ (Release), measures refresh cost, transfer speed, a large listing, a search with 1,000 answers and start-up against the simulator in the virtual LAN, prints the table and writes it to bench/results/latest.md.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,6 +37,7 @@ measure refresh-1 1 --repeat "$repeat" refresh
 measure refresh-5 2 --repeat "$repeat" refresh
 measure refresh-20 3 --repeat "$repeat" refresh
 measure files 4 --repeat "$quick_repeat" files
+measure search-1000 6 --repeat "$quick_repeat" search
 measure refresh-20 5 --repeat "$quick_repeat" startup
 
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
@@ -53,8 +54,8 @@ mkdir -p "$results"
     echo
     echo "- Medians: $repeat refreshes per device count, $quick_repeat runs of the others."
     echo "- Refresh: a click on the Devices page's Refresh to the end of its handler (search and"
-    echo "  connection test under the progress dialog). Prescribed: the search window (100 receive"
-    echo "  attempts, 10 ms pause for each without an answer) and per device 7 x 400 ms before the"
+    echo "  connection test under the progress dialog). Prescribed: the search window (one second of"
+    echo "  listening after the request, however many answer) and per device 7 x 400 ms before the"
     echo "  FTP session and the six shell log-ins plus 10 ms before each of the 64 tokens read from"
     echo "  the simulator's answers. The driver counts the pauses the program really took and names"
     echo "  them when they differ."
@@ -65,6 +66,8 @@ mkdir -p "$results"
     echo "  download is also compared with curl saving into a file in the same folder."
     echo "- Listing: 5,000 entries (one in ten a directory), from SetPath until the tree holds them"
     echo "  sorted, plus the time the tree control takes to measure and draw them."
+    echo "- Search: one search answered by 1,000 devices (one simulator answering for all of them,"
+    echo "  in one burst), from the call to its return, and how many answers it read."
     echo "- Start-up: from the fork of a fresh process (language already chosen) to the first paint"
     echo "  of the Devices page. Memory: resident set once the first refresh has ended; anonymous is"
     echo "  the part that is no mapped file (heap, stacks). Under Xvfb GTK maps Mesa's software GL"
