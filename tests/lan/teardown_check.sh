@@ -40,6 +40,29 @@ rc=$?
 [ $rc -ne 0 ] || { echo "FAIL: interrupted run exited 0"; fail=1; }
 leftovers "$p2" || fail=1
 
+# The field shapes (two workstation adapters, three segments, a router) go the
+# same way, and so does a shape the tool refuses halfway through building it.
+p3="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+"$LAN" run tests/lan/scenarios/adapters.json --prefix "$p3" -- sleep 120 &
+pid=$!
+for _ in $(seq 100); do
+    ip netns pids "$p3-ws" 2>/dev/null | grep -q . && break
+    sleep 0.2
+done
+sleep 0.5
+kill -TERM "$pid"
+wait "$pid"
+leftovers "$p3" || fail=1
+bad=$(mktemp --suffix=.json)
+# (the last device's gateway is on none of its subnets: its route fails)
+sed 's/"route_via": "198.18.0.129"/"route_via": "198.18.0.250"/' tests/lan/scenarios/adapters.json >"$bad"
+p4="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+"$LAN" run "$bad" --prefix "$p4" -- true
+rc=$?
+rm -f "$bad"
+[ $rc -eq 3 ] || { echo "FAIL: a route the LAN cannot build gave $rc, expected 3"; fail=1; }
+leftovers "$p4" || fail=1
+
 # The exit code of the command is passed on.
 "$LAN" run tests/lan/scenarios/selftest.json -- sh -c 'exit 7'
 rc=$?

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 
 #include "core/device_info.h"
+#include "device/device_search.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,29 @@ TEST_F(SettingsTest, FactoryCredentialsAreUsedButNotWritten) {
     ftpPassword = saved[1];
     sessionUser = saved[2];
     sessionPassword = saved[3];
+}
+
+// The search addresses have a key of their own; a hand-edited line keeps its
+// usable entries and loses the rest.
+TEST_F(SettingsTest, SearchAddressesAreStoredUnderTheirKeyAndReadBackChecked) {
+    WriteFile("Language=3\nSearchAddresses=10.4.0.20, nonsense 10.4.0.0/24;10.4.0.20 "
+              "127.0.0.1 10.9.0.0/40\n",
+              0600);
+    wxFileConfig* config = Settings::Open();
+    const wxArrayString read = Settings::SearchAddresses(*config);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], "10.4.0.20");
+    EXPECT_EQ(read[1], "10.4.0.0/24");
+
+    wxArrayString entries;
+    entries.Add("192.168.7.0/24");
+    entries.Add("172.16.3.9");
+    Settings::SetSearchAddresses(*config, entries);
+    EXPECT_NE(ReadFile().find("SearchAddresses=192.168.7.0/24 172.16.3.9\n"), std::string::npos)
+        << ReadFile();
+    EXPECT_NE(ReadFile().find("Language=3"), std::string::npos);
+    EXPECT_EQ(Mode(), 0600u);
+    Settings::LoadSearchAddresses(*config);
+    EXPECT_EQ(searchAddresses, entries);
+    searchAddresses.Clear();
 }
