@@ -26,8 +26,11 @@ struct BroadcastAdapter {
 
 // Every IPv4 address of every adapter that is up, can broadcast and is not
 // loopback; an adapter with two addresses is listed twice. Wired adapters
-// come first, then wireless ones, each group in interface order. A failing
-// system call gives an empty list.
+// come first, then wireless ones, each group in interface order. Wireless
+// adapters are in: some machine networks are reached through a wireless
+// bridge, and a device request costs another network nothing (the look for a
+// local FTP server keeps to wired adapters). A failing system call gives an
+// empty list.
 std::vector<BroadcastAdapter> BroadcastAdapters();
 
 // True when `address` lies in the subnet of one of `adapters`.
