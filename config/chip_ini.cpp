@@ -168,28 +168,96 @@ void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
     config.Write(key, HideNuls(value));
 }
 
-// UploadChipIni results besides SaveChipIni's 0, 2 and 3.
-constexpr int kUploadBroken = 4;  // the upload started but was not confirmed
+// Drive A of one device over FTP (passive mode). A transfer that failed
+// drops its connection; the next step opens a fresh one.
+class DriveA {
+public:
+    explicit DriveA(const wxString& host) : host_(host) {}
 
-// One upload on its own connection, passive mode.
-int UploadChipIni(const wxString& host, const std::string& bytes) {
-    FtpClient ftp;
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
-    if (!ftp.Connect(host)) return 2;
-    if (!ftp.ChDir(kDriveADirectory) || !ftp.BeginUpload(kChipIniName)) {
-        ftp.Close();
-        return 3;
+    // Null when no connection could be made; connectFailed() tells whether
+    // the device did not let us in at all (rather than refusing drive A).
+    FtpClient* Get() {
+        if (ftp_ && ftp_->IsUsable()) return ftp_.get();
+        ftp_ = std::make_unique<FtpClient>();
+        ftp_->SetUser(ftpUser);
+        ftp_->SetPassword(ftpPassword);
+        connectFailed_ = !ftp_->Connect(host_);
+        if (connectFailed_ || !ftp_->ChDir(kDriveADirectory)) {
+            ftp_.reset();
+            return nullptr;
+        }
+        return ftp_.get();
     }
-    // Only a transfer that the server confirmed counts as saved: the device
-    // is rebooted next, and a cut file would cost it its settings.
-    if (!ftp.Write(bytes.data(), bytes.size())) {
-        ftp.AbortTransfer();
-        return kUploadBroken;
+    bool connectFailed() const { return connectFailed_; }
+
+    bool Download(std::string* bytes) {
+        FtpClient* ftp = Get();
+        return ftp != nullptr && ftp->DownloadToString(kChipIniName, *bytes);
     }
-    if (!ftp.FinishTransfer()) return kUploadBroken;
-    ftp.Close();
-    return 0;
+    // The server's confirmation only: what counts is what reads back.
+    bool Upload(const std::string& bytes) {
+        FtpClient* ftp = Get();
+        return ftp != nullptr && ftp->UploadFromString(kChipIniName, bytes);
+    }
+    // The device holds exactly these bytes now.
+    bool Holds(const std::string& bytes) {
+        std::string stored;
+        return Download(&stored) && stored == bytes;
+    }
+    void Close() {
+        if (ftp_ && ftp_->IsUsable()) ftp_->Close();
+        ftp_.reset();
+    }
+
+private:
+    wxString host_;
+    std::unique_ptr<FtpClient> ftp_;
+    bool connectFailed_ = false;
+};
+
+// The server writes as it receives: a transfer that broke off has left the
+// device a cut file. Each write goes once more on a fresh connection, so a
+// drop on the way does not leave the device less than it had.
+constexpr int kWriteAttempts = 2;
+
+// Writes `bytes` until they read back; false when they never did.
+bool WriteVerified(DriveA& drive, const std::string& bytes) {
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        drive.Upload(bytes);
+        // A lost 226 after a complete upload is not a failure: the read-back
+        // decides.
+        if (drive.Holds(bytes)) return true;
+    }
+    return false;
+}
+
+int ReplaceChipIniOn(DriveA& drive, const std::string& bytes, std::string* previous,
+                     const KeepPreviousChipIni& keep) {
+    // What the device holds now, not what the last connection test saw: this
+    // is what a failure puts back.
+    std::string original;
+    if (!drive.Download(&original)) return drive.connectFailed() ? kChipIniConnectionFailed
+                                                                : kChipIniNotWritten;
+    if (previous != nullptr) *previous = original;
+    if (keep && !keep(original)) return kChipIniNotKept;
+    if (original == bytes) return kChipIniSaved;
+
+    bool differed = false;
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const bool confirmed = drive.Upload(bytes);
+        std::string stored;
+        if (drive.Download(&stored)) {
+            if (stored == bytes) return kChipIniSaved;
+            // Confirmed but different: the device stores wrongly, and a second
+            // try would only risk more.
+            if (confirmed) {
+                differed = true;
+                break;
+            }
+        }
+    }
+    if (!WriteVerified(drive, original)) return kChipIniMayBeDamaged;
+    return differed ? kChipIniReadBackDiffered : kChipIniNotWritten;
 }
 
 }  // namespace
@@ -284,19 +352,42 @@ wxString BuildChipIniText(const DeviceInfo& device) {
     return WithCrLf(HalveBackslashes(RestoreNuls(UnmarkEmptyLines(saved))));
 }
 
-int SaveChipIni(const DeviceInfo& device) {
-    if (device.chipIniText.empty()) return 1;
+int SaveChipIni(const DeviceInfo& device, std::string* previous, const KeepPreviousChipIni& keep) {
+    if (device.chipIniText.empty()) return kChipIniNothingLoaded;
     std::string bytes;
     // A character the 8-bit file cannot hold is not replaced by a guess.
-    if (!BytesFromText(BuildChipIniText(device), &bytes)) return 3;
-
-    wxCriticalSectionLocker lock(ftpLock);
+    if (!ChipIniBytes(device, &bytes)) return kChipIniNotWritten;
     // The search address: the page's address field may already hold the new
     // one, which the device only takes after its reboot.
-    const int result = UploadChipIni(device.contactAddress, bytes);
-    if (result != kUploadBroken) return result;
-    // The server writes as it receives: a transfer that broke off has left
-    // the device a cut file. It goes once more on a fresh connection, so that
-    // a drop on the way does not leave the device less than it had.
-    return UploadChipIni(device.contactAddress, bytes) == 0 ? 0 : 3;
+    return ReplaceChipIni(device.contactAddress, bytes, previous, keep);
+}
+
+bool ChipIniBytes(const DeviceInfo& device, std::string* bytes) {
+    return BytesFromText(BuildChipIniText(device), bytes);
+}
+
+bool LoadedChipIniBytes(const DeviceInfo& device, std::string* bytes) {
+    return BytesFromText(HalveBackslashes(device.chipIniText), bytes);
+}
+
+int ReplaceChipIni(const wxString& host, const std::string& bytes, std::string* previous,
+                   const KeepPreviousChipIni& keep) {
+    wxCriticalSectionLocker lock(ftpLock);
+    DriveA drive(host);
+    const int result = ReplaceChipIniOn(drive, bytes, previous, keep);
+    drive.Close();
+    return result;
+}
+
+int PutBackChipIni(const wxString& host, const std::string& original) {
+    wxCriticalSectionLocker lock(ftpLock);
+    DriveA drive(host);
+    if (drive.Holds(original)) {
+        drive.Close();
+        return kChipIniSaved;
+    }
+    if (drive.Get() == nullptr && drive.connectFailed()) return kChipIniConnectionFailed;
+    const bool ok = WriteVerified(drive, original);
+    drive.Close();
+    return ok ? kChipIniSaved : kChipIniMayBeDamaged;
 }

@@ -2,7 +2,9 @@
 #include "config/page_device_options.h"
 
 #include "app/my_frame.h"
+#include "config/address_in_use.h"
 #include "config/chip_ini.h"
+#include "config/chip_ini_backup.h"
 #include "config/device_options_rules.h"
 #include "config/network_config.h"
 #include "core/device_info.h"
@@ -12,6 +14,7 @@
 #include "images/page_background.h"
 #include "images/status_images.h"
 
+#include <wx/choicdlg.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
@@ -30,6 +33,8 @@ const wxPoint kSaveAt(269, 66);
 const wxSize kSaveSize(113, 24);
 const wxPoint kRebootAt(411, 66);
 const wxSize kRebootSize(74, 24);
+const wxPoint kRestoreAt(508, 66);
+const wxSize kRestoreSize(124, 24);
 const wxPoint kVersionAt(105, 136);
 const wxSize kVersionSize(55, -1);
 const wxPoint kRtosAt(204, 136);
@@ -74,6 +79,7 @@ const RebootPauses kSettingsPauses{6000, 3000};
 constexpr int kSaveMaximum = 100;
 constexpr int kSavingChipIniStep = 10;
 constexpr int kSendingNetworkStep = 40;
+constexpr int kPuttingBackStep = 70;
 
 const wxRect kDrivesGroup(22, 260, 280, 50);
 
@@ -120,8 +126,22 @@ BackgroundLabel LabelBeside(const wxRect& control, Side side, const char* text) 
 
 wxString ChipIniSaveMessage(int result) {
     switch (result) {
-    case 2: return _("Error opening FTP-connection!");
-    case 3: return _("Error saving chip.ini!");
+    case kChipIniConnectionFailed: return _("Error opening FTP-connection!");
+    case kChipIniNotWritten:
+        return wxString(_("Error saving chip.ini!")) + "\n" +
+               _("The device keeps the CHIP.INI it had; nothing was changed.");
+    case kChipIniReadBackDiffered:
+        return wxString(_("Error saving chip.ini!")) + "\n" +
+               _("The file read back from the device differed from the one sent. The previous "
+                 "CHIP.INI was put back; nothing was changed.");
+    case kChipIniMayBeDamaged:
+        return wxString(_("Error saving chip.ini!")) + "\n" +
+               _("The previous CHIP.INI could not be put back: the device's CHIP.INI may be "
+                 "damaged. Do not switch the device off; restore CHIP.INI as soon as it can be "
+                 "reached again.");
+    case kChipIniNotKept:
+        return _("No copy of the device's CHIP.INI could be kept on this computer, so nothing "
+                 "was written. Check that your data folder can be written.");
     default: return _("Unknown error");
     }
 }
@@ -226,6 +246,8 @@ void NBpageDeviceOptions::CreateControls() {
     save_->SetToolTip(_("Change the device"));
     reboot_ = new wxButton(this, wxID_ANY, _("Reboot"), kRebootAt, kRebootSize);
     reboot_->SetToolTip(_("Reboot the device"));
+    restore_ = new wxButton(this, wxID_ANY, _("Restore CHIP.INI ..."), kRestoreAt, kRestoreSize);
+    restore_->SetToolTip(_("Write a copy of CHIP.INI kept on this computer back to the device"));
 
     version_ = new wxStaticText(this, wxID_ANY, wxEmptyString, kVersionAt, kVersionSize,
                                 wxST_NO_AUTORESIZE);
@@ -328,7 +350,7 @@ void NBpageDeviceOptions::CreateBackground() {
              netmask_, gateway_, ftpServer_, ftpUser_, ftpPassword_, version_, rtos_}) {
         layout.wells.push_back({WellKind::Field, field->GetRect()});
     }
-    for (wxWindow* button : std::initializer_list<wxWindow*>{refresh_, save_, reboot_}) {
+    for (wxWindow* button : std::initializer_list<wxWindow*>{refresh_, save_, reboot_, restore_}) {
         layout.wells.push_back({WellKind::Button, button->GetRect()});
     }
     layout.wells.push_back({WellKind::WhiteSquare, statisticsLamp});
@@ -465,11 +487,6 @@ void NBpageDeviceOptions::SaveAndReboot() {
 
     DeviceInfo copy = *entry;
     const std::int32_t serial = copy.serial;
-    auto dialog = std::make_unique<wxProgressDialog>(
-        _("Varimesh"), wxString::Format(_("Changing configuration of\n%s"), copy.name),
-        kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
-    ProgressDialogSink progress(*dialog);
-
     copy.ipAddress = Trimmed(ip_);
     copy.netmask = Trimmed(netmask_);
     copy.gateway = Trimmed(gateway_);
@@ -477,7 +494,10 @@ void NBpageDeviceOptions::SaveAndReboot() {
 
     // Without a loaded CHIP.INI its controls hold nothing of the device's:
     // only the network settings change.
-    if (!copy.chipIniText.empty()) {
+    const bool withChipIni = !copy.chipIniText.empty();
+    std::string loaded;
+    std::string edited;
+    if (withChipIni) {
         copy.iniDeviceName = Trimmed(deviceName_);
         copy.iniFtpServerIp = Trimmed(ftpServer_);
         copy.iniFtpUser = Trimmed(ftpUser_);
@@ -493,11 +513,32 @@ void NBpageDeviceOptions::SaveAndReboot() {
         copy.driveBEnabled = usb_->GetValue();
         copy.driveDEnabled = sd_->GetValue();
         copy.driveZEnabled = ftp_->GetValue();
+        if (!LoadedChipIniBytes(copy, &loaded) || !ChipIniBytes(copy, &edited)) {
+            ShowError(this, ChipIniSaveMessage(kChipIniNotWritten), _("Varimesh"));
+            return;
+        }
+    }
 
+    // Moving the device onto an address that something else holds takes
+    // both off the network: ask before anything is written.
+    const bool moves = !copy.dhcp && copy.ipAddress != entry->ipAddress;
+    if (moves && !ConfirmAddressFree(copy.ipAddress, serial)) return;
+    if (!ConfirmSave(copy.name, withChipIni, ChangedChipIniLines(loaded, edited))) return;
+
+    auto dialog = std::make_unique<wxProgressDialog>(
+        _("Varimesh"), wxString::Format(_("Changing configuration of\n%s"), copy.name),
+        kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
+    ProgressDialogSink progress(*dialog);
+
+    std::string previous;
+    if (withChipIni) {
         progress.Update(kSavingChipIniStep,
                         wxString::Format(_("Saving CHIP.INI\n%s"), copy.name));
-        const int saved = SaveChipIni(copy);
-        if (saved != 0) {
+        const int saved = ReplaceChipIni(copy.contactAddress, edited, &previous,
+                                         [serial](const std::string& current) {
+                                             return !WriteChipIniBackup(serial, current).empty();
+                                         });
+        if (saved != kChipIniSaved) {
             // Neither new network settings nor a reboot: the device keeps
             // running with what it has.
             ShowError(this, ChipIniSaveMessage(saved), _("Varimesh"));
@@ -508,17 +549,182 @@ void NBpageDeviceOptions::SaveAndReboot() {
     progress.Update(kSendingNetworkStep,
                     wxString::Format(_("Changing configuration of\n%s"), copy.name));
     const int sent = SendNetworkConfig(copy);
-    dialog.reset();
 
     if (sent != 0) {
-        ShowError(this, NetworkConfigMessage(sent), _("Varimesh"));
+        // The device did not take the network settings: a CHIP.INI with
+        // them would take effect at its next power cycle. It goes back.
+        wxString message = NetworkConfigMessage(sent);
+        if (withChipIni && previous != edited) {
+            progress.Update(kPuttingBackStep,
+                            wxString::Format(_("Putting CHIP.INI back\n%s"), copy.name));
+            const int putBack = PutBackChipIni(copy.contactAddress, previous);
+            message += "\n\n";
+            message += putBack == kChipIniSaved
+                           ? _("CHIP.INI was put back as it was. Nothing was changed on the "
+                               "device and it was not rebooted.")
+                           : _("The previous CHIP.INI could not be put back: the device may "
+                               "take the new settings at its next start. Use \"Restore "
+                               "CHIP.INI ...\" before it is switched off.");
+        }
+        dialog.reset();
+        ShowError(this, message, _("Varimesh"));
         RefreshDevices();
         return;
     }
+    dialog.reset();
+
     // The device answers at the new address from its reboot on; the reboot
     // command itself must go there too.
-    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = Trimmed(ip_);
-    RebootAndWait(true);
+    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = copy.ipAddress;
+    bool refreshed = false;
+    RunRebootAndWait(this, true, kSettingsPauses, [this, &refreshed](wxProgressDialog* wait) {
+        RefreshDevices(wait);
+        refreshed = true;
+    });
+    if (refreshed) ReportWhereTheDeviceIs(serial, copy.name, copy.ipAddress, copy.dhcp);
+}
+
+bool NBpageDeviceOptions::ConfirmAddressFree(const wxString& address, std::int32_t serial) {
+    wxString holder;
+    wxString question;
+    switch (CheckAddressFree(address, serial, &holder)) {
+    case AddressUse::Free: return true;
+    case AddressUse::OtherDevice:
+        question = wxString::Format(_("The address %s is already used by the device %s."),
+                                    address, holder);
+        break;
+    case AddressUse::Answers:
+        question = wxString::Format(
+            _("Something at the address %s answers on the network already."), address);
+        break;
+    }
+    question += "\n";
+    question += _("Two devices with one address both drop off the network.");
+    question += "\n\n";
+    question += _("Use this address anyway?");
+    return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
+                        this) == wxYES;
+}
+
+bool NBpageDeviceOptions::ConfirmSave(const wxString& name, bool withChipIni,
+                                      const std::vector<ChipIniChange>& changes) {
+    constexpr std::size_t kMaxListed = 20;
+    wxString question = wxString::Format(_("Save the settings and reboot %s?"), name);
+    question += "\n\n";
+    if (!withChipIni) {
+        question += _("CHIP.INI was not read: only the network settings are sent.");
+    } else if (changes.empty()) {
+        question += _("No line of CHIP.INI changes.");
+    } else {
+        question += _("These lines of CHIP.INI change:");
+        for (std::size_t i = 0; i < changes.size() && i < kMaxListed; ++i) {
+            const ChipIniChange& change = changes[i];
+            question += "\n";
+            question += change.added ? _("(new line)") : change.before;
+            question += "  ->  ";
+            question += change.removed ? _("(removed)") : change.after;
+        }
+        if (changes.size() > kMaxListed) {
+            question += "\n";
+            question += wxString::Format(_("... and %lu more"),
+                                         static_cast<unsigned long>(changes.size() - kMaxListed));
+        }
+    }
+    return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                        this) == wxYES;
+}
+
+void NBpageDeviceOptions::ReportWhereTheDeviceIs(std::int32_t serial, const wxString& name,
+                                                 const wxString& address, bool dhcp) {
+    const DeviceInfo* device = devices.Find(serial);
+    if (device == nullptr) {
+        ShowError(this,
+                  wxString::Format(_("%s was not found after the reboot.\n"
+                                     "It does not answer at its new address %s. Check the "
+                                     "device's network settings and cabling, then search "
+                                     "again with \"Refresh\"."),
+                                   name, dhcp ? wxString(_("(DHCP)")) : address),
+                  _("Varimesh"));
+        return;
+    }
+    if (dhcp || device->ipAddress == address) return;
+    ShowError(this,
+              wxString::Format(_("%s came back at %s, not at its new address %s.\n"
+                                 "The new network settings did not take effect."),
+                               name, device->ipAddress, address),
+              _("Varimesh"));
+}
+
+void NBpageDeviceOptions::RestoreChipIni() {
+    const DeviceInfo* entry = FindCurrentDevice();
+    if (entry == nullptr) return;
+    const std::int32_t serial = entry->serial;
+    const wxString name = entry->name;
+    const wxString host = entry->contactAddress;
+    if (!entry->ftpReachable || entry->ftpLoginFailed) {
+        ShowError(this, _("Error opening FTP-connection!"), _("Varimesh"));
+        return;
+    }
+    const std::vector<ChipIniBackup> backups = ListChipIniBackups(serial);
+    if (backups.empty()) {
+        ShowError(this,
+                  wxString::Format(_("There is no copy of CHIP.INI of %s on this computer.\n"
+                                     "A copy is kept before every save."),
+                                   name),
+                  _("Varimesh"));
+        return;
+    }
+    wxArrayString choices;
+    for (const ChipIniBackup& backup : backups) {
+        choices.Add(backup.time.Format("%Y-%m-%d %H:%M:%S"));
+    }
+    wxSingleChoiceDialog choice(
+        this, wxString::Format(_("Which copy of CHIP.INI shall be written back to %s?"), name),
+        _("Restore CHIP.INI"), choices);
+    if (choice.ShowModal() != wxID_OK) return;
+    const int picked = choice.GetSelection();
+    if (picked < 0 || static_cast<std::size_t>(picked) >= backups.size()) return;
+
+    std::string bytes;
+    if (!ReadChipIniBackup(backups[picked].path, &bytes)) {
+        ShowError(this,
+                  wxString::Format(_("The copy %s could not be read."), backups[picked].path),
+                  _("Varimesh"));
+        return;
+    }
+    int result;
+    {
+        wxBusyCursor busy;
+        wxProgressDialog dialog(_("Varimesh"),
+                                wxString::Format(_("Restoring CHIP.INI\n%s"), name),
+                                kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
+        ProgressDialogSink progress(dialog);
+        progress.Update(kSavingChipIniStep, wxString::Format(_("Restoring CHIP.INI\n%s"), name));
+        // The file it replaces is kept too: a restore can be undone.
+        result = ReplaceChipIni(host, bytes, nullptr, [serial](const std::string& current) {
+            return !WriteChipIniBackup(serial, current).empty();
+        });
+    }
+    if (result != kChipIniSaved) {
+        ShowError(this, ChipIniSaveMessage(result), _("Varimesh"));
+        return;
+    }
+    // The page shows the file the device holds now, and a later save starts
+    // from it rather than from the one it replaced.
+    if (DeviceInfo* record = devices.Find(serial)) {
+        record->chipIniText = ChipIniTextFromFile(bytes);
+        record->chipIniLoaded = true;
+        ReadChipIniKeys(*record);
+    }
+    FillDeviceOptions();
+    const wxString question = wxString::Format(
+        _("CHIP.INI of %s was written back and read back unchanged.\n"
+          "Reboot the device now so that it takes these settings?"),
+        name);
+    if (wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
+        wxYES) {
+        RebootAndWait(false);
+    }
 }
 
 wxTextCtrl* NBpageDeviceOptions::PasswordField() const {
@@ -558,7 +764,7 @@ void NBpageDeviceOptions::OnPaint(wxPaintEvent&) {
 
 void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
     wxObject* source = event.GetEventObject();
-    if (source != refresh_ && source != save_ && source != reboot_) {
+    if (source != refresh_ && source != save_ && source != reboot_ && source != restore_) {
         event.Skip();
         return;
     }
@@ -570,6 +776,8 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
         RefreshDevices();
     } else if (source == save_) {
         SaveAndReboot();
+    } else if (source == restore_) {
+        RestoreChipIni();
     } else {
         RebootAndWait(false);
     }

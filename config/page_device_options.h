@@ -3,6 +3,7 @@
 // current device, saved with "Save and reboot".
 #pragma once
 
+#include "config/chip_ini_diff.h"
 #include "config/device_options_rules.h"
 
 #include <wx/bitmap.h>
@@ -13,6 +14,9 @@
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <cstdint>
+#include <vector>
 
 class NBpageDeviceOptions : public wxPanel {
 public:
@@ -27,9 +31,15 @@ public:
     void FillDeviceOptions();
     // Search and test; a dialog handed in (the reboot's) is used and left open.
     void RefreshDevices(wxProgressDialog* progress = nullptr);
-    // Checks the boot path, writes CHIP.INI, sends the network settings and
-    // reboots the device at its new address.
+    // Checks the boot path and the addresses, asks about an address in use
+    // and shows the lines of CHIP.INI that change; then writes CHIP.INI
+    // (kept on this computer first, read back after), sends the network
+    // settings and reboots the device at its new address. When the device
+    // does not take the settings, CHIP.INI goes back as it was.
     void SaveAndReboot();
+    // Writes a kept copy of CHIP.INI back to the device (read back), then
+    // offers the reboot that makes the device take it.
+    void RestoreChipIni();
     // Reboots the current device, waits for it and refreshes; with waitFirst
     // it first gives the device time to take settings it was just sent.
     void RebootAndWait(bool waitFirst);
@@ -39,6 +49,7 @@ public:
     wxButton* GetRefreshButton() const { return refresh_; }
     wxButton* GetSaveButton() const { return save_; }
     wxButton* GetRebootButton() const { return reboot_; }
+    wxButton* GetRestoreButton() const { return restore_; }
     wxStaticText* GetVersionLabel() const { return version_; }
     wxStaticText* GetRtosLabel() const { return rtos_; }
     wxTextCtrl* GetStatisticsText() const { return statistics_; }
@@ -75,6 +86,14 @@ private:
     const wxBitmap* LampFor(LampState state) const;
     // The password field the user sees now.
     wxTextCtrl* PasswordField() const;
+    // False when the user does not want to use an address that is taken.
+    bool ConfirmAddressFree(const wxString& address, std::int32_t serial);
+    bool ConfirmSave(const wxString& name, bool withChipIni,
+                     const std::vector<ChipIniChange>& changes);
+    // After the reboot's refresh: tells the user when the device is not back
+    // at the address it was given.
+    void ReportWhereTheDeviceIs(std::int32_t serial, const wxString& name,
+                                const wxString& address, bool dhcp);
 
     void OnPaint(wxPaintEvent& event);
     void OnPageButton(wxCommandEvent& event);
@@ -85,6 +104,7 @@ private:
     wxButton* refresh_ = nullptr;
     wxButton* save_ = nullptr;
     wxButton* reboot_ = nullptr;
+    wxButton* restore_ = nullptr;
     wxStaticText* version_ = nullptr;
     wxStaticText* rtos_ = nullptr;
     wxTextCtrl* statistics_ = nullptr;

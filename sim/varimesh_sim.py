@@ -53,6 +53,7 @@ DEFAULTS = {
     "search_clones": 0,
     "garbage_datagrams": [],
     "cmd5_outcome": 1,
+    "cmd5_apply": True,
     "cmd5_match": "word9",
     "cmd5_raw": None,
     "cmd5_delay_ms": 0,
@@ -484,9 +485,15 @@ class Device:
         outcome = c["cmd5_outcome"]
         if outcome == 1:
             vals = [esc(a) for a in args[:4]] + [""] * (4 - min(4, len(args)))
-            self.pending = {"dhcp": vals[0], "ip": vals[1], "netmask": vals[2], "gateway": vals[3]}
-            atomic_write(self.state.runfile(".pending.json"), json.dumps(self.pending))
-            self.log("cmd5_pending", **self.pending)
+            settings = {"dhcp": vals[0], "ip": vals[1], "netmask": vals[2], "gateway": vals[3]}
+            if c.get("cmd5_apply", True) is False:
+                # Confirmed and used at once, but lost at the reboot: the
+                # device comes back with the settings it had.
+                self.log("cmd5_not_kept", **settings)
+            else:
+                self.pending = settings
+                atomic_write(self.state.runfile(".pending.json"), json.dumps(self.pending))
+                self.log("cmd5_pending", **self.pending)
             # The device answers at the new address at once: the program sends
             # its reboot there; after the reboot it is the only one.
             if vals[0] != "1" and in_lan(vals[1]):

@@ -1,13 +1,18 @@
-// The Device Options page against four simulated devices (device_options.json):
+// The Device Options page against five simulated devices (device_options.json):
 //   opta  CHIP.INI with baud rate 4800 and no boot file, 1000/0/19 statistics,
 //         command 5 refused (-1)
 //   optb  no CHIP.INI, 1000/0/20 statistics, command 5 answered 0, DHCP on
 //   optc  shell log-in refused, CHIP.INI names it "Workshop3", uploads break
-//   optd  a healthy device with a boot file on its SD card; rebooted twice
+//   optd  a healthy device with a boot file on its SD card; rebooted three times
+//   opte  does not answer the search but holds 198.18.0.14 (an address in use)
 // One main window and one LAN for all tests; they run in order and share the
-// first refresh. The reboots cost 15 s each and are kept to the two the page
-// has (the Reboot button and Save and reboot).
+// first refresh. The reboots cost 15 s each and are kept to three: the Reboot
+// button, Save and reboot, and a device that does not come back where it was
+// sent.
+//
+// Every check of CHIP.INI reads the file from the simulator's disk.
 #include "app/my_frame.h"
+#include "config/chip_ini_backup.h"
 #include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
@@ -88,6 +93,32 @@ std::vector<std::string> Uploads(const std::string& device, std::size_t from) {
     return uploads;
 }
 
+// The file as the scenario gave it to the device.
+std::string ScenarioChipIni(const std::string& device) {
+    const std::string literal = vmlan::GetDeviceKey(device, "chip_ini");
+    return vmlan::JsonString("{\"v\": " + literal + "}", "v");
+}
+
+// The newest copy of a device's CHIP.INI kept on this computer.
+std::string NewestBackup(std::int32_t serial, std::size_t* count = nullptr) {
+    const std::vector<ChipIniBackup> backups = ListChipIniBackups(serial);
+    if (count != nullptr) *count = backups.size();
+    std::string bytes;
+    if (!backups.empty()) {
+        EXPECT_TRUE(ReadChipIniBackup(backups.front().path, &bytes));
+    }
+    return bytes;
+}
+
+wxString SaveQuestion(const wxString& name, const wxString& changes) {
+    return "Save the settings and reboot " + name + "?\n\n" + changes;
+}
+
+wxString AddressQuestion(const wxString& first) {
+    return first + "\nTwo devices with one address both drop off the network.\n\n"
+                   "Use this address anyway?";
+}
+
 std::vector<std::string> RebootLines(const std::string& device, std::size_t from) {
     std::vector<std::string> records;
     for (const std::string& record : vmlan::LogEvents(device, "shell_line", from)) {
@@ -142,6 +173,8 @@ TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
         {"Refresh", p->GetRefreshButton(), {166, 66}, 74, "Reload device-list and directory"},
         {"Save", p->GetSaveButton(), {269, 66}, 113, "Change the device"},
         {"Reboot", p->GetRebootButton(), {411, 66}, 74, "Reboot the device"},
+        {"Restore", p->GetRestoreButton(), {508, 66}, 124,
+         "Write a copy of CHIP.INI kept on this computer back to the device"},
         {"version", p->GetVersionLabel(), {105, 136}, 55, ""},
         {"RTOS", p->GetRtosLabel(), {204, 136}, 200, ""},
         {"statistics", p->GetStatisticsText(), {378, 190}, 158, ""},
@@ -297,7 +330,10 @@ TEST_F(DeviceOptionsTest, WithoutChipIniOnlyTheNetworkSettingsAreSent) {
     // The device answers 0: the change failed, and the page searches again.
     std::size_t mark = vmlan::LogSize("optb");
     ProgressLog progress;
+    const wxString question =
+        SaveQuestion("optb", "CHIP.INI was not read: only the network settings are sent.");
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage(question, wxID_YES),
                   ExpectMessage("Configuration change failed!"));
     EXPECT_TRUE(Uploads("optb", mark).empty());
     EXPECT_EQ(CommandFiveDatagrams("optb", mark),
@@ -315,6 +351,7 @@ TEST_F(DeviceOptionsTest, WithoutChipIniOnlyTheNetworkSettingsAreSent) {
     mark = vmlan::LogSize("optb");
     wxLongLong shownAt = 0;
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage(question, wxID_YES),
                   TimedMessage("Timout receiving answer!", &shownAt));
     const std::vector<std::string> sent = vmlan::LogEvents("optb", "udp_recv", mark);
     ASSERT_FALSE(sent.empty());
@@ -335,15 +372,53 @@ TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
     Paint();
     EXPECT_EQ(p->GetStatisticsLampShown(), &p->GetLampUnknown()) << "no statistics read";
 
+    // Both uploads of the new file break off; the original goes back whole.
+    vmlan::ScopedDeviceConfig twice("optc", {{"ftp_break_times", "2"}});
+    ASSERT_TRUE(twice.ok());
+    const std::string original = ScenarioChipIni("optc");
+    ASSERT_EQ(StoredChipIni("optc"), original);
+    p->GetDeviceNameField()->ChangeValue("WORKSHOP4");
     const std::size_t mark = vmlan::LogSize("optc");
     ProgressLog progress;
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
-                  ExpectMessage("Error saving chip.ini!"));
-    // Sent once more on a fresh connection after the first broke off.
-    EXPECT_EQ(Uploads("optc", mark).size(), 2u);
+                  ExpectMessage(SaveQuestion("optc", "These lines of CHIP.INI change:\n"
+                                                     "NAME=Workshop3  ->  NAME=WORKSHOP4"),
+                                wxID_YES),
+                  ExpectMessage("Error saving chip.ini!\n"
+                                "The device keeps the CHIP.INI it had; nothing was changed."));
+    // Sent once more on a fresh connection after the first broke off, then
+    // the original.
+    EXPECT_EQ(Uploads("optc", mark).size(), 3u);
+    EXPECT_EQ(StoredChipIni("optc"), original);
+    EXPECT_EQ(NewestBackup(0x12), original) << "kept before the first byte was written";
     EXPECT_TRUE(CommandFiveDatagrams("optc", mark).empty());
     EXPECT_TRUE(RebootLines("optc", mark).empty());
     EXPECT_FALSE(Done(progress)) << "no refresh after a failed save";
+}
+
+TEST_F(DeviceOptionsTest, AReadBackThatDiffersIsCaughtAndTheOriginalPutBack) {
+    Choose("opta");
+    NBpageDeviceOptions* p = Page();
+    vmlan::ScopedDeviceConfig wrong("opta", {{"ftp_stor_corrupt_at", "12"},
+                                            {"ftp_stor_corrupt_times", "1"}});
+    ASSERT_TRUE(wrong.ok());
+    const std::string original = ScenarioChipIni("opta");
+    ASSERT_EQ(StoredChipIni("opta"), original);
+    p->GetDeviceNameField()->ChangeValue("MILLA");
+    const std::size_t mark = vmlan::LogSize("opta");
+    wxTEST_DIALOG(ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage(SaveQuestion("opta", "These lines of CHIP.INI change:\n"
+                                                     "NAME=opta  ->  NAME=MILLA\n"
+                                                     "BAUDRATE=4800  ->  BAUDRATE=125000"),
+                                wxID_YES),
+                  ExpectMessage("Error saving chip.ini!\n"
+                                "The file read back from the device differed from the one "
+                                "sent. The previous CHIP.INI was put back; nothing was "
+                                "changed."));
+    EXPECT_NE(vmlan::WaitLog("opta", "ftp_corrupted", "", mark), "");
+    EXPECT_EQ(Uploads("opta", mark).size(), 2u) << "the new file once, then the original";
+    EXPECT_EQ(StoredChipIni("opta"), original);
+    EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
 }
 
 TEST_F(DeviceOptionsTest, NetworkValuesTheDeviceWouldMisreadStopBeforeAnythingIsSaved) {
@@ -466,26 +541,76 @@ TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
         EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
     }
 
-    // 31 characters with blanks around pass; the device then refuses command 5.
+    // 31 characters with blanks around pass. The address is taken: nothing
+    // goes out until the user says so.
+    const std::string original = ScenarioChipIni("opta");
+    ASSERT_EQ(StoredChipIni("opta"), original);
+    const struct {
+        const char* name;
+        const char* address;
+        wxString question;
+    } taken[] = {
+        {"another device of the search", "198.18.0.13",
+         AddressQuestion("The address 198.18.0.13 is already used by the device optd.")},
+        {"something that answers", "198.18.0.14",
+         AddressQuestion("Something at the address 198.18.0.14 answers on the network "
+                         "already.")},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.name);
+        std::vector<std::size_t> marks;
+        for (const char* name : {"opta", "optb", "optc", "optd"})
+            marks.push_back(vmlan::LogSize(name));
+        p->GetBootPathField()->ChangeValue("  " + path31 + " ");
+        p->GetIpField()->ChangeValue(t.address);
+        ProgressLog progress;
+        wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                      ExpectMessage(t.question, wxID_NO));
+        EXPECT_TRUE(progress.empty());
+        std::size_t i = 0;
+        for (const char* name : {"opta", "optb", "optc", "optd"}) {
+            EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty()) << name;
+            EXPECT_TRUE(CommandFiveDatagrams(name, marks[i]).empty()) << name;
+            ++i;
+        }
+        EXPECT_EQ(StoredChipIni("opta"), original);
+    }
+
+    // Confirmed: CHIP.INI is written, then the device refuses command 5 and
+    // the original goes back, so nothing stays half applied.
+    p->GetIpField()->ChangeValue(taken[0].address);
     const std::size_t mark = vmlan::LogSize("opta");
-    p->GetBootPathField()->ChangeValue("  " + path31 + " ");
+    std::size_t backupsBefore = 0;
+    NewestBackup(0x10, &backupsBefore);
     ProgressLog progress;
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
-                  ExpectMessage("Password wrong or needed!"));
-    const std::string stored = StoredChipIni("opta");
-    EXPECT_NE(stored.find("BOOTFILE=" + path31.ToStdString() + "\r\n"), std::string::npos)
-        << stored;
-    EXPECT_NE(stored.find("BAUDRATE=125000\r\n"), std::string::npos) << stored;
+                  ExpectMessage(taken[0].question, wxID_YES),
+                  ExpectMessage(SaveQuestion("opta", "These lines of CHIP.INI change:\n"
+                                                     "ADDRESS=198.18.0.10  ->  ADDRESS=198.18.0.13\n"
+                                                     "BAUDRATE=4800  ->  BAUDRATE=125000\n"
+                                                     "BOOTFILE=  ->  BOOTFILE=" + path31),
+                                wxID_YES),
+                  ExpectMessage("Password wrong or needed!\n\n"
+                                "CHIP.INI was put back as it was. Nothing was changed on the "
+                                "device and it was not rebooted."));
+    const std::vector<std::string> uploads = Uploads("opta", mark);
+    EXPECT_EQ(uploads.size(), 2u) << "the new file, then the original";
+    EXPECT_EQ(StoredChipIni("opta"), original);
+    std::size_t backupsAfter = 0;
+    EXPECT_EQ(NewestBackup(0x10, &backupsAfter), original);
+    EXPECT_EQ(backupsAfter, backupsBefore + 1) << "a copy on every save";
     EXPECT_EQ(CommandFiveDatagrams("opta", mark),
               (std::vector<std::string>{
-                  std::string("keyA 5 0 198.18.0.10 255.255.255.0 198.18.0.254") + '\0'}));
+                  std::string("keyA 5 0 198.18.0.13 255.255.255.0 198.18.0.254") + '\0'}));
     EXPECT_TRUE(RebootLines("opta", mark).empty());
-    ASSERT_GE(progress.size(), 2u);
+    ASSERT_GE(progress.size(), 3u);
     EXPECT_EQ(progress[0], (std::pair<int, wxString>(10, "Saving CHIP.INI\nopta")));
     EXPECT_EQ(progress[1], (std::pair<int, wxString>(40, "Changing configuration of\nopta")));
+    EXPECT_EQ(progress[2], (std::pair<int, wxString>(70, "Putting CHIP.INI back\nopta")));
     EXPECT_TRUE(Done(progress)) << "a refresh follows the message";
-    // The refresh read the saved file back.
-    EXPECT_EQ(p->GetBootPathField()->GetValue(), path31);
+    // The refresh read the device's file: the one it had.
+    EXPECT_EQ(p->GetBootPathField()->GetValue(), "");
+    EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.10");
 }
 
 TEST_F(DeviceOptionsTest, RebootButtonRebootsAtOnceAndRefreshesFifteenSecondsLater) {
@@ -528,7 +653,16 @@ TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere)
     p->GetDeviceNameField()->ChangeValue("NEWNAME");
     p->GetIpField()->ChangeValue(" 198.18.0.20 ");
     const std::size_t mark = vmlan::LogSize("optd");
-    const ProgressLog progress = ClickAndRecord(p->GetSaveButton());
+    std::size_t backupsBefore = 0;
+    NewestBackup(0x13, &backupsBefore);
+    ProgressLog progress;
+    // The new address is free: no question about it, and after the reboot
+    // the device is where it was sent, so no message follows.
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage(SaveQuestion("optd", "These lines of CHIP.INI change:\n"
+                                                     "NAME=optd  ->  NAME=NEWNAME\n"
+                                                     "ADDRESS=198.18.0.13  ->  ADDRESS=198.18.0.20"),
+                                wxID_YES));
 
     // CHIP.INI: the two edited keys changed, every other line as it was.
     std::string expected = original;
@@ -541,6 +675,9 @@ TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere)
     replace("ADDRESS=198.18.0.13\r\n", "ADDRESS=198.18.0.20\r\n");
     EXPECT_EQ(StoredChipIni("optd"), expected);
     EXPECT_EQ(Uploads("optd", mark).size(), 1u);
+    std::size_t backupsAfter = 0;
+    EXPECT_EQ(NewestBackup(0x13, &backupsAfter), original);
+    EXPECT_EQ(backupsAfter, backupsBefore + 1);
 
     const std::vector<std::string> sent = vmlan::LogEvents("optd", "udp_recv", mark);
     std::string commandFive;
@@ -572,6 +709,68 @@ TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere)
     EXPECT_EQ(device->iniDeviceName, "NEWNAME");
     EXPECT_EQ(p->GetDeviceSelector()->GetValue(), "optd (198.18.0.20)");
     EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.20");
+}
+
+TEST_F(DeviceOptionsTest, AKeptCopyIsWrittenBackVerifiedAndTheRebootOffered) {
+    NBpageDeviceOptions* p = Page();
+    // A device never saved has no copy.
+    Choose("optb");
+    std::size_t mark = vmlan::LogSize("optb");
+    wxTEST_DIALOG(Click(p->GetRestoreButton()),
+                  ExpectMessage("There is no copy of CHIP.INI of optb on this computer.\n"
+                                "A copy is kept before every save."));
+    EXPECT_TRUE(vmlan::LogEvents("optb", "tcp_accept", mark).empty());
+
+    // optd was saved with NEWNAME by the test before: its copy is the file
+    // as it was.
+    Choose("optd");
+    const std::string original = ScenarioChipIni("optd");
+    const std::string saved = StoredChipIni("optd");
+    ASSERT_NE(saved, original);
+    std::size_t before = 0;
+    ASSERT_EQ(NewestBackup(0x13, &before), original);
+    mark = vmlan::LogSize("optd");
+    wxTEST_DIALOG(Click(p->GetRestoreButton()), ExpectChoice(0),
+                  ExpectMessage("CHIP.INI of optd was written back and read back unchanged.\n"
+                                "Reboot the device now so that it takes these settings?",
+                                wxID_NO));
+    EXPECT_EQ(StoredChipIni("optd"), original);
+    // Read back after the upload, on the same connection.
+    std::vector<std::string> transfers;
+    for (const std::string& record : vmlan::LogEvents("optd", "ftp_cmd", mark)) {
+        const std::string cmd = vmlan::JsonString(record, "cmd");
+        if (cmd == "RETR" || cmd == "STOR") transfers.push_back(cmd);
+    }
+    EXPECT_EQ(transfers, (std::vector<std::string>{"RETR", "STOR", "RETR"}));
+    std::size_t after = 0;
+    EXPECT_EQ(NewestBackup(0x13, &after), saved) << "the file it replaced is kept too";
+    EXPECT_EQ(after, before + 1);
+    EXPECT_TRUE(RebootLines("optd", mark).empty()) << "the user said No";
+    EXPECT_EQ(p->GetDeviceNameField()->GetValue(), "optd") << "the page shows the restored file";
+}
+
+TEST_F(DeviceOptionsTest, ADeviceThatDoesNotComeBackAtItsNewAddressIsReported) {
+    // The device confirms the settings but comes back with the old ones.
+    vmlan::ScopedDeviceConfig lost("optd", {{"cmd5_apply", "false"}});
+    ASSERT_TRUE(lost.ok());
+    Choose("optd");
+    NBpageDeviceOptions* p = Page();
+    const wxString before = p->GetIpField()->GetValue();
+    ASSERT_EQ(before, "198.18.0.20");
+    p->GetIpField()->ChangeValue("198.18.0.22");
+    const std::size_t mark = vmlan::LogSize("optd");
+    ProgressLog progress;
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage(SaveQuestion("optd", "These lines of CHIP.INI change:\n"
+                                                     "ADDRESS=198.18.0.13  ->  ADDRESS=198.18.0.22"),
+                                wxID_YES),
+                  ExpectMessage("optd came back at 198.18.0.20, not at its new address "
+                                "198.18.0.22.\nThe new network settings did not take effect."));
+    EXPECT_EQ(RebootLines("optd", mark).size(), 1u);
+    EXPECT_TRUE(Done(progress));
+    const DeviceInfo* device = devices.Find(0x13);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->ipAddress, "198.18.0.20");
 }
 
 TEST_F(DeviceOptionsTest, ARebootWithoutEchoIsReportedAndNotFollowedByARefresh) {

@@ -99,9 +99,11 @@ TEST(ChipIniOverFtp, LoadEditAndSaveKeepEveryOtherLine) {
     EXPECT_EQ(ReadFile(ChipIniPath()), expected);
     EXPECT_EQ(Bytes(BuildChipIniText(device)), expected);
 
+    // One connection: the file as it was, the new one, and the new one read back.
     EXPECT_EQ(CountCommands(mark, "CWD", "/a:"), 1u);
-    EXPECT_EQ(CountCommands(mark, "PASV"), 1u);
+    EXPECT_EQ(CountCommands(mark, "PASV"), 3u);
     EXPECT_EQ(CountCommands(mark, "PORT"), 0u);
+    EXPECT_EQ(CountCommands(mark, "RETR", "CHIP.INI"), 2u);
     EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 1u);
     EXPECT_EQ(CountCommands(mark, "QUIT"), 1u);
     EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_stored", "\"complete\": true", mark), "");
@@ -120,10 +122,76 @@ TEST(ChipIniOverFtp, TransferBrokenHalfwayIsDetectedBothWays) {
     }
     DeviceInfo device = LoadedDevice();
     ASSERT_TRUE(device.chipIniLoaded);
-    Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}});
+    device.iniDeviceName = "MILL3";
+    {
+        // Both uploads break: the original goes back and reads back whole.
+        Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}, {"ftp_break_times", "2"}});
+        const std::size_t mark = vmlan::LogSize(kDeviceName);
+        EXPECT_EQ(SaveChipIni(device), kChipIniNotWritten);
+        EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_stored", "\"complete\": false", mark), "");
+        EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 3u);
+        EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
+    }
+    {
+        // Nothing gets through, the original neither: the device's file is
+        // cut, and the result says so instead of "not written".
+        Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}});
+        std::string previous;
+        EXPECT_EQ(SaveChipIni(device, &previous), kChipIniMayBeDamaged);
+        EXPECT_EQ(previous, keep.Original());
+        EXPECT_NE(ReadFile(ChipIniPath()), keep.Original());
+    }
+    // Once the device takes uploads again, the kept bytes put it right.
+    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), kChipIniSaved);
+    EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
+}
+
+// The device confirms the upload (226) but stores something else: the
+// read-back catches it and the original goes back.
+TEST(ChipIniOverFtp, AReadBackThatDiffersPutsTheOriginalBack) {
+    KeepChipIni keep;
+    DeviceInfo device = LoadedDevice();
+    ASSERT_TRUE(device.chipIniLoaded);
+    device.iniDeviceName = "MILL4";
+    {
+        Scoped wrong(kDeviceName, {{"ftp_stor_corrupt_at", "30"}, {"ftp_stor_corrupt_times", "1"}});
+        const std::size_t mark = vmlan::LogSize(kDeviceName);
+        std::string previous;
+        EXPECT_EQ(SaveChipIni(device, &previous), kChipIniReadBackDiffered);
+        EXPECT_EQ(previous, keep.Original());
+        EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_corrupted", "", mark), "");
+        EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 2u) << "the new file once, the original";
+        EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
+    }
+    {
+        Scoped wrong(kDeviceName, {{"ftp_stor_corrupt_at", "30"}});
+        EXPECT_EQ(SaveChipIni(device), kChipIniMayBeDamaged);
+    }
+    // A put-back of a file the device already holds writes nothing.
+    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), kChipIniSaved);
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(SaveChipIni(device), 3);
-    EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_stored", "\"complete\": false", mark), "");
+    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), kChipIniSaved);
+    EXPECT_EQ(CountCommands(mark, "STOR"), 0u);
+    EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
+}
+
+// The caller keeps a copy of the device's file before anything is written;
+// when it cannot, nothing is written.
+TEST(ChipIniOverFtp, TheDevicesFileIsHandedOverBeforeTheWrite) {
+    KeepChipIni keep;
+    DeviceInfo device = LoadedDevice();
+    device.iniDeviceName = "MILL5";
+    std::string kept;
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
+    EXPECT_EQ(SaveChipIni(device, nullptr,
+                          [&kept](const std::string& previous) {
+                              kept = previous;
+                              return false;
+                          }),
+              kChipIniNotKept);
+    EXPECT_EQ(kept, keep.Original());
+    EXPECT_EQ(CountCommands(mark, "STOR"), 0u);
+    EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 }
 
 TEST(ChipIniOverFtp, SaveResultCodes) {

@@ -430,8 +430,9 @@ TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
 }
 
 // A CHIP.INI upload that breaks off once is sent again on a fresh connection,
-// so the device ends up with the whole new file; when every upload breaks the
-// save reports "not written" (3) and the page does not reboot.
+// so the device ends up with the whole new file; when both break the file the
+// device had goes back; when that breaks too, the save says the device's file
+// may be damaged.
 TEST_F(Faults, ChipIniUploadDroppedHalfway) {
     KeepChipIni keep;
     DeviceInfo device = LoadedVictim();
@@ -446,9 +447,18 @@ TEST_F(Faults, ChipIniUploadDroppedHalfway) {
         EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
     }
     {
+        // Broken twice: the original goes back, whole.
+        Scoped twice(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "2"}});
+        const std::size_t mark = vmlan::LogSize(kVictim);
+        device.iniDeviceName = "RenamedAgain";
+        EXPECT_EQ(SaveChipIni(device), kChipIniNotWritten);
+        EXPECT_EQ(Commands(kVictim, mark, "STOR"), 3u);
+        EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
+    }
+    {
         Scoped always(kVictim, {{"ftp_break_stor_after", "100"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
-        EXPECT_EQ(SaveChipIni(device), 3);
-        EXPECT_EQ(Commands(kVictim, mark, "STOR"), 2u);
+        EXPECT_EQ(SaveChipIni(device), kChipIniMayBeDamaged);
+        EXPECT_EQ(Commands(kVictim, mark, "STOR"), 4u);
     }
 }

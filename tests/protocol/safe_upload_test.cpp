@@ -1,0 +1,176 @@
+// Replacing a file on a device whose server has no rename: a new file that
+// breaks off or is aborted halfway leaves the previous version, checked byte
+// for byte on the simulator's disk (safe_upload.json).
+#include "core/device_info.h"
+#include "ftp/ftp_client.h"
+#include "ftp/safe_upload.h"
+#include "tests/support/lan_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filefn.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char kDevice[] = "keep";
+const char kFile[] = "MAIN.NC";
+// Larger than one transfer chunk (64 KiB), so an abort lands halfway.
+constexpr std::size_t kNewSize = 300 * 1024;
+
+std::string DevicePath(const std::string& name) {
+    return vmlan::StateDir() + "/fs/" + kDevice + "/d:/" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string Pattern(std::size_t size, int seed) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + seed) % 251);
+    return data;
+}
+
+// What the file tree does: active mode in the drop's directory.
+std::unique_ptr<FtpClient> Connect() {
+    auto ftp = std::make_unique<FtpClient>();
+    ftp->SetUser(ftpUser);
+    ftp->SetPassword(ftpPassword);
+    if (!ftp->Connect(vmlan::DeviceIp(kDevice).c_str())) return nullptr;
+    ftp->SetPassive(false);
+    if (!ftp->ChDir("/d:")) return nullptr;
+    return ftp;
+}
+
+class LocalFile {
+public:
+    explicit LocalFile(const std::string& content) {
+        char name[] = "/tmp/varimesh-safe-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        path_ = name;
+        WriteFile(path_, content);
+    }
+    ~LocalFile() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const char* StateName(DeviceFileState state) {
+    switch (state) {
+    case DeviceFileState::kUnchanged: return "unchanged";
+    case DeviceFileState::kNew: return "new";
+    case DeviceFileState::kPutBack: return "put back";
+    case DeviceFileState::kRemoved: return "removed";
+    default: return "may be damaged";
+    }
+}
+
+}  // namespace
+
+TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
+    ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+    const std::string old = Pattern(5000, 1) + "\r\nM30\r\n";
+    const std::string fresh = Pattern(kNewSize, 2);
+    const std::string k550 = "\"550 Permission denied.\"";
+    const struct {
+        const char* name;
+        bool exists;
+        std::vector<std::pair<std::string, std::string>> faults;
+        bool abortHalfway;
+        DeviceFileState state;
+        int transfer;
+        bool oldNotKept;
+        bool deleteRefused;
+        const char* expected;  // "old", "new" or "none" on the disk afterwards
+    } cases[] = {
+        {"replaced", true, {}, false, DeviceFileState::kNew, kTransferDone, false, false, "new"},
+        {"broken halfway", true,
+         {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
+         DeviceFileState::kPutBack, kTransferBroken, false, false, "old"},
+        {"aborted halfway", true, {}, true, DeviceFileState::kPutBack, kTransferAborted, false,
+         false, "old"},
+        {"put-back breaks once too", true,
+         {{"ftp_break_stor_after", "1000"}, {"ftp_break_times", "2"}}, false,
+         DeviceFileState::kPutBack, kTransferBroken, false, false, "old"},
+        {"nothing gets through", true, {{"ftp_break_stor_after", "1000"}}, false,
+         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut"},
+        {"old file cannot be read", true, {{"ftp_replies", "{\"RETR\": " + k550 + "}"}}, false,
+         DeviceFileState::kUnchanged, kTransferNoStream, true, false, "old"},
+        {"delete refused", true, {{"ftp_replies", "{\"DELE\": " + k550 + "}"}}, false,
+         DeviceFileState::kUnchanged, kTransferNoStream, false, true, "old"},
+        {"new name broken", false,
+         {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
+         DeviceFileState::kRemoved, kTransferBroken, false, false, "none"},
+        {"new name aborted", false, {}, true, DeviceFileState::kRemoved, kTransferAborted, false,
+         false, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = DevicePath(kFile);
+        if (c.exists) {
+            WriteFile(path, old);
+        } else {
+            std::remove(path.c_str());
+        }
+        std::unique_ptr<Scoped> faults;
+        if (!c.faults.empty()) faults = std::make_unique<Scoped>(kDevice, c.faults);
+        const std::size_t mark = vmlan::LogSize(kDevice);
+        std::unique_ptr<FtpClient> ftp = Connect();
+        ASSERT_NE(ftp, nullptr);
+        LocalFile local(fresh);
+        wxFile in(local.Path(), wxFile::read);
+        TransferHooks hooks;
+        int asked = 0;
+        // The keeping download is one chunk; the abort comes in the upload,
+        // after some of the new file has gone out.
+        if (c.abortHalfway) hooks.cancelled = [&asked, &c] { return ++asked > (c.exists ? 4 : 3); };
+        const SafeUploadResult result = SafeUpload(*ftp, Connect, kFile, in, c.exists, hooks);
+        EXPECT_STREQ(StateName(result.device), StateName(c.state));
+        EXPECT_EQ(result.transfer, c.transfer);
+        EXPECT_EQ(result.oldNotKept, c.oldNotKept);
+        EXPECT_EQ(result.deleteRefused, c.deleteRefused);
+        const std::string expected = c.expected;
+        if (expected == "old") {
+            EXPECT_TRUE(ReadFile(path) == old) << "the device's file is not the previous version";
+        } else if (expected == "new") {
+            EXPECT_TRUE(ReadFile(path) == fresh) << "the device's file is not the new one";
+        } else if (expected == "none") {
+            EXPECT_FALSE(wxFileExists(path)) << "a cut new file was left";
+        } else {
+            const std::string now = ReadFile(path);
+            EXPECT_TRUE(now != old && now != fresh);
+        }
+        if (c.abortHalfway) {
+            // The abort really came halfway through the new file: the server
+            // took the closed data connection for the end of a file that was
+            // only partly there.
+            bool cut = false;
+            for (const std::string& record : vmlan::LogEvents(kDevice, "ftp_stored", mark)) {
+                const std::size_t size = std::stoul(vmlan::JsonLiteral(record, "size"));
+                if (size > old.size() && size < kNewSize) cut = true;
+            }
+            EXPECT_TRUE(cut);
+        }
+    }
+    // Nothing of the kept copies stays on the workstation.
+    EXPECT_EQ(std::system("ls /tmp/varimesh-kept-* >/dev/null 2>&1"), 512 /* exit 2 */)
+        << "a kept copy was left in /tmp";
+}
