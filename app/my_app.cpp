@@ -9,6 +9,10 @@
 #include <wx/datetime.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#ifdef __WXMSW__
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#endif
 
 #include <ctime>
 
@@ -32,6 +36,15 @@ bool MyApp::OnInit() {
 
     SetVendorName(VARIMESH_VENDOR);
     SetAppName(VARIMESH_APP_NAME);
+
+#ifdef __WXMSW__
+    // The installer puts de\Varimesh.mo and fr\Varimesh.mo (and wxWidgets'
+    // own wxstd.mo for its dialogs) beside the .exe, and a start-menu entry
+    // does not make that folder the working directory. Added before the
+    // locale starts, which loads wxstd at once.
+    wxLocale::AddCatalogLookupPathPrefix(
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+#endif
 
     wxFileConfig* config = Settings::Open();
     Settings::LoadDeviceCredentials(*config);

@@ -4,7 +4,8 @@
 // numeric error codes (would-block, interrupted, connection reset ...). This layer
 // keeps those semantics on POSIX so the search, the configuration command and the
 // reachability probe read the same way everywhere: every call returns a plain
-// result and LastError() reports one of the codes below.
+// result and LastError() reports one of the codes below. net_posix.cpp and
+// net_win.cpp implement it; CMake builds the one of the target system.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,14 @@
 
 namespace platform {
 
+#ifdef _WIN32
+// A Windows socket is a handle-sized number, INVALID_SOCKET being all ones.
+using Socket = std::uintptr_t;
+constexpr Socket kInvalidSocket = ~static_cast<Socket>(0);
+#else
 using Socket = int;
 constexpr Socket kInvalidSocket = -1;
+#endif
 
 // Error codes as the protocol code tests for them. The numbers follow the
 // classic socket-library values so that a result code seen in the field reads
@@ -27,13 +34,15 @@ enum SocketError : int {
     kErrOther = 10000,
 };
 
-// Starts and stops the socket library for the life of the main window. Nothing
-// needs starting on POSIX; the pair exists so callers keep one shape.
+// Starts and stops the socket library for the life of the main window:
+// Windows Sockets version 1.1 on Windows (the result is WSAStartup's), nothing
+// on POSIX (always 0). The pair exists so callers keep one shape.
 int StartSockets();
 void CleanupSockets();
 
 // The last error of this thread's socket calls, mapped to SocketError (errno
-// values without a mapping come back as kErrOther + errno).
+// values without a mapping come back as kErrOther + errno, Windows Sockets
+// errors as their own WSAE... number).
 int LastError();
 
 Socket OpenUdpSocket();

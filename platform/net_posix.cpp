@@ -1,4 +1,4 @@
-// POSIX implementation of the socket layer.
+// POSIX implementation of the socket layer (Linux; net_win.cpp is the Windows one).
 #include "platform/net.h"
 
 #include <arpa/inet.h>

@@ -1,0 +1,213 @@
+// Windows Sockets implementation of the socket layer.
+//
+// The result codes of net.h are the Windows Sockets error numbers, so most
+// errors pass through as WSAGetLastError() reports them; the switch below only
+// names the ones the protocol code tests for.
+#include "platform/net.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <mstcpip.h>
+#include <windows.h>
+
+#include <climits>
+
+namespace platform {
+namespace {
+
+thread_local int lastError = kErrNone;
+
+// From the Windows SDK's mstcpip.h; MinGW-w64's headers lack it.
+#ifndef SIO_UDP_CONNRESET
+#define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
+#endif
+
+int MapWsaError(int e) {
+    switch (e) {
+    case 0: return kErrNone;
+    case WSAEINTR: return kErrInterrupted;
+    case WSAEWOULDBLOCK: return kErrWouldBlock;
+    case WSAEMSGSIZE: return kErrMessageTooLong;
+    case WSAECONNRESET: return kErrConnectionReset;
+    // Every other Windows Sockets error is already a number from 10000 up,
+    // as the POSIX side reports kErrOther + errno.
+    default: return e >= kErrOther ? e : kErrOther + e;
+    }
+}
+
+void Remember() { lastError = MapWsaError(::WSAGetLastError()); }
+
+sockaddr_in MakeAddress(std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = addressNetworkOrder;
+    return a;
+}
+
+Socket Open(int type) {
+    const SOCKET s = ::socket(AF_INET, type, 0);
+    if (s == INVALID_SOCKET) {
+        Remember();
+        return kInvalidSocket;
+    }
+    // A program started from Varimesh (a file opened after a download) must
+    // not inherit the socket and keep port 8003 busy after Varimesh ended.
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    return static_cast<Socket>(s);
+}
+
+}  // namespace
+
+int StartSockets() {
+    WSADATA data{};
+    // Version 1.1 is all the protocol code needs; the library counts starts,
+    // so the wxWidgets socket classes keep their own start independent of ours.
+    return ::WSAStartup(0x0101, &data);
+}
+
+void CleanupSockets() { ::WSACleanup(); }
+
+int LastError() { return lastError; }
+
+Socket OpenUdpSocket() {
+    const Socket s = Open(SOCK_DGRAM);
+    if (s == kInvalidSocket) return s;
+    // Windows reports an ICMP "port unreachable" for an earlier datagram as
+    // WSAECONNRESET on the next recvfrom of a UDP socket. A search or a
+    // network command would then end with a receive error although answers
+    // may still come, so that report is switched off; POSIX sockets that are
+    // not connected never see it.
+    BOOL report = FALSE;
+    DWORD returned = 0;
+    ::WSAIoctl(static_cast<SOCKET>(s), SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0,
+               &returned, nullptr, nullptr);
+    return s;
+}
+
+Socket OpenTcpSocket() { return Open(SOCK_STREAM); }
+
+void CloseSocket(Socket s) {
+    if (s != kInvalidSocket) ::closesocket(static_cast<SOCKET>(s));
+}
+
+bool SetNonBlocking(Socket s) {
+    u_long on = 1;
+    if (::ioctlsocket(static_cast<SOCKET>(s), FIONBIO, &on) == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool SetBroadcast(Socket s) {
+    BOOL on = TRUE;
+    if (::setsockopt(static_cast<SOCKET>(s), SOL_SOCKET, SO_BROADCAST,
+                     reinterpret_cast<const char*>(&on), sizeof on) == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool BindAny(Socket s, std::uint16_t port) {
+    // Without exclusive use, a later socket with SO_REUSEADDR could bind the
+    // same port and take the answers meant for us; with it a second holder
+    // fails as on POSIX. The option is a hardening only: where it is not
+    // supported the bind goes on as before.
+    BOOL exclusive = TRUE;
+    ::setsockopt(static_cast<SOCKET>(s), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    sockaddr_in a = MakeAddress(htonl(INADDR_ANY), port);
+    if (::bind(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) ==
+        SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder) {
+    // inet_pton rather than inet_addr: inet_addr takes "10.1" or octal parts
+    // and cannot tell 255.255.255.255 from an error.
+    in_addr a{};
+    if (text == nullptr || ::inet_pton(AF_INET, text, &a) != 1) return false;
+    *addressNetworkOrder = a.s_addr;
+    return true;
+}
+
+long SendTo(Socket s, const void* data, std::size_t length,
+            std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    if (length > static_cast<std::size_t>(INT_MAX)) {
+        lastError = kErrMessageTooLong;
+        return -1;
+    }
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    const int n = ::sendto(static_cast<SOCKET>(s), static_cast<const char*>(data),
+                           static_cast<int>(length), 0, reinterpret_cast<sockaddr*>(&a),
+                           sizeof a);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    return n;
+}
+
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    const int size = capacity > static_cast<std::size_t>(INT_MAX) ? INT_MAX
+                                                                    : static_cast<int>(capacity);
+    // A datagram longer than the buffer fails with WSAEMSGSIZE and is
+    // consumed, which is what the callers expect.
+    const int n = ::recvfrom(static_cast<SOCKET>(s), static_cast<char*>(buffer), size, 0,
+                             reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    return n;
+}
+
+int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    if (::connect(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return 0;
+    Remember();
+    return -1;
+}
+
+WaitResult WaitReadable(Socket s, int timeoutMs, Readiness* readiness) {
+    fd_set readSet;
+    fd_set exceptSet;
+    FD_ZERO(&readSet);
+    FD_SET(static_cast<SOCKET>(s), &readSet);
+    exceptSet = readSet;
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    // The first argument is ignored by Windows Sockets.
+    const int n = ::select(0, &readSet, nullptr, &exceptSet, &tv);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return WaitResult::Failed;
+    }
+    if (n == 0) return WaitResult::Timeout;
+    readiness->readable = FD_ISSET(static_cast<SOCKET>(s), &readSet) != 0;
+    readiness->exceptional = FD_ISSET(static_cast<SOCKET>(s), &exceptSet) != 0;
+    return WaitResult::Ready;
+}
+
+bool PendingError(Socket s, int* error) {
+    int value = 0;
+    int length = sizeof value;
+    if (::getsockopt(static_cast<SOCKET>(s), SOL_SOCKET, SO_ERROR,
+                     reinterpret_cast<char*>(&value), &length) == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    *error = value;
+    return true;
+}
+
+void SleepMs(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+}  // namespace platform
