@@ -1,7 +1,8 @@
 // Start-up as a user meets it: the language question on the first start, the
 // stored choice on later starts, the title and the main window's menus and
 // pages. Every start runs MyApp in a child process of its own, since an
-// application object starts only once per process.
+// application object starts only once per process: a fork on Linux, and on
+// Windows this test binary started again with --startup-child.
 #include "app/my_app.h"
 #include "app/my_frame.h"
 #include "tests/support/gui_support.h"
@@ -10,12 +11,20 @@
 #include <wx/notebook.h>
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <shlobj.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,57 +42,50 @@ struct StartResult {
     int pageCount = 0;
 };
 
-// Starts the program in a child process with the given HOME and answers the
-// language question (kNoQuestion: none may appear). `extra` runs on the open
-// main window. The child reports what it saw through a pipe.
-StartResult StartProgram(const std::string& home, int languageAnswer,
-                         const std::function<void(MyFrame*)>& extra = nullptr) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        int argc = 1;
-        char name[] = "varimesh";
-        char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new MyApp);
-        wxEntryStart(argc, argv);
-        bool ok = false;
-        if (languageAnswer == kNoQuestion) {
-            NoDialogExpected guard;
-            ok = wxTheApp->CallOnInit();
-        } else {
-            wxTEST_DIALOG(ok = wxTheApp->CallOnInit(), ExpectChoice(languageAnswer));
-        }
-        std::ostringstream out;
-        auto* frame = dynamic_cast<MyFrame*>(wxTheApp->GetTopWindow());
-        if (ok && frame != nullptr) {
-            PumpEvents();
-            out << "started\n" << frame->GetTitle().utf8_str() << "\n"
-                << frame->GetMenuBar()->GetMenuLabel(0).utf8_str() << "\n"
-                << frame->GetMenuBar()->GetMenuLabel(1).utf8_str() << "\n"
-                << frame->GetNotebook()->GetPageText(0).utf8_str() << "\n"
-                << frame->GetNotebook()->GetPageCount() << "\n";
-            if (extra) extra(frame);
-        }
-        const std::string report = out.str();
-        if (write(fds[1], report.data(), report.size()) < 0) _exit(3);
-        close(fds[1]);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the program's start reported a failure (status " << status << ")";
+void CloseBoxClosesAtOnce(MyFrame* frame);
+void MenusAboutBoxAndExit(MyFrame* frame);
 
+// What a start does on the open main window, by name (a Windows child gets
+// the name on its command line).
+const std::map<std::string, void (*)(MyFrame*)> kExtras = {
+    {"", nullptr},
+    {"close-box", CloseBoxClosesAtOnce},
+    {"menus", MenusAboutBoxAndExit},
+};
+
+// The child's side: starts the program, answers the language question
+// (kNoQuestion: none may appear), runs the extra on the open main window and
+// returns what it saw.
+std::string RunProgram(int languageAnswer, const std::string& extra) {
+    int argc = 1;
+    char name[] = "varimesh";
+    char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new MyApp);
+    wxEntryStart(argc, argv);
+    bool ok = false;
+    if (languageAnswer == kNoQuestion) {
+        NoDialogExpected guard;
+        ok = wxTheApp->CallOnInit();
+    } else {
+        wxTEST_DIALOG(ok = wxTheApp->CallOnInit(), ExpectChoice(languageAnswer));
+    }
+    std::ostringstream out;
+    auto* frame = dynamic_cast<MyFrame*>(wxTheApp->GetTopWindow());
+    if (ok && frame != nullptr) {
+        PumpEvents();
+        out << "started\n" << frame->GetTitle().utf8_str() << "\n"
+            << frame->GetMenuBar()->GetMenuLabel(0).utf8_str() << "\n"
+            << frame->GetMenuBar()->GetMenuLabel(1).utf8_str() << "\n"
+            << frame->GetNotebook()->GetPageText(0).utf8_str() << "\n"
+            << frame->GetNotebook()->GetPageCount() << "\n";
+        const auto found = kExtras.find(extra);
+        if (found == kExtras.end()) ADD_FAILURE() << "no start extra " << extra;
+        else if (found->second) found->second(frame);
+    }
+    return out.str();
+}
+
+StartResult ParseReport(const std::string& report) {
     StartResult result;
     std::istringstream in(report);
     std::string line;
@@ -98,11 +100,114 @@ StartResult StartProgram(const std::string& home, int languageAnswer,
     return result;
 }
 
+#ifdef _WIN32
+// Settings live in %APPDATA%\Varimesh.ini; each Wine run has a prefix of its
+// own, so "a fresh home" is that file removed. `home` is the folder.
+std::string AppDataDir() {
+    char path[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, path) != S_OK) return "";
+    return path;
+}
+
+std::string SettingsFile(const std::string& home) { return home + "\\Varimesh.ini"; }
+
+std::string FreshHome() {
+    const std::string home = AppDataDir();
+    std::remove(SettingsFile(home).c_str());
+    return home;
+}
+
+std::string QuoteArgument(const std::string& text) { return "\"" + text + "\""; }
+
+// Starts this binary again as the child; the child writes its report into a
+// file. Waits at most two minutes for it.
+StartResult StartProgram(const std::string& home, int languageAnswer,
+                         const std::string& extra = "") {
+    EXPECT_EQ(home, AppDataDir()) << "Windows keeps the settings in %APPDATA% only";
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    char tempDir[MAX_PATH] = {};
+    char reportPath[MAX_PATH] = {};
+    GetTempPathA(sizeof tempDir, tempDir);
+    GetTempFileNameA(tempDir, "vms", 0, reportPath);
+    std::string commandLine = QuoteArgument(self) + " --startup-child " +
+                              std::to_string(languageAnswer) + " " + QuoteArgument(extra) + " " +
+                              QuoteArgument(reportPath);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    StartResult result;
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        ADD_FAILURE() << "cannot start the child (" << GetLastError() << ")";
+        return result;
+    }
+    DWORD status = 99;
+    if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 98);
+        WaitForSingleObject(process.hProcess, 10000);
+        ADD_FAILURE() << "the program's start took more than two minutes";
+    }
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 0u) << "the program's start reported a failure (status " << status << ")";
+    std::ifstream in(reportPath, std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    in.close();
+    std::remove(reportPath);
+    return ParseReport(report.str());
+}
+
+// The child: argv = self --startup-child ANSWER EXTRA REPORTFILE.
+int ChildMain(char** argv) {
+    const std::string report = RunProgram(std::atoi(argv[2]), argv[3]);
+    std::ofstream(argv[4], std::ios::binary) << report;
+    std::fflush(nullptr);
+    // Ends at once like the forked child: the open frame is the test's only
+    // state and dies with the process.
+    ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+#else
+// Starts the program in a child process with the given HOME. The child
+// reports what it saw through a pipe.
+StartResult StartProgram(const std::string& home, int languageAnswer,
+                         const std::string& extra = "") {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        const std::string report = RunProgram(languageAnswer, extra);
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(3);
+        close(fds[1]);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the program's start reported a failure (status " << status << ")";
+    return ParseReport(report);
+}
+
 std::string FreshHome() {
     char pattern[] = "/tmp/varimesh-home-XXXXXX";
     const char* dir = mkdtemp(pattern);
     return dir ? dir : "";
 }
+
+std::string SettingsFile(const std::string& home) { return home + "/.Varimesh"; }
+
+#endif
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -111,10 +216,51 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
-std::string SettingsFile(const std::string& home) { return home + "/.Varimesh"; }
-
 void WriteLanguage(const std::string& home, const std::string& value) {
     std::ofstream(SettingsFile(home)) << "Language=" << value << "\n";
+}
+
+void CloseBoxClosesAtOnce(MyFrame* frame) {
+    // The close box closes without asking.
+    frame->Close(false);
+    EXPECT_TRUE(wxPendingDelete.Member(frame));
+}
+
+void MenusAboutBoxAndExit(MyFrame* frame) {
+    wxMenuBar* bar = frame->GetMenuBar();
+    EXPECT_EQ(bar->FindItem(wxID_EXIT)->GetItemLabel(), "E&xit\tAlt-X");
+    EXPECT_EQ(bar->FindItem(wxID_ABOUT)->GetItemLabel(), "&About...\tF1");
+    EXPECT_EQ(bar->FindItem(ID_CHANGE_LANGUAGE)->GetItemLabel(), "Change Language...");
+
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(about),
+                  ExpectMessage(
+                      "KOVEN electronics Varimesh Version 1.06\n\n"
+                      "Made by Koven electronic GmbH & Co KG for the service of CNC networks.\n\n"
+                      "Built with wxWidgets. Thanks to everyone who tested it on the shop floor.",
+                      wxID_OK, "About KOVEN electronics Varimesh"));
+
+    // The fifth page comes and goes at the end, never twice.
+    frame->HideLocalFtpPage();
+    frame->HideLocalFtpPage();
+    EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 4u);
+    frame->ShowLocalFtpPage();
+    frame->ShowLocalFtpPage();
+    ASSERT_EQ(frame->GetNotebook()->GetPageCount(), 5u);
+    EXPECT_EQ(frame->GetNotebook()->GetPage(4), (wxWindow*)frame->GetLocalFtpPage());
+    EXPECT_EQ(frame->GetNotebook()->GetPageText(4), "Local FTP-server");
+
+    // Changing the language stores it at once and asks for a restart.
+    wxCommandEvent change(wxEVT_MENU, ID_CHANGE_LANGUAGE);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(change), ExpectChoice(0),
+                  ExpectMessage("You have to restart Varimesh to take effect of the "
+                                "newly choosen language.",
+                                wxID_OK, "Information"));
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), "&File");
+
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    frame->ProcessWindowEvent(exit);
+    EXPECT_TRUE(wxPendingDelete.Member(frame)) << "Alt+X must end the program at once";
 }
 
 }  // namespace
@@ -125,9 +271,12 @@ TEST(StartUp, FirstStartAsksForTheLanguageAndTheNextStartUsesIt) {
     ASSERT_TRUE(first.started);
     EXPECT_NE(ReadFile(SettingsFile(home)).find("Language=2"), std::string::npos);
 
+#ifndef _WIN32
+    // On Windows %APPDATA% is the user's own folder; there are no mode bits.
     struct stat st {};
     ASSERT_EQ(stat(SettingsFile(home).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the settings file holds device passwords";
+#endif
 
     const StartResult second = StartProgram(home, kNoQuestion);
     ASSERT_TRUE(second.started);
@@ -159,11 +308,7 @@ TEST(StartUp, UnusableLanguageValuesStartUntranslatedWithoutAQuestion) {
 TEST(StartUp, GermanMenusAndDeviceCredentialsInTheSettingsFile) {
     const std::string home = FreshHome();
     WriteLanguage(home, "1");
-    const StartResult result = StartProgram(home, kNoQuestion, [](MyFrame* frame) {
-        // The close box closes without asking.
-        frame->Close(false);
-        EXPECT_TRUE(wxPendingDelete.Member(frame));
-    });
+    const StartResult result = StartProgram(home, kNoQuestion, "close-box");
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.fileMenu, "&Datei");
     EXPECT_EQ(result.firstPage, "Geräte");
@@ -177,48 +322,16 @@ TEST(StartUp, GermanMenusAndDeviceCredentialsInTheSettingsFile) {
 TEST(MainWindow, MenusAboutBoxAndExit) {
     const std::string home = FreshHome();
     WriteLanguage(home, "3");
-    const StartResult result = StartProgram(home, kNoQuestion, [](MyFrame* frame) {
-        wxMenuBar* bar = frame->GetMenuBar();
-        EXPECT_EQ(bar->FindItem(wxID_EXIT)->GetItemLabel(), "E&xit\tAlt-X");
-        EXPECT_EQ(bar->FindItem(wxID_ABOUT)->GetItemLabel(), "&About...\tF1");
-        EXPECT_EQ(bar->FindItem(ID_CHANGE_LANGUAGE)->GetItemLabel(), "Change Language...");
-
-        wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(about),
-                      ExpectMessage(
-                          "KOVEN electronics Varimesh Version 1.06\n\n"
-                          "Made by Koven electronic GmbH & Co KG for the service of CNC networks.\n\n"
-                          "Built with wxWidgets. Thanks to everyone who tested it on the shop floor.",
-                          wxID_OK, "About KOVEN electronics Varimesh"));
-
-        // The fifth page comes and goes at the end, never twice.
-        frame->HideLocalFtpPage();
-        frame->HideLocalFtpPage();
-        EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 4u);
-        frame->ShowLocalFtpPage();
-        frame->ShowLocalFtpPage();
-        ASSERT_EQ(frame->GetNotebook()->GetPageCount(), 5u);
-        EXPECT_EQ(frame->GetNotebook()->GetPage(4), (wxWindow*)frame->GetLocalFtpPage());
-        EXPECT_EQ(frame->GetNotebook()->GetPageText(4), "Local FTP-server");
-
-        // Changing the language stores it at once and asks for a restart.
-        wxCommandEvent change(wxEVT_MENU, ID_CHANGE_LANGUAGE);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(change), ExpectChoice(0),
-                      ExpectMessage("You have to restart Varimesh to take effect of the "
-                                    "newly choosen language.",
-                                    wxID_OK, "Information"));
-        EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), "&File");
-
-        wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
-        frame->ProcessWindowEvent(exit);
-        EXPECT_TRUE(wxPendingDelete.Member(frame)) << "Alt+X must end the program at once";
-    });
+    const StartResult result = StartProgram(home, kNoQuestion, "menus");
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.title, "Varimesh V1.06");
     EXPECT_NE(ReadFile(SettingsFile(home)).find("Language=1"), std::string::npos);
 }
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    if (argc == 5 && std::strcmp(argv[1], "--startup-child") == 0) return ChildMain(argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

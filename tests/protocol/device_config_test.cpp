@@ -29,7 +29,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
-std::string ChipIniPath() { return vmlan::StateDir() + "/fs/" + kDeviceName + "/a:/CHIP.INI"; }
+std::string ChipIniPath() {
+    return vmlan::HostPath(vmlan::StateDir() + "/fs/" + kDeviceName + "/a:/CHIP.INI");
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -67,7 +67,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string DeviceFile(const char* device, const std::string& relative) {
-    return vmlan::StateDir() + "/fs/" + device + "/" + relative;
+    return vmlan::HostPath(vmlan::StateDir() + "/fs/" + device + "/" + relative);
 }
 
 std::string ChipIniOnDevice() { return ReadFile(DeviceFile(kVictim, "a:/CHIP.INI")); }

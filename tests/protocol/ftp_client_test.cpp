@@ -31,7 +31,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 std::string DrivePath(const std::string& relative) {
-    return vmlan::StateDir() + "/fs/" + kDeviceName + "/d:/" + relative;
+    return vmlan::HostPath(vmlan::StateDir() + "/fs/" + kDeviceName + "/d:/" + relative);
 }
 
 std::string ReadFile(const std::string& path) {

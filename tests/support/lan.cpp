@@ -1,11 +1,16 @@
 // Access to the running virtual LAN for C++ tests; see lan.h.
 #include "lan.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +18,15 @@
 #include <sstream>
 #include <thread>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace vmlan {
 namespace {
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(HostPath(path), std::ios::binary);
     if (!in) return std::string();
     std::ostringstream s;
     s << in.rdbuf();
@@ -67,6 +74,82 @@ std::string ToolPath() {
     return JsonString(ReadFile(StateDir() + "/lan.json"), "tool");
 }
 
+#ifdef _WIN32
+// Under Wine a Windows program can start a Linux program (Wine runs it as a
+// plain Unix process) but gets neither a handle to wait on nor its standard
+// output. So lanctl runs under /bin/sh, which writes the output and then the
+// exit status into files of the LAN's state directory; the status file is
+// renamed into place last, which ends the wait. The wait is bounded by the
+// tool's own timeout plus a margin.
+std::string ShellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+// Quotes one argument the way the Windows command-line parser splits it.
+std::string CommandLineQuote(const std::string& text) {
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') out.append(backslashes * 2 + 1, '\\');
+        else out.append(backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+// Runs lanctl with the arguments; returns its exit status (-1 when it could
+// not run) and its standard output.
+int RunTool(const std::vector<std::string>& args, std::string* output = nullptr) {
+    const std::string state = StateDir();
+    const std::string tool = ToolPath();
+    if (state.empty() || tool.empty()) return -1;
+    double timeout = 10;  // lanctl's default
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--timeout") timeout = std::atof(args[i + 1].c_str());
+    static std::atomic<unsigned> counter{0};
+    const std::string calls = state + "/wine-calls";
+    CreateDirectoryA(HostPath(calls).c_str(), nullptr);
+    const std::string base = calls + "/" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++counter);
+    std::string script = ShellQuote(tool) + " --state " + ShellQuote(state);
+    for (const std::string& a : args) script += " " + ShellQuote(a);
+    script += " >" + ShellQuote(base + ".out") + " 2>/dev/null; echo $? >" +
+              ShellQuote(base + ".tmp") + " && mv " + ShellQuote(base + ".tmp") + " " +
+              ShellQuote(base + ".rc");
+    std::string commandLine = CommandLineQuote("/bin/sh") + " -c " + CommandLineQuote(script);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return -1;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>((timeout + 20) * 1000));
+    std::string status;
+    while ((status = ReadFile(base + ".rc")).empty()) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (output) *output = ReadFile(base + ".out");
+    DeleteFileA(HostPath(base + ".rc").c_str());
+    DeleteFileA(HostPath(base + ".out").c_str());
+    return std::atoi(status.c_str());
+}
+
+#else
 // Runs lanctl with the arguments; returns its exit status (-1 when it could
 // not run) and its standard output.
 int RunTool(const std::vector<std::string>& args, std::string* output = nullptr) {
@@ -99,6 +182,7 @@ int RunTool(const std::vector<std::string>& args, std::string* output = nullptr)
     if (output) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 std::string TimeoutArg(double seconds) {
     std::ostringstream s;
@@ -115,8 +199,35 @@ std::string Trim(std::string s) {
 
 bool Active() {
     struct stat st;
-    return !StateDir().empty() && stat(StateDir().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !StateDir().empty() && stat(HostPath(StateDir()).c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
 }
+
+#ifdef _WIN32
+std::string HostPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    // Wine's own conversion knows its drive mappings and gives directories
+    // whose names Windows cannot spell (the simulator's "a:") their short names.
+    using ToDos = WCHAR*(CDECL*)(const char*);
+    static const auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (toDos != nullptr) {
+        if (WCHAR* wide = toDos(path.c_str())) {
+            char narrow[MAX_PATH * 4] = {};
+            const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow,
+                                              nullptr, nullptr);
+            HeapFree(GetProcessHeap(), 0, wide);
+            if (n > 0) return narrow;
+        }
+    }
+    std::string dos = "Z:" + path;
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    return dos;
+}
+#else
+std::string HostPath(const std::string& path) { return path; }
+#endif
 
 std::string StateDir() {
     const char* state = std::getenv("VARIMESH_LAN");

@@ -36,6 +36,11 @@ namespace vmlan {
 bool Active();
 // The state directory, or "" outside a LAN.
 std::string StateDir();
+// A path in the state directory as this process opens it: unchanged on Linux;
+// under Wine the DOS name Wine gives it (drive Z:, and short names for
+// directories such as the simulator's "a:" that Windows cannot spell). Open
+// files of the state directory through it.
+std::string HostPath(const std::string& path);
 // The workstation's address (VARIMESH_WS_ADDR), "198.18.0.1" by default.
 std::string WorkstationAddress();
 
