@@ -75,12 +75,4 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
     return result;
 }
 
-bool OnAdapterSubnet(const std::vector<BroadcastAdapter>& adapters, std::uint32_t address) {
-    for (const BroadcastAdapter& adapter : adapters) {
-        if (adapter.netmask == 0) continue;  // says nothing about a subnet
-        if ((adapter.address & adapter.netmask) == (address & adapter.netmask)) return true;
-    }
-    return false;
-}
-
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -18,27 +19,38 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
+using AdapterList = std::unique_ptr<void, FreeDeleter>;
 
-}  // namespace
-
-std::vector<std::string> EthernetIPv4Addresses() {
-    std::vector<std::string> result;
+// The IPv4 view of every adapter, or an empty pointer when the call fails.
+AdapterList QueryAdapters() {
     const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST |
                         GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
     // The list can grow between the call that sizes it and the one that
     // fills it (an adapter plugged in); a few tries with the size the system
     // asked for cover that, and a bounded loop cannot spin.
     ULONG size = 16 * 1024;
-    std::unique_ptr<void, FreeDeleter> buffer;
+    AdapterList buffer;
     ULONG status = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 4 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
         buffer.reset(std::malloc(size));
-        if (!buffer) return result;
+        if (!buffer) return AdapterList();
         status = ::GetAdaptersAddresses(AF_INET, flags, nullptr,
                                         static_cast<IP_ADAPTER_ADDRESSES*>(buffer.get()), &size);
     }
-    if (status != NO_ERROR) return result;
+    if (status != NO_ERROR) return AdapterList();
+    return buffer;
+}
 
+std::uint32_t PrefixToNetmask(unsigned length) {
+    if (length == 0 || length > 32) return 0;
+    return htonl(0xFFFFFFFFu << (32 - length));
+}
+
+}  // namespace
+
+std::vector<std::string> EthernetIPv4Addresses() {
+    std::vector<std::string> result;
+    const AdapterList buffer = QueryAdapters();
     for (auto* adapter = static_cast<IP_ADAPTER_ADDRESSES*>(buffer.get()); adapter != nullptr;
          adapter = adapter->Next) {
         // Wired Ethernet only: wireless (IF_TYPE_IEEE80211), loopback and
@@ -56,6 +68,42 @@ std::vector<std::string> EthernetIPv4Addresses() {
             result.push_back(addressText);
         }
     }
+    return result;
+}
+
+std::vector<BroadcastAdapter> BroadcastAdapters() {
+    std::vector<BroadcastAdapter> result;
+    const AdapterList buffer = QueryAdapters();
+    for (auto* adapter = static_cast<IP_ADAPTER_ADDRESSES*>(buffer.get()); adapter != nullptr;
+         adapter = adapter->Next) {
+        if (adapter->OperStatus != IfOperStatusUp) continue;
+        // Windows has no "can broadcast" flag: loopback, tunnels and dial-up
+        // links are the adapters that cannot carry one.
+        switch (adapter->IfType) {
+        case IF_TYPE_SOFTWARE_LOOPBACK:
+        case IF_TYPE_TUNNEL:
+        case IF_TYPE_PPP:
+            continue;
+        default:
+            break;
+        }
+        if (adapter->IfIndex == 0) continue;
+        for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+             unicast = unicast->Next) {
+            const sockaddr* address = unicast->Address.lpSockaddr;
+            if (address == nullptr || address->sa_family != AF_INET) continue;
+            BroadcastAdapter entry;
+            entry.name = adapter->AdapterName != nullptr ? adapter->AdapterName : "";
+            entry.index = adapter->IfIndex;
+            entry.address = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
+            if (entry.address == 0) continue;
+            entry.netmask = PrefixToNetmask(unicast->OnLinkPrefixLength);
+            entry.wireless = adapter->IfType == IF_TYPE_IEEE80211;
+            result.push_back(entry);
+        }
+    }
+    std::stable_partition(result.begin(), result.end(),
+                          [](const BroadcastAdapter& a) { return !a.wireless; });
     return result;
 }
 

@@ -127,6 +127,15 @@ bool BindAny(Socket s, std::uint16_t port) {
     return true;
 }
 
+bool SetReceiveBuffer(Socket s, int bytes) {
+    if (::setsockopt(static_cast<SOCKET>(s), SOL_SOCKET, SO_RCVBUF,
+                     reinterpret_cast<const char*>(&bytes), sizeof bytes) == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
 bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder) {
     // inet_pton rather than inet_addr: inet_addr takes "10.1" or octal parts
     // and cannot tell 255.255.255.255 from an error.
@@ -146,6 +155,41 @@ long SendTo(Socket s, const void* data, std::size_t length,
     const int n = ::sendto(static_cast<SOCKET>(s), static_cast<const char*>(data),
                            static_cast<int>(length), 0, reinterpret_cast<sockaddr*>(&a),
                            sizeof a);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    return n;
+}
+
+long SendVia(Socket, const void* data, std::size_t length, unsigned adapterIndex,
+             std::uint32_t sourceNetworkOrder, std::uint32_t addressNetworkOrder,
+             std::uint16_t port) {
+    // Windows sends a limited broadcast out of the adapter whose address the
+    // sending socket is bound to, so each send gets a short-lived socket bound
+    // to the adapter's address (any port: devices answer to our fixed port,
+    // where the caller's socket listens). IP_PKTINFO through WSASendMsg would
+    // keep one socket, but on Windows it only chooses the source address:
+    // the broadcast still leaves by the adapter of the best route, which is
+    // exactly what a workstation without a gateway or with the default route
+    // on another adapter must avoid. The adapter index is not needed here.
+    (void)adapterIndex;
+    if (length > static_cast<std::size_t>(INT_MAX)) {
+        lastError = kErrMessageTooLong;
+        return -1;
+    }
+    ScopedSocket sender(Open(SOCK_DGRAM));
+    if (sender.get() == kInvalidSocket) return -1;
+    const SOCKET s = static_cast<SOCKET>(sender.get());
+    if (!SetNonBlocking(sender.get()) || !SetBroadcast(sender.get())) return -1;
+    sockaddr_in source = MakeAddress(sourceNetworkOrder, 0);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&source), sizeof source) == SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    const int n = ::sendto(s, static_cast<const char*>(data), static_cast<int>(length), 0,
+                           reinterpret_cast<sockaddr*>(&a), sizeof a);
     if (n == SOCKET_ERROR) {
         Remember();
         return -1;
