@@ -3,10 +3,14 @@
 # prefix of its own, so every run starts without settings (%APPDATA% lives in
 # the prefix) and parallel runs do not share a wineserver.
 #
-#   run_under_wine.sh [--xvfb] [--keep DIR] PROGRAM.exe [ARGS...]
+#   run_under_wine.sh [--xvfb] [--settings INI] [--shot PNG --after SECONDS]
+#                     [--logs DIR] [--keep DIR] PROGRAM.exe [ARGS...]
 #
-# --xvfb runs it on a private Xvfb display (the GUI tests); --keep copies the
-# prefix's drive C to DIR afterwards (to look at settings files). The prefix is
+# --xvfb runs it on a private Xvfb display (the GUI tests). --settings puts
+# INI in place as %APPDATA%\Varimesh.ini before the start. --shot lets the
+# program run SECONDS, saves the whole screen as PNG and ends it (the exit
+# status is then the screenshot's). --logs copies the simulators' traffic
+# logs of the LAN to DIR afterwards; --keep copies the prefix's drive C. The prefix is
 # copied from a template that tests/wine/make_prefix.sh builds once per build
 # directory (WINE_TEMPLATE, default <build>/wine-template). Start it inside the
 # virtual LAN like every other test: Wine's sockets are the namespace's.
@@ -14,10 +18,18 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 xvfb=0
 keep=""
+settings=""
+shot=""
+after=20
+logs=""
 while (($#)); do
     case "$1" in
         --xvfb) xvfb=1; shift ;;
-        --keep) keep=$2; shift 2 ;;
+        --keep) keep=$(readlink -f "$2"); shift 2 ;;
+        --settings) settings=$(readlink -f "$2"); shift 2 ;;
+        --shot) shot=$(readlink -f "$2"); xvfb=1; shift 2 ;;
+        --after) after=$2; shift 2 ;;
+        --logs) logs=$(readlink -f "$2"); shift 2 ;;
         *) break ;;
     esac
 done
@@ -33,6 +45,7 @@ cleanup() {
     # The wineserver of this prefix ends with its last process; wait for it
     # so nothing of the run outlives it.
     WINEPREFIX="$work/prefix" timeout 20 "$WINESERVER" -k 2>/dev/null || true
+    if [[ -n $logs && -n ${VARIMESH_LAN:-} ]]; then mkdir -p "$logs" && cp -a "$VARIMESH_LAN/logs/." "$logs/" 2>/dev/null || true; fi
     if [[ -n $keep ]]; then mkdir -p "$keep" && cp -a "$work/prefix/drive_c/." "$keep/" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -44,9 +57,24 @@ for f in "$template"/*.reg; do cp --remove-destination "$f" "$work/prefix/"; don
 export WINEPREFIX="$work/prefix"
 home="$work/home"; mkdir -p "$home"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
+if [[ -n $settings ]]; then
+    appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -1)
+    [[ -n $appdata ]] || { echo "run_under_wine: no AppData\\Roaming in the prefix" >&2; exit 2; }
+    cp "$settings" "$appdata/Varimesh.ini"
+fi
 cd "$(dirname "$program")"
 status=0
-if ((xvfb)); then
+if [[ -n $shot ]]; then
+    # Without a window manager the window has no title bar; the screenshot
+    # shows the client area, menus and pages as Wine draws them.
+    export WINE program after shot
+    xvfb-run -a -s "-nolisten tcp -screen 0 1280x1024x24" bash -c '
+        "$WINE" "$program" & pid=$!
+        sleep "$after"
+        import -window root "$shot"; rc=$?
+        kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+        exit $rc' || status=$?
+elif ((xvfb)); then
     xvfb-run -a -s "-nolisten tcp -screen 0 1280x1024x24" "$WINE" "$program" "$@" || status=$?
 else
     "$WINE" "$program" "$@" || status=$?
