@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds Varimesh for 64-bit Windows on Debian 12 (as root, from a fresh clone):
+#   build-windows/varimesh.exe        the program (static: no DLLs beside it)
+#   build-windows/varimesh-setup.exe  the installer (program, catalogues,
+#                                     start-menu entry, uninstaller)
+#
+#   scripts/build-windows.sh            program and installer
+#   scripts/build-windows.sh --tests    also the test binaries for Wine
+#
+# The first run on a machine builds wxWidgets for Windows from Debian's source
+# package (scripts/build-wxmsw.sh, cached under /var/cache/varimesh-wxmsw);
+# later runs reuse it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=0
+[[ ${1:-} == --tests ]] && tests=1
+build=${VARIMESH_WINDOWS_BUILD:-build-windows}
+
+packages=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis imagemagick gettext
+          googletest)
+((tests)) && packages+=(wine64 xvfb xauth python3 iproute2)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+wx_prefix=$(scripts/build-wxmsw.sh | tail -1)
+echo "build-windows: wxWidgets for Windows in $wx_prefix"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DWXMSW_PREFIX="$wx_prefix" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+targets=(varimesh catalogs)
+((tests)) && targets+=(windows_tests)
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+# The catalogues beside the program, as the installer lays them out: ours and
+# wxWidgets' own (its dialogs' buttons), from the wx build.
+for po in po/*.po; do
+    lang=$(basename "$po" .po)
+    mkdir -p "$build/$lang"
+    wxstd=$(ls "$wx_prefix"/share/locale/"$lang"/LC_MESSAGES/wxstd*.mo 2>/dev/null | head -1 || true)
+    [[ -n $wxstd ]] && cp "$wxstd" "$build/$lang/wxstd.mo"
+done
+
+version=$(sed -n 's/^project(Varimesh VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+x86_64-w64-mingw32-strip -o "$build/installer-varimesh.exe" "$build/varimesh.exe"
+makensis -V2 -DVERSION="$version" -DBUILD="$(readlink -f "$build")" \
+    -DOUTFILE="$(readlink -f "$build")/varimesh-setup.exe" windows/varimesh.nsi
+rm -f "$build/installer-varimesh.exe"
+ls -l "$build/varimesh.exe" "$build/varimesh-setup.exe"
