@@ -1,4 +1,4 @@
-// POSIX: the XDG data folder.
+// POSIX: the XDG data folder (user_data_win.cpp is the Windows one).
 #include "platform/user_data.h"
 
 #include <wx/filename.h>
