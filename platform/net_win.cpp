@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -250,6 +251,70 @@ bool PendingError(Socket s, int* error) {
     }
     *error = value;
     return true;
+}
+
+bool HostAnswersTcp(std::uint32_t addressNetworkOrder, const std::uint16_t* ports,
+                    std::size_t count, int timeoutMs) {
+    std::vector<Socket> pending;
+    bool answered = false;
+    for (std::size_t i = 0; i < count && !answered; ++i) {
+        const Socket s = OpenTcpSocket();
+        if (s == kInvalidSocket) continue;
+        if (!SetNonBlocking(s)) {
+            CloseSocket(s);
+            continue;
+        }
+        sockaddr_in a = MakeAddress(addressNetworkOrder, ports[i]);
+        if (::connect(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            answered = true;
+            CloseSocket(s);
+            continue;
+        }
+        const int error = ::WSAGetLastError();
+        if (error == WSAECONNREFUSED) {
+            answered = true;
+            CloseSocket(s);
+        } else if (error == WSAEWOULDBLOCK && pending.size() < FD_SETSIZE) {
+            pending.push_back(s);
+        } else {
+            CloseSocket(s);
+        }
+    }
+    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    while (!answered && !pending.empty()) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end) break;
+        const ULONGLONG left = end - now;
+        fd_set writeSet;
+        fd_set exceptSet;
+        FD_ZERO(&writeSet);
+        FD_ZERO(&exceptSet);
+        for (Socket s : pending) {
+            FD_SET(static_cast<SOCKET>(s), &writeSet);
+            FD_SET(static_cast<SOCKET>(s), &exceptSet);
+        }
+        timeval tv{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
+        // A connect that succeeded makes its socket writable; one that failed
+        // is reported in the exception set (Windows Sockets' way).
+        const int n = ::select(0, nullptr, &writeSet, &exceptSet, &tv);
+        if (n == SOCKET_ERROR || n == 0) break;
+        for (auto it = pending.begin(); it != pending.end();) {
+            const bool connected = FD_ISSET(static_cast<SOCKET>(*it), &writeSet) != 0;
+            const bool failed = FD_ISSET(static_cast<SOCKET>(*it), &exceptSet) != 0;
+            if (!connected && !failed) {
+                ++it;
+                continue;
+            }
+            int error = 0;
+            if (connected || (PendingError(*it, &error) && error == WSAECONNREFUSED)) {
+                answered = true;
+            }
+            CloseSocket(*it);
+            it = pending.erase(it);
+        }
+    }
+    for (Socket s : pending) CloseSocket(s);
+    return answered;
 }
 
 void SleepMs(unsigned milliseconds) { ::Sleep(milliseconds); }
