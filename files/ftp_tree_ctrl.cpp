@@ -3,18 +3,12 @@
 #include "files/ftp_tree_ctrl.h"
 
 #include "core/device_info.h"
-#include "core/protocol.h"
-#include "core/tcp_probe.h"
 #include "files/dnd_file.h"
-#include "files/page_dnd.h"
 #include "files/yes_all_dialog.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_listing.h"
 #include "ftp/ftp_transfer.h"
 #include "images/tree_images.h"
-#include "pages/page_firmware.h"
-#include "pages/page_local_ftp.h"
-#include "platform/net.h"
 #include "session/device_queries.h"
 
 #include <wx/filedlg.h>
@@ -28,6 +22,7 @@
 #include <wx/utils.h>
 
 wxDEFINE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
+wxDEFINE_EVENT(EVT_FTP_TREE_PATH_CHANGED, wxCommandEvent);
 
 namespace {
 
@@ -63,10 +58,12 @@ wxBEGIN_EVENT_TABLE(FTPTreeCtrl, wxTreeCtrl)
     EVT_COMMAND(0, EVT_FTP_TREE_RELIST, FTPTreeCtrl::OnRelist)
 wxEND_EVENT_TABLE()
 
-FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size)
+FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
+                         ListingStyle listing)
     : wxTreeCtrl(parent, wxID_ANY, position, size,
                  wxTR_HIDE_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT | wxTR_NO_LINES,
-                 wxDefaultValidator, "treeCtrl") {
+                 wxDefaultValidator, "treeCtrl"),
+      listing_(listing) {
     wxFont font = GetFont();
     font.SetPointSize(8);
     SetFont(font);
@@ -88,24 +85,22 @@ bool FTPTreeCtrl::IsDirectoryImage(int image) {
     return image == ICON_FOLDER || image == ICON_FOLDER_MARKED;
 }
 
-int FTPTreeCtrl::ConnectFtp(std::unique_ptr<FtpClient>& connection) {
-    connection.reset();
-    if (ProbeTcpPort(host_, kFtpPort, kProbeSeconds) != 0) {
-        ShowTopMostError(this, _("Error building FTP-connection to the device!"));
-        return 1;
-    }
-    platform::SleepMs(kPauseBeforeLogInMs);
-    connection = std::make_unique<FtpClient>();
-    if (!connection) return 2;
-    if (!user.empty()) connection->SetUser(user);
-    if (!password.empty()) connection->SetPassword(password);
-    if (!connection->Connect(host_, kFtpPort)) {
-        connection.reset();
-        return 3;
-    }
+void FTPTreeCtrl::SetCredentials(const wxString& user, const wxString& password) {
+    user_ = user;
+    password_ = password;
+}
+
+DeviceFtpSession FTPTreeCtrl::MakeSession() const {
     // The devices' FTP server only opens data connections to us (PORT).
-    connection->SetPassive(false);
-    return 0;
+    return DeviceFtpSession(host_, user_, password_, FtpTransferMode::kActive);
+}
+
+DeviceFtpResult FTPTreeCtrl::ConnectFtp(DeviceFtpSession& session) {
+    const DeviceFtpResult result = session.Open();
+    if (result == DeviceFtpResult::kNoServer) {
+        ShowTopMostError(this, _("Error building FTP-connection to the device!"));
+    }
+    return result;
 }
 
 void FTPTreeCtrl::AppendEntry(const wxTreeItemId& root, const wxString& name,
@@ -132,15 +127,15 @@ bool FTPTreeCtrl::ListDirectory() {
     bool ok = false;
     {
         wxCriticalSectionLocker lock(ftpLock);
-        std::unique_ptr<FtpClient> ftp;
-        if (ConnectFtp(ftp) != 0) {
+        DeviceFtpSession ftp = MakeSession();
+        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected) {
             if (generation == listGeneration_) AddRoot(_("Root"));
             return generation == listGeneration_ ? false : listed_;
         }
         Hide();
         Disable();
         ok = ftp->ChDir(path) && ftp->GetList(lines, wxEmptyString, true);
-        ftp->Close();
+        ftp.Close();
     }
     Enable();
     Show();
@@ -148,13 +143,14 @@ bool FTPTreeCtrl::ListDirectory() {
 
     const wxTreeItemId root = AddRoot(_("Root"));
     if (!ok) return false;
+    const bool localServer = listing_ == ListingStyle::kLocalServer;
     const std::size_t column =
-        localServerListing ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
+        localServer ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
     for (const wxString& line : lines) {
         ListingEntry entry;
         if (ParseListingLine(line, column, &entry)) AppendEntry(root, entry.name, entry.isDirectory);
     }
-    if (localServerListing && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
+    if (localServer && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
     SortChildren(root);
     listed_ = true;
     return true;
@@ -196,15 +192,12 @@ void FTPTreeCtrl::ListViaSession() {
     SortChildren(root);
 }
 
-void FTPTreeCtrl::UpdateParentPathDisplay() {
-    wxWindow* parent = GetParent();
-    if (auto* dnd = dynamic_cast<NBpageDnD*>(parent)) {
-        dnd->UpdatePathDisplay();
-    } else if (auto* firmware = dynamic_cast<NBpageFirmware*>(parent)) {
-        firmware->UpdatePathDisplay();
-    } else if (auto* local = dynamic_cast<NBpageLocalFTP*>(parent)) {
-        local->UpdatePathDisplay();
-    }
+void FTPTreeCtrl::TellPathChanged() {
+    wxCommandEvent changed(EVT_FTP_TREE_PATH_CHANGED, GetId());
+    changed.SetEventObject(this);
+    changed.SetString(path_);
+    // A command event: it travels up to the page at once.
+    ProcessWindowEvent(changed);
 }
 
 void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
@@ -215,7 +208,7 @@ void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
     // Relisting here would delete the item this event is about.
     wxCommandEvent relist(EVT_FTP_TREE_RELIST, 0);
     GetEventHandler()->AddPendingEvent(relist);
-    UpdateParentPathDisplay();
+    TellPathChanged();
     event.Skip();
 }
 
@@ -281,10 +274,10 @@ void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& nam
     bool ok = false;
     {
         wxCriticalSectionLocker lock(ftpLock);
-        std::unique_ptr<FtpClient> ftp;
-        if (ConnectFtp(ftp) == 0) {
-            ok = ftp->ChDir(path_) && ((*ftp).*command)(name);
-            ftp->Close();
+        DeviceFtpSession ftp = MakeSession();
+        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected) {
+            ok = ftp->ChDir(path_) && (ftp.Client().*command)(name);
+            ftp.Close();
         }
     }
     if (!ok) ShowError(this, error);
@@ -347,8 +340,8 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     bool connected = false;
     {
         wxCriticalSectionLocker lock(ftpLock);
-        std::unique_ptr<FtpClient> ftp;
-        if (ConnectFtp(ftp) == 0 && ftp->ChDir(path_)) {
+        DeviceFtpSession ftp = MakeSession();
+        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected && ftp->ChDir(path_)) {
             connected = true;
             // Not translated: the dialog's texts are fixed.
             wxProgressDialog progress("Varimesh", "Transfering file.", kProgressMaximum, this,
@@ -356,9 +349,9 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
             TransferHooks hooks;
             hooks.update = [&] { progress.Update(kDownloadProgress, CopyingMessage(name)); };
             hooks.cancelled = [&] { return progress.WasCancelled(); };
-            result = ReceiveFile(*ftp, name, out, hooks);
+            result = ReceiveFile(ftp.Client(), name, out, hooks);
         }
-        if (ftp) ftp->Close();
+        ftp.Close();
     }
     const bool written = out.Close();
 
@@ -385,16 +378,16 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     progress.Update(kDropProgress, _("Opening connection"));
     {
         wxCriticalSectionLocker lock(ftpLock);
-        std::unique_ptr<FtpClient> ftp;
+        DeviceFtpSession ftp = MakeSession();
         // Without the target directory the files would land wherever the
         // log-in left us; treat it like a failed connection.
-        if (ConnectFtp(ftp) != 0 || !ftp->ChDir(path_)) {
-            ftp.reset();
+        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected || !ftp->ChDir(path_)) {
+            ftp.Close();
             ShowTopMostError(this, _("Error transfering file(s)."));
             return false;
         }
         replaceMode_ = kAskEachFile;
-        dropConnection_ = ftp.get();
+        dropConnection_ = &ftp.Client();
         dropProgress_ = &progress;
         for (const wxString& path : paths) {
             if (!progress.Update(kDropProgress, CopyingMessage(path)) || progress.WasCancelled() ||
@@ -405,7 +398,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         }
         dropConnection_ = nullptr;
         dropProgress_ = nullptr;
-        ftp->Close();
+        ftp.Close();
     }
     ListDirectory();
     progress.Update(kProgressMaximum, _("Done."));

@@ -4,10 +4,8 @@
 
 #include "config/chip_ini.h"
 #include "core/device_info.h"
-#include "core/protocol.h"
-#include "core/tcp_probe.h"
+#include "ftp/device_ftp_session.h"
 #include "ftp/ftp_client.h"
-#include "platform/net.h"
 #include "session/device_queries.h"
 #include "session/session.h"
 
@@ -21,17 +19,15 @@ namespace {
 constexpr int kFirstProgressValue = 20;
 constexpr unsigned kProgressSpan = 80;
 
-// The FTP half of the test, on its own connection. False when the log-in
-// was refused.
-bool TestFtp(DeviceInfo& device) {
-    FtpClient ftp;
-    if (!ftpUser.empty()) ftp.SetUser(ftpUser);
-    if (!ftpPassword.empty()) ftp.SetPassword(ftpPassword);
-    if (!ftp.Connect(device.ipAddress)) return false;
+// The FTP half of the test, on the session the probe found. False when the
+// log-in was refused.
+bool TestFtp(DeviceFtpSession& session, DeviceInfo& device) {
+    if (!session.LogIn()) return false;
+    FtpClient& ftp = session.Client();
     device.hasDriveD = ftp.ChDir("/d:");
     device.hasDriveB = ftp.ChDir("/b:");
     LoadChipIni(ftp, device);
-    ftp.Close();
+    session.Close();
     return true;
 }
 
@@ -52,17 +48,18 @@ void TestShell(DeviceInfo& device) {
 // Runs the test on a copy of the record: socket waits may dispatch events, and
 // the record is written back only if the registry still holds the serial.
 void TestRecord(DeviceInfo& device) {
-    if (ProbeTcpPort(device.ipAddress, kFtpPort, kProbeSeconds) != 0) {
+    // The library's default transfer mode, unlike the file tree.
+    DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword, FtpTransferMode::kPassive);
+    if (!session.Probe()) {
         // Without an FTP server only the shell log-in is tried; no queries.
         device.ftpReachable = false;
         if (TestSessionLogIn(device.ipAddress) == 0) device.sessionFailed = false;
         return;
     }
-    platform::SleepMs(kPauseBeforeLogInMs);
     device.ftpReachable = true;
 
     wxCriticalSectionLocker lock(ftpLock);
-    if (!TestFtp(device)) {
+    if (!TestFtp(session, device)) {
         device.ftpLoginFailed = true;
         return;
     }
