@@ -1,6 +1,7 @@
 // Device list control of the Devices page.
 #include "device/device_list_ctrl.h"
 
+#include "core/device_status.h"
 #include "images/page_background.h"
 #include "images/status_images.h"
 
@@ -22,13 +23,15 @@ const ColumnInfo kColumns[DeviceListCtrl::kColumnCount] = {
     {wxTRANSLATE("FTP"), true, 35},
 };
 
-// A drive is judged only once the FTP log-in worked; before that its absence
-// says nothing, and a device we could not reach at all counts as failed.
-int DriveImage(bool present, const DeviceInfo& device) {
-    if (present) return kSymbolWorking;
-    if (device.ftpLoginFailed) return kSymbolFailed;
-    if (device.ftpReachable) return kSymbolAbsent;
-    return kSymbolFailed;
+int SymbolFor(DeviceStatus status) {
+    switch (status) {
+    case DeviceStatus::Working: return kSymbolWorking;
+    case DeviceStatus::Absent: return kSymbolAbsent;
+    case DeviceStatus::Failed: return kSymbolFailed;
+    case DeviceStatus::On: return kSymbolOn;
+    case DeviceStatus::None: break;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -56,28 +59,15 @@ DeviceListCtrl::DeviceListCtrl(wxWindow* parent)
     }
 }
 
-int DeviceListCtrl::RowImage(const DeviceInfo& device) {
-    if (!device.ftpReachable) return kSymbolAbsent;
-    return device.ftpLoginFailed ? kSymbolFailed : kSymbolWorking;
-}
+int DeviceListCtrl::RowImage(const DeviceInfo& device) { return SymbolFor(FtpServerStatus(device)); }
 
-int DeviceListCtrl::DhcpImage(const DeviceInfo& device) {
-    return device.dhcp ? kSymbolOn : -1;
-}
+int DeviceListCtrl::DhcpImage(const DeviceInfo& device) { return SymbolFor(DhcpStatus(device)); }
 
-int DeviceListCtrl::SdImage(const DeviceInfo& device) {
-    return DriveImage(device.hasDriveD, device);
-}
+int DeviceListCtrl::SdImage(const DeviceInfo& device) { return SymbolFor(SdCardStatus(device)); }
 
-int DeviceListCtrl::UsbImage(const DeviceInfo& device) {
-    return DriveImage(device.hasDriveB, device);
-}
+int DeviceListCtrl::UsbImage(const DeviceInfo& device) { return SymbolFor(UsbStorageStatus(device)); }
 
-int DeviceListCtrl::FtpImage(const DeviceInfo& device) {
-    if (device.ftpTestOk) return kSymbolWorking;
-    if (device.sessionFailed) return kSymbolFailed;
-    return device.ftpReachable ? kSymbolAbsent : kSymbolFailed;
-}
+int DeviceListCtrl::FtpImage(const DeviceInfo& device) { return SymbolFor(FtpClientStatus(device)); }
 
 void DeviceListCtrl::Fill() {
     DeleteAllItems();

@@ -1,0 +1,24 @@
+// The status a device record shows in the symbol columns of the device list
+// and in the service report: one set of rules for both, so a report never
+// says something the list does not show.
+#pragma once
+
+#include "core/device_info.h"
+
+enum class DeviceStatus {
+    Working,  // working or present
+    Absent,   // not present, or not known because the device is not reachable
+    Failed,   // failed
+    On,       // switched on (DHCP)
+    None,     // nothing to show (DHCP off)
+};
+
+// The FTP server: not reachable, log-in refused, or working.
+DeviceStatus FtpServerStatus(const DeviceInfo& device);
+// SD card (drive D) and USB storage (drive B). A drive is judged only once the
+// FTP log-in worked; a device we could not reach at all counts as failed.
+DeviceStatus SdCardStatus(const DeviceInfo& device);
+DeviceStatus UsbStorageStatus(const DeviceInfo& device);
+// The device's own FTP client test.
+DeviceStatus FtpClientStatus(const DeviceInfo& device);
+DeviceStatus DhcpStatus(const DeviceInfo& device);

@@ -1,0 +1,160 @@
+// Command line: search, connection test and the report's data on stdout.
+#include "report/command_line.h"
+
+#include "app/version.h"
+#include "core/device_info.h"
+#include "core/progress.h"
+#include "device/device_search.h"
+#include "report/service_report.h"
+#include "session/device_test.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/init.h>
+#include <wx/socket.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kExitFound = 0;
+constexpr int kExitError = 1;
+constexpr int kExitNoneFound = 2;
+
+const char* const kOwnOptions[] = {"--list", "--json", "--csv", "--no-test", "--address",
+                                   "--help", "-h",     "--version"};
+
+// The command line has no window and no event loop of its own.
+class CommandLineApp : public wxAppConsole {};
+
+// Progress of a long connection test on stderr, so stdout holds only the data.
+class StderrProgress : public ProgressSink {
+public:
+    void Update(int value, const wxString& message) override {
+        if (message == last_) return;
+        last_ = message;
+        wxString line = message;
+        line.Replace("\n", " ");
+        const wxScopedCharBuffer text = line.utf8_str();
+        std::fprintf(stderr, "[%3d%%] %s\n", value, text.data());
+    }
+
+private:
+    wxString last_;
+};
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Why a search failed, and what to do about it.
+const char* SearchFailureText(int result) {
+    switch (result) {
+    case 1: return "could not open a UDP socket for the search";
+    case 2: return "could not set up the search socket";
+    case 3:
+        return "could not use UDP port 8003 or send the search request: another program "
+               "(another Varimesh?) may hold port 8003, or no network adapter is up";
+    case 4: return "reading the answers failed";
+    default: return "the search failed";
+    }
+}
+
+void DescribeOptions(wxCmdLineParser& parser) {
+    static const wxCmdLineEntryDesc entries[] = {
+        {wxCMD_LINE_SWITCH, nullptr, "list", "search the network, test every device and list them",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "json", "with --list: print the report's data as JSON",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "csv", "with --list: print the report's data as CSV",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "no-test", "with --list: stop after the search",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "version", "print the version and end", wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, "h", "help", "print this help and end", wxCMD_LINE_VAL_NONE,
+         wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+    };
+    parser.SetDesc(entries);
+    parser.SetLogo(wxString::Format(
+        "Varimesh %s: finds and tests Varimesh-devices. Without options it opens the window.\n"
+        "Exit code: 0 at least one device found, 2 none found, 1 error.",
+        VARIMESH_VERSION));
+}
+
+int RunList(bool test, bool json, bool csv) {
+    const int search = SearchDevices();
+    if (search != 0) {
+        std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(search));
+        return kExitError;
+    }
+    if (test && !devices.IsEmpty()) {
+        StderrProgress progress;
+        TestAllDevices(0, &progress);
+    }
+    const std::vector<DeviceInfo> list = RegistrySnapshot();
+    if (json) {
+        Print(BuildReportJson(list, MakeReportHeader(), test));
+    } else if (csv) {
+        Print(BuildReportCsv(list, test, true));
+    } else {
+        Print(BuildReportTable(list, test));
+    }
+    std::fflush(stdout);
+    if (list.empty()) {
+        std::fprintf(stderr,
+                     "varimesh: no device answered the search. Check the cable and that "
+                     "incoming UDP port 8003 is not blocked by a firewall.\n");
+        return kExitNoneFound;
+    }
+    return kExitFound;
+}
+
+}  // namespace
+
+bool IsCommandLineRun(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : kOwnOptions) {
+            const std::size_t length = std::strlen(option);
+            if (std::strncmp(argv[i], option, length) == 0 &&
+                (argv[i][length] == '\0' || argv[i][length] == '=')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int RunCommandLine(int argc, char** argv) {
+    wxApp::SetInstance(new CommandLineApp);
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk()) {
+        std::fprintf(stderr, "varimesh: the program library could not start.\n");
+        return kExitError;
+    }
+    wxCmdLineParser parser(argc, argv);
+    DescribeOptions(parser);
+    switch (parser.Parse(true)) {
+    case -1: return kExitFound;  // --help was given and printed
+    case 0: break;
+    default: return kExitError;  // the parser said what was wrong
+    }
+    if (parser.Found("version")) {
+        std::printf("Varimesh %s\n", VARIMESH_VERSION);
+        return kExitFound;
+    }
+    const bool json = parser.Found("json");
+    const bool csv = parser.Found("csv");
+    if (!parser.Found("list")) {
+        std::fprintf(stderr, "varimesh: --json, --csv and --no-test go with --list.\n");
+        return kExitError;
+    }
+    if (json && csv) {
+        std::fprintf(stderr, "varimesh: choose one of --json and --csv.\n");
+        return kExitError;
+    }
+    wxSocketBase::Initialize();
+    const int code = RunList(!parser.Found("no-test"), json, csv);
+    wxSocketBase::Shutdown();
+    return code;
+}

@@ -1,0 +1,470 @@
+// Service report: CSV, HTML, JSON and a text table of the registry.
+#include "report/service_report.h"
+
+#include "app/version.h"
+#include "config/device_options_rules.h"
+#include "core/device_status.h"
+#include "device/device_search.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Device text is 8-bit on the wire; anything that is no printable character
+// (C0 controls, DEL, a stray NUL kept from a file) is shown as U+FFFD so it
+// can neither break a format nor hide in it.
+wxString Printable(const wxString& text) {
+    wxString out;
+    out.reserve(text.length());
+    for (const wxUniChar c : text) {
+        const wxUniChar::value_type v = c.GetValue();
+        if (v == '\t') {
+            out += ' ';
+        } else if (v < 0x20 || v == 0x7F || (v >= 0x80 && v < 0xA0)) {
+            out += wxUniChar(0xFFFD);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Utf8(const wxString& text) {
+    // The buffer may point into the string's own conversion cache: keep the
+    // string alive until the bytes are copied.
+    const wxString printable = Printable(text);
+    const wxScopedCharBuffer buffer = printable.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+// The words a status gets in each column, in English; the window translates
+// them, the command line keeps them.
+struct StatusWords {
+    const char* working;
+    const char* absent;
+    const char* failed;
+};
+
+const StatusWords kFtpServerWords = {wxTRANSLATE("working"), wxTRANSLATE("not reachable"),
+                                     wxTRANSLATE("log-in refused")};
+const StatusWords kDriveWords = {wxTRANSLATE("present"), wxTRANSLATE("not present"),
+                                 wxTRANSLATE("not checked")};
+const StatusWords kFtpClientWords = {wxTRANSLATE("passed"), wxTRANSLATE("no result"),
+                                     wxTRANSLATE("failed")};
+
+const char* StatusWord(DeviceStatus status, const StatusWords& words) {
+    switch (status) {
+    case DeviceStatus::Working: return words.working;
+    case DeviceStatus::Absent: return words.absent;
+    case DeviceStatus::Failed: return words.failed;
+    case DeviceStatus::On: return wxTRANSLATE("on");
+    case DeviceStatus::None: return wxTRANSLATE("off");
+    }
+    return "";
+}
+
+// The colours of the list symbols, for the HTML report.
+const char* StatusColour(DeviceStatus status) {
+    switch (status) {
+    case DeviceStatus::Working: return "#b5d334";
+    case DeviceStatus::Absent: return "#c8c8c8";
+    case DeviceStatus::Failed: return "#f39a2b";
+    case DeviceStatus::On: return "#3dbb4a";
+    case DeviceStatus::None: return "#ffffff";
+    }
+    return "#ffffff";
+}
+
+const char* LampWord(LampState lamp) {
+    switch (lamp) {
+    case LampState::Good: return wxTRANSLATE("good");
+    case LampState::Bad: return wxTRANSLATE("too many errors");
+    case LampState::NoInformation: return wxTRANSLATE("no information");
+    }
+    return "";
+}
+
+const char* LampColour(LampState lamp) {
+    switch (lamp) {
+    case LampState::Good: return "#3dbb4a";
+    case LampState::Bad: return "#e03c31";
+    case LampState::NoInformation: return "#c8c8c8";
+    }
+    return "#c8c8c8";
+}
+
+wxString Count(std::int32_t value) {
+    return value < 0 ? wxString() : wxString::Format("%ld", static_cast<long>(value));
+}
+
+// The error share in per cent with one decimal, or "" when nothing can be said.
+wxString ErrorRate(const DeviceInfo& device) {
+    if (StatisticsLamp(device) == LampState::NoInformation) return wxString();
+    const double total = static_cast<double>(static_cast<std::uint32_t>(device.rxCount)) +
+                         static_cast<double>(static_cast<std::uint32_t>(device.txCount));
+    if (total <= 0) return wxString();
+    return wxString::FromCDouble(100.0 * device.errorCount / total, 1) + "%";
+}
+
+wxString YesNo(bool value, const std::function<wxString(const char*)>& word) {
+    return word(value ? wxTRANSLATE("yes") : wxTRANSLATE("no"));
+}
+
+// One field of the report: its heading, and how to get its text for a device
+// (already in the chosen language).
+// Where a field's value comes from: the search answer, or the connection test
+// (a status symbol or another result), which a run without the test lacks.
+enum class Source { Search, TestStatus, Test };
+
+struct Field {
+    const char* heading;
+    Source source;
+    std::function<wxString(const DeviceInfo&, const std::function<wxString(const char*)>&)> text;
+};
+
+using Word = std::function<wxString(const char*)>;
+
+const std::vector<Field>& Fields() {
+    static const std::vector<Field> fields = {
+        {wxTRANSLATE("Serial number"), Source::Search, [](const DeviceInfo& d, const Word&) { return d.serialText; }},
+        {wxTRANSLATE("Name"), Source::Search, [](const DeviceInfo& d, const Word&) { return d.name; }},
+        {wxTRANSLATE("IP address"), Source::Search, [](const DeviceInfo& d, const Word&) { return d.ipAddress; }},
+        {wxTRANSLATE("Netmask"), Source::Search, [](const DeviceInfo& d, const Word&) { return d.netmask; }},
+        {wxTRANSLATE("Gateway"), Source::Search, [](const DeviceInfo& d, const Word&) { return d.gateway; }},
+        {wxTRANSLATE("DHCP"), Source::Search,
+         [](const DeviceInfo& d, const Word& w) { return w(StatusWord(DhcpStatus(d), kDriveWords)); }},
+        {wxTRANSLATE("FTP server"), Source::TestStatus,
+         [](const DeviceInfo& d, const Word& w) {
+             return w(StatusWord(FtpServerStatus(d), kFtpServerWords));
+         }},
+        {wxTRANSLATE("SD card"), Source::TestStatus,
+         [](const DeviceInfo& d, const Word& w) { return w(StatusWord(SdCardStatus(d), kDriveWords)); }},
+        {wxTRANSLATE("USB storage"), Source::TestStatus,
+         [](const DeviceInfo& d, const Word& w) {
+             return w(StatusWord(UsbStorageStatus(d), kDriveWords));
+         }},
+        {wxTRANSLATE("FTP client test"), Source::TestStatus,
+         [](const DeviceInfo& d, const Word& w) {
+             return w(StatusWord(FtpClientStatus(d), kFtpClientWords));
+         }},
+        {wxTRANSLATE("Version"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.versionText; }},
+        {wxTRANSLATE("RTOS version"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.rtosVersion; }},
+        {wxTRANSLATE("Bytes received"), Source::Test, [](const DeviceInfo& d, const Word&) { return Count(d.rxCount); }},
+        {wxTRANSLATE("Bytes sent"), Source::Test, [](const DeviceInfo& d, const Word&) { return Count(d.txCount); }},
+        {wxTRANSLATE("Errors"), Source::Test, [](const DeviceInfo& d, const Word&) { return Count(d.errorCount); }},
+        {wxTRANSLATE("Error rate"), Source::Test, [](const DeviceInfo& d, const Word&) { return ErrorRate(d); }},
+        {wxTRANSLATE("Serial link"), Source::Test,
+         [](const DeviceInfo& d, const Word& w) { return w(LampWord(StatisticsLamp(d))); }},
+        {wxTRANSLATE("CHIP.INI read"), Source::Test,
+         [](const DeviceInfo& d, const Word& w) { return YesNo(d.chipIniLoaded, w); }},
+        {wxTRANSLATE("Boot file"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniBootFile; }},
+        {wxTRANSLATE("Boot from file"), Source::Test,
+         [](const DeviceInfo& d, const Word& w) { return YesNo(d.iniSync, w); }},
+        {wxTRANSLATE("Boot file found"), Source::Test,
+         [](const DeviceInfo& d, const Word&) { return ShownBootFile(d).text; }},
+        {wxTRANSLATE("Device name (CHIP.INI)"), Source::Test,
+         [](const DeviceInfo& d, const Word&) { return d.iniDeviceName; }},
+        {wxTRANSLATE("Baud rate"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniBaudrate; }},
+        {wxTRANSLATE("IP address (CHIP.INI)"), Source::Test,
+         [](const DeviceInfo& d, const Word&) { return d.iniIpAddress; }},
+        {wxTRANSLATE("Netmask (CHIP.INI)"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniNetmask; }},
+        {wxTRANSLATE("Gateway (CHIP.INI)"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniGateway; }},
+        {wxTRANSLATE("DHCP (CHIP.INI)"), Source::Test,
+         [](const DeviceInfo& d, const Word& w) {
+             return d.chipIniLoaded ? YesNo(d.iniDhcp, w) : wxString();
+         }},
+        {wxTRANSLATE("Drive B (USB) enabled"), Source::Test,
+         [](const DeviceInfo& d, const Word& w) {
+             return d.chipIniLoaded ? YesNo(d.driveBEnabled, w) : wxString();
+         }},
+        {wxTRANSLATE("Drive D (SD) enabled"), Source::Test,
+         [](const DeviceInfo& d, const Word& w) {
+             return d.chipIniLoaded ? YesNo(d.driveDEnabled, w) : wxString();
+         }},
+        {wxTRANSLATE("Drive Z (FTP) enabled"), Source::Test,
+         [](const DeviceInfo& d, const Word& w) {
+             return d.chipIniLoaded ? YesNo(d.driveZEnabled, w) : wxString();
+         }},
+        {wxTRANSLATE("FTP server IP"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpServerIp; }},
+        {wxTRANSLATE("FTP user"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpUser; }},
+        {wxTRANSLATE("FTP NOOP time"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpNoopTime; }},
+    };
+    return fields;
+}
+
+// JSON keys of the fields, in the same order: stable for scripts.
+const char* const kJsonKeys[] = {
+    "serial",        "name",         "ip",           "netmask",       "gateway",
+    "dhcp",          "ftp_server",   "sd_card",      "usb_storage",   "ftp_client_test",
+    "version",       "rtos_version", "rx_bytes",     "tx_bytes",      "errors",
+    "error_rate",    "serial_link",  "chip_ini_read", "boot_file",    "boot_from_file",
+    "boot_file_found", "ini_name",   "ini_baudrate", "ini_ip",        "ini_netmask",
+    "ini_gateway",   "ini_dhcp",     "ini_drive_b",  "ini_drive_d",   "ini_drive_z",
+    "ini_ftp_server_ip", "ini_ftp_user", "ini_ftp_noop_time",
+};
+
+wxString FieldText(const Field& field, const DeviceInfo& device, const Word& word, bool tested) {
+    if (!tested && field.source == Source::TestStatus) return word(wxTRANSLATE("not tested"));
+    if (!tested && field.source == Source::Test) return wxString();
+    return field.text(device, word);
+}
+
+const Word kEnglish = [](const char* text) { return wxString(text); };
+const Word kTranslated = [](const char* text) { return wxGetTranslation(text); };
+
+wxString Translated(const char* text) { return wxGetTranslation(text); }
+
+std::string HtmlCell(const wxString& text) { return "<td>" + EscapeHtml(text) + "</td>"; }
+
+std::string HtmlStatusCell(DeviceStatus status, const StatusWords& words) {
+    return std::string("<td class=\"status\" style=\"background:") + StatusColour(status) + "\">" +
+           EscapeHtml(Translated(StatusWord(status, words))) + "</td>";
+}
+
+std::string HtmlDetailRow(const char* heading, const wxString& value) {
+    return "<tr><th>" + EscapeHtml(Translated(heading)) + "</th>" + HtmlCell(value) + "</tr>\n";
+}
+
+}  // namespace
+
+ReportHeader MakeReportHeader() {
+    ReportHeader header;
+    header.when = wxDateTime::Now();
+    header.workstation = wxGetHostName();
+    header.addresses = FormatLocalAddresses();
+    header.version = VARIMESH_VERSION;
+    return header;
+}
+
+std::vector<DeviceInfo> RegistrySnapshot() {
+    std::vector<DeviceInfo> list;
+    for (const DeviceInfo& device : devices) list.push_back(device);
+    return list;
+}
+
+std::string EscapeHtml(const wxString& text) {
+    std::string out;
+    for (const char c : Utf8(text)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string EscapeJson(const wxString& text) {
+    std::string out;
+    for (const char c : Utf8(text)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '<': out += "\\u003c"; break;  // safe inside a <script> block too
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string CsvField(const wxString& text) {
+    std::string value = Utf8(text);
+    // Spreadsheet programs run a cell that starts with one of these as a
+    // formula; a device name like "=cmd|..." must stay text. Numbers we write
+    // ourselves (a count, "-1") are left alone.
+    const bool number = !value.empty() &&
+                        value.find_first_not_of("0123456789.-%") == std::string::npos &&
+                        value.find_first_of("0123456789") != std::string::npos;
+    if (!value.empty() && std::strchr("=+-@\t\r", value[0]) != nullptr && !number) {
+        value.insert(0, 1, '\'');
+    }
+    std::string out = "\"";
+    for (const char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string BuildReportCsv(const std::vector<DeviceInfo>& devices, bool tested, bool untranslated) {
+    const Word& word = untranslated ? kEnglish : kTranslated;
+    std::string out = "\xEF\xBB\xBF";
+    const auto& fields = Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        out += CsvField(word(fields[i].heading));
+    }
+    out += "\r\n";
+    for (const DeviceInfo& device : devices) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out += ',';
+            out += CsvField(FieldText(fields[i], device, word, tested));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string BuildReportJson(const std::vector<DeviceInfo>& devices, const ReportHeader& header,
+                            bool tested) {
+    static_assert(sizeof kJsonKeys / sizeof kJsonKeys[0] == 33, "one key per field");
+    const auto& fields = Fields();
+    std::string out = "{\n";
+    out += "  \"program\": \"Varimesh\",\n";
+    out += "  \"version\": \"" + EscapeJson(header.version) + "\",\n";
+    out += "  \"time\": \"" + EscapeJson(header.when.FormatISOCombined(' ')) + "\",\n";
+    out += "  \"workstation\": \"" + EscapeJson(header.workstation) + "\",\n";
+    out += "  \"addresses\": \"" + EscapeJson(header.addresses) + "\",\n";
+    out += std::string("  \"tested\": ") + (tested ? "true" : "false") + ",\n";
+    out += "  \"devices\": [";
+    bool first = true;
+    for (const DeviceInfo& device : devices) {
+        out += first ? "\n    {" : ",\n    {";
+        first = false;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out += ", ";
+            out += std::string("\"") + kJsonKeys[i] + "\": \"" +
+                   EscapeJson(FieldText(fields[i], device, kEnglish, tested)) + "\"";
+        }
+        out += "}";
+    }
+    out += devices.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+std::string BuildReportTable(const std::vector<DeviceInfo>& devices, bool tested) {
+    // Serial, name, IP, netmask, gateway, DHCP, FTP server, SD, USB, FTP client.
+    const std::size_t shown[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const auto& fields = Fields();
+    std::vector<std::vector<wxString>> rows;
+    std::vector<wxString> headings;
+    for (std::size_t i : shown) headings.push_back(fields[i].heading);
+    rows.push_back(headings);
+    for (const DeviceInfo& device : devices) {
+        std::vector<wxString> row;
+        for (std::size_t i : shown) row.push_back(Printable(FieldText(fields[i], device, kEnglish, tested)));
+        rows.push_back(row);
+    }
+    std::vector<std::size_t> widths(headings.size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].length());
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        wxString line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size()) line += wxString(' ', widths[c] - row[c].length() + 2);
+        }
+        out += Utf8(line) + "\n";
+    }
+    return out;
+}
+
+std::string BuildReportHtml(const std::vector<DeviceInfo>& devices, const ReportHeader& header) {
+    std::string out;
+    out += "<!DOCTYPE html>\n<html lang=\"" + EscapeHtml(_("en")) + "\">\n<head>\n";
+    out += "<meta charset=\"utf-8\">\n";
+    out += "<title>" + EscapeHtml(_("Varimesh service report")) + "</title>\n";
+    out += "<style>\n"
+           "body { font-family: sans-serif; font-size: 10pt; margin: 1.5em; color: #111; }\n"
+           "h1 { font-size: 16pt; margin-bottom: 0.2em; }\n"
+           "h2 { font-size: 12pt; margin-top: 1.6em; border-bottom: 1px solid #888; }\n"
+           "table { border-collapse: collapse; margin-top: 0.6em; }\n"
+           "th, td { border: 1px solid #999; padding: 2px 6px; text-align: left; vertical-align: top; }\n"
+           "thead th { background: #dde4ee; }\n"
+           "table.details th { background: #f2f2f2; font-weight: normal; width: 16em; }\n"
+           "td.status { white-space: nowrap; }\n"
+           "p.meta { margin: 0.1em 0; }\n"
+           "section.device { page-break-inside: avoid; }\n"
+           "@media print { body { margin: 0; } }\n"
+           "</style>\n</head>\n<body>\n";
+    out += "<h1>" + EscapeHtml(_("Varimesh service report")) + "</h1>\n";
+    out += "<p class=\"meta\">" + EscapeHtml(_("Date and time:")) + " " +
+           EscapeHtml(header.when.Format("%Y-%m-%d %H:%M:%S")) + "</p>\n";
+    out += "<p class=\"meta\">" + EscapeHtml(_("Workstation:")) + " " + EscapeHtml(header.workstation) +
+           " (" + EscapeHtml(header.addresses) + ")</p>\n";
+    out += "<p class=\"meta\">" + EscapeHtml(_("Program version:")) + " Varimesh " +
+           EscapeHtml(header.version) + "</p>\n";
+    out += "<p class=\"meta\">" +
+           EscapeHtml(wxString::Format(_("Devices found: %zu"), devices.size())) + "</p>\n";
+
+    if (devices.empty()) {
+        out += "<p>" + EscapeHtml(_("No device answered the search.")) + "</p>\n";
+    } else {
+        out += "<table class=\"devices\">\n<thead><tr>";
+        const char* const headings[] = {wxTRANSLATE("Serial number"), wxTRANSLATE("Name"),
+                                        wxTRANSLATE("IP address"),    wxTRANSLATE("Netmask"),
+                                        wxTRANSLATE("Gateway"),       wxTRANSLATE("DHCP"),
+                                        wxTRANSLATE("FTP server"),    wxTRANSLATE("SD card"),
+                                        wxTRANSLATE("USB storage"),   wxTRANSLATE("FTP client test")};
+        for (const char* heading : headings) out += "<th>" + EscapeHtml(Translated(heading)) + "</th>";
+        out += "</tr></thead>\n<tbody>\n";
+        for (const DeviceInfo& d : devices) {
+            out += "<tr>" + HtmlCell(d.serialText) + HtmlCell(d.name) + HtmlCell(d.ipAddress) +
+                   HtmlCell(d.netmask) + HtmlCell(d.gateway) + HtmlStatusCell(DhcpStatus(d), kDriveWords) +
+                   HtmlStatusCell(FtpServerStatus(d), kFtpServerWords) +
+                   HtmlStatusCell(SdCardStatus(d), kDriveWords) +
+                   HtmlStatusCell(UsbStorageStatus(d), kDriveWords) +
+                   HtmlStatusCell(FtpClientStatus(d), kFtpClientWords) + "</tr>\n";
+        }
+        out += "</tbody>\n</table>\n";
+    }
+
+    const auto& fields = Fields();
+    for (const DeviceInfo& d : devices) {
+        out += "<section class=\"device\">\n<h2>" + EscapeHtml(d.serialText) + " &ndash; " +
+               EscapeHtml(d.name) + " (" + EscapeHtml(d.ipAddress) + ")</h2>\n";
+        out += "<table class=\"details\">\n";
+        // The overview table already has the first ten fields.
+        for (std::size_t i = 10; i < fields.size(); ++i) {
+            const wxString value = fields[i].text(d, kTranslated);
+            if (std::strcmp(fields[i].heading, wxTRANSLATE("Serial link")) == 0) {
+                const LampState lamp = StatisticsLamp(d);
+                out += "<tr><th>" + EscapeHtml(Translated(fields[i].heading)) +
+                       "</th><td class=\"status\" style=\"background:" + LampColour(lamp) + "\">" +
+                       EscapeHtml(value) + "</td></tr>\n";
+            } else {
+                out += HtmlDetailRow(fields[i].heading, value);
+            }
+        }
+        out += "</table>\n</section>\n";
+    }
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+ReportWriteResult WriteReportFile(const wxString& path, const std::string& bytes) {
+    const wxFileName target(path);
+    const wxString temporary =
+        target.GetPathWithSep() + "." + target.GetFullName() + wxString::Format(".%lu.part", wxGetProcessId());
+    {
+        wxFFile file;
+        {
+            wxLogNull quiet;  // the caller tells the user
+            if (!file.Open(temporary, "wb")) return ReportWriteResult::CannotCreate;
+        }
+        const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Flush();
+        if (!file.Close() || !written) {
+            wxRemoveFile(temporary);
+            return ReportWriteResult::CannotWrite;
+        }
+    }
+    if (!wxRenameFile(temporary, path, true)) {
+        wxRemoveFile(temporary);
+        return ReportWriteResult::CannotReplace;
+    }
+    return ReportWriteResult::Written;
+}

@@ -1,0 +1,199 @@
+#!/usr/bin/python3
+"""`varimesh --list` inside the virtual LAN of tests/lan/scenarios/cli.json:
+
+  tests/lan/lan run tests/lan/scenarios/cli.json -- /usr/bin/python3 tests/cli/cli_test.py build/varimesh
+
+The JSON output is checked field by field against the simulators'
+configuration and CHIP.INI; the CSV output with Python's csv reader, including
+a device whose name would be a spreadsheet formula; the exit codes for none
+found and for port 8003 held by another program. Ends with "N passed, M failed".
+"""
+
+import csv
+import io
+import json
+import os
+import socket
+import subprocess
+import sys
+import traceback
+
+STATE = os.environ.get("VARIMESH_LAN")
+LANCTL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lan", "lanctl")
+PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+HOSTILE_NAME = "=cmd|'/Ccalc'!A0"
+# A run with the silent shell is bounded by the session timeouts of its queries.
+RUN_LIMIT_S = 240
+
+passed = failed = 0
+
+
+def check(what, cond, detail=""):
+    global passed, failed
+    if cond:
+        passed += 1
+    else:
+        failed += 1
+        print("FAIL: %s %s" % (what, detail))
+
+
+GROUPS = []
+
+
+def group(fn):
+    """Registers a group of checks; main runs them in order."""
+    GROUPS.append(fn)
+    return fn
+
+
+def run_group(fn):
+    print("--", fn.__name__, flush=True)
+    try:
+        fn()
+    except Exception:
+        check(fn.__name__ + " raised", False, traceback.format_exc())
+
+
+def lanctl(*args):
+    r = subprocess.run([LANCTL] + list(args), stdout=subprocess.PIPE, timeout=30)
+    if r.returncode != 0:
+        raise RuntimeError("lanctl %s: exit %d" % (" ".join(args), r.returncode))
+    return r.stdout.decode()
+
+
+def varimesh(*args):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)  # the command line must not need a display
+    env.pop("WAYLAND_DISPLAY", None)
+    return subprocess.run([PROGRAM] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=RUN_LIMIT_S, env=env)
+
+
+def chip_ini(device):
+    """The device's CHIP.INI keys as its drive A holds them."""
+    path = os.path.join(STATE, "fs", device, "a:", "CHIP.INI")
+    keys, section = {}, ""
+    with open(path, "rb") as f:
+        for raw in f.read().decode("latin-1").splitlines():
+            line = raw.strip()
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif "=" in line and not line.startswith(";"):
+                k, v = line.split("=", 1)
+                keys["%s/%s" % (section, k.strip())] = v.strip()
+    return keys
+
+
+def by_serial(devices):
+    return {d["serial"]: d for d in devices}
+
+
+@group
+def json_report_matches_the_devices():
+    r = varimesh("--list", "--json")
+    check("exit code 0 with devices", r.returncode == 0, "%d %s" % (r.returncode, r.stderr[-400:]))
+    report = json.loads(r.stdout.decode("utf-8"))
+    check("program and version", report["program"] == "Varimesh" and report["version"] == "1.06")
+    devs = by_serial(report["devices"])
+    check("three devices in serial order", [d["serial"] for d in report["devices"]] == ["2A", "2B", "2C"],
+          str(list(devs)))
+
+    healthy = devs["2A"]
+    expected = {
+        "name": "healthy", "ip": "198.18.0.10", "netmask": "255.255.255.0",
+        "gateway": "198.18.0.254", "dhcp": "off", "ftp_server": "working", "sd_card": "present",
+        "usb_storage": "present", "ftp_client_test": "passed", "version": "1.23",
+        "rtos_version": "1.10 SC143 Varimesh", "rx_bytes": "1000", "tx_bytes": "1000",
+        "errors": "100", "error_rate": "5.0%", "serial_link": "too many errors",
+        "chip_ini_read": "yes",
+    }
+    for key, value in expected.items():
+        check("healthy " + key, healthy.get(key) == value, "%r != %r" % (healthy.get(key), value))
+    ini = chip_ini("healthy")
+    for key, ini_key in (("ini_ip", "IP/ADDRESS"), ("ini_netmask", "IP/NETMASK"),
+                         ("ini_gateway", "IP/GATEWAY"), ("ini_name", "DEVICE/NAME"),
+                         ("ini_ftp_user", "FTP/USER"), ("ini_ftp_server_ip", "FTP/SERVERIP")):
+        if ini_key in ini:
+            check("healthy " + key, healthy.get(key) == ini[ini_key],
+                  "%r != %r" % (healthy.get(key), ini[ini_key]))
+    check("the FTP password is never reported",
+          all("password" not in k for k in healthy) and
+          all(ini.get("FTP/PASSWORD", "\0") not in v for v in healthy.values() if v))
+
+    noftp = devs["2B"]
+    for key, value in {"dhcp": "on", "ftp_server": "not reachable", "sd_card": "not checked",
+                       "usb_storage": "not checked", "chip_ini_read": "no", "version": ""}.items():
+        check("noftp " + key, noftp.get(key) == value, "%r != %r" % (noftp.get(key), value))
+
+    silent = devs["2C"]
+    for key, value in {"name": HOSTILE_NAME, "ftp_server": "working", "sd_card": "present",
+                       "usb_storage": "not present", "ftp_client_test": "failed",
+                       "version": ""}.items():
+        check("silent shell " + key, silent.get(key) == value, "%r != %r" % (silent.get(key), value))
+
+
+@group
+def csv_parses_and_formulas_stay_text():
+    r = varimesh("--list", "--csv", "--no-test")
+    check("exit code 0", r.returncode == 0, r.stderr[-400:])
+    check("UTF-8 with BOM", r.stdout.startswith(b"\xef\xbb\xbf"))
+    rows = list(csv.reader(io.StringIO(r.stdout.decode("utf-8-sig"), newline="")))
+    check("header and three rows", len(rows) == 4, str(rows))
+    header = rows[0]
+    check("header names the fields", header[:3] == ["Serial number", "Name", "IP address"], str(header))
+    check("every row as wide as the header", all(len(row) == len(header) for row in rows))
+    names = {row[0]: row[1] for row in rows[1:]}
+    check("formula name prefixed with an apostrophe", names.get("2C") == "'" + HOSTILE_NAME,
+          repr(names.get("2C")))
+    check("no cell starts a formula",
+          all(not cell.startswith(("=", "+", "@")) for row in rows for cell in row))
+
+
+@group
+def plain_table():
+    r = varimesh("--list", "--no-test")
+    lines = r.stdout.decode("utf-8").splitlines()
+    check("exit code 0", r.returncode == 0)
+    check("heading and one line per device", len(lines) == 4 and lines[0].startswith("Serial number"),
+          str(lines))
+
+
+@group
+def port_8003_held():
+    holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    holder.bind(("0.0.0.0", 8003))
+    try:
+        r = varimesh("--list", "--no-test")
+    finally:
+        holder.close()
+    check("exit code 1", r.returncode == 1, "%d" % r.returncode)
+    check("reason names port 8003", b"8003" in r.stderr, r.stderr.decode(errors="replace"))
+    check("nothing on stdout", r.stdout == b"", repr(r.stdout[:200]))
+
+
+@group
+def none_found():
+    for dev in ("healthy", "noftp", "silent"):
+        lanctl("set", dev, "search_reply", "false")
+    try:
+        r = varimesh("--list")
+    finally:
+        for dev in ("healthy", "noftp", "silent"):
+            lanctl("unset", dev, "search_reply")
+    check("exit code 2", r.returncode == 2, "%d" % r.returncode)
+    check("stderr says what to check", b"firewall" in r.stderr, r.stderr.decode(errors="replace"))
+
+
+def main():
+    if not STATE or not os.path.isfile(PROGRAM):
+        print("run me inside the virtual LAN with the program's path: see the docstring")
+        return 2
+    lanctl("set", "silent", "name", json.dumps(HOSTILE_NAME))
+    for fn in GROUPS:
+        run_group(fn)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
