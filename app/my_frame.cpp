@@ -12,6 +12,7 @@
 #include "pages/page_firmware.h"
 #include "pages/page_local_ftp.h"
 #include "platform/net.h"
+#include "report/save_report_ui.h"
 
 #include <wx/config.h>
 #include <wx/menu.h>
@@ -30,6 +31,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(wxID_ABOUT, MyFrame::OnAbout)
     EVT_MENU(ID_CHANGE_LANGUAGE, MyFrame::OnChangeLanguage)
     EVT_MENU(ID_SEARCH_ADDRESSES, MyFrame::OnSearchAddresses)
+    EVT_MENU(ID_SAVE_REPORT, MyFrame::OnSaveReport)
     EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, MyFrame::OnPageChanged)
 wxEND_EVENT_TABLE()
 
@@ -52,6 +54,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     auto* fileMenu = new wxMenu;
     fileMenu->Append(ID_SEARCH_ADDRESSES, _("&Search addresses ..."),
                      _("Addresses and subnets that every search also reaches"));
+    fileMenu->Append(ID_SAVE_REPORT, _("Save &report ...\tCtrl-S"),
+                     _("Save the devices and their test results as a web page or spreadsheet"));
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, _("E&xit\tAlt-X"), wxEmptyString);
     auto* menuBar = new wxMenuBar;
@@ -126,6 +130,8 @@ void MyFrame::OnChangeLanguage(wxCommandEvent&) {
     wxMessageBox("You have to restart Varimesh to take effect of the newly choosen language.",
                  _("Information"), wxOK | wxICON_EXCLAMATION, nullptr);
 }
+
+void MyFrame::OnSaveReport(wxCommandEvent&) { SaveServiceReport(this); }
 
 void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
     // Only react to our own notebook; nested book controls would bubble up here.

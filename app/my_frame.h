@@ -11,7 +11,8 @@ class NBpageFirmware;
 class NBpageLocalFTP;
 class wxBitmap;
 
-enum { ID_CHANGE_LANGUAGE = 5015, ID_SEARCH_ADDRESSES = 5016 };
+enum { ID_CHANGE_LANGUAGE = 5015, ID_SEARCH_ADDRESSES = 5016,
+       ID_SAVE_REPORT = 5017 };
 
 class MyFrame : public wxFrame {
 public:
@@ -34,6 +35,7 @@ private:
     void OnAbout(wxCommandEvent& event);
     void OnChangeLanguage(wxCommandEvent& event);
     void OnSearchAddresses(wxCommandEvent& event);
+    void OnSaveReport(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
 
     wxNotebook* notebook_ = nullptr;

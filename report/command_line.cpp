@@ -1,6 +1,7 @@
 // Command line: search, connection test and the report's data on stdout.
 #include "report/command_line.h"
 
+#include "app/settings.h"
 #include "app/version.h"
 #include "core/device_info.h"
 #include "core/progress.h"
@@ -10,11 +11,13 @@
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
+#include <wx/fileconf.h>
 #include <wx/init.h>
 #include <wx/socket.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -53,9 +56,13 @@ const char* SearchFailureText(int result) {
     case 1: return "could not open a UDP socket for the search";
     case 2: return "could not set up the search socket";
     case 3:
-        return "could not use UDP port 8003 or send the search request: another program "
-               "(another Varimesh?) may hold port 8003, or no network adapter is up";
+        return "UDP port 8003 is held by another program (another Varimesh?); close it and "
+               "try again";
     case 4: return "reading the answers failed";
+    case 5:
+        return "no network adapter is up; connect the cable to the devices' network, or give "
+               "the devices' addresses with --address";
+    case 6: return "the search request could not be sent on any adapter or to any address";
     default: return "the search failed";
     }
 }
@@ -70,6 +77,10 @@ void DescribeOptions(wxCmdLineParser& parser) {
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "no-test", "with --list: stop after the search",
          wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, nullptr, "address",
+         "with --list: also search at this address or subnet (10.4.0.20, 10.4.0.0/24); may be "
+         "given more than once",
+         wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE},
         {wxCMD_LINE_SWITCH, nullptr, "version", "print the version and end", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, "h", "help", "print this help and end", wxCMD_LINE_VAL_NONE,
          wxCMD_LINE_OPTION_HELP},
@@ -153,8 +164,25 @@ int RunCommandLine(int argc, char** argv) {
         std::fprintf(stderr, "varimesh: choose one of --json and --csv.\n");
         return kExitError;
     }
+    // The same device credentials and search addresses as the window uses.
+    std::unique_ptr<wxFileConfig> config(Settings::Open());
+    Settings::LoadDeviceCredentials(*config);
+    Settings::LoadSearchAddresses(*config);
+    for (const wxCmdLineArg& arg : parser.GetArguments()) {
+        if (arg.GetKind() != wxCMD_LINE_OPTION || arg.GetLongName() != "address") continue;
+        const wxString address = arg.GetStrVal();
+        if (ParseSearchAddress(address, nullptr) != SearchAddressCheck::Usable) {
+            std::fprintf(stderr,
+                         "varimesh: \"%s\" is no usable address or subnet (give 10.4.0.20 or "
+                         "10.4.0.0/24).\n",
+                         static_cast<const char*>(address.utf8_str()));
+            return kExitError;
+        }
+        searchAddresses.Add(address);
+    }
     wxSocketBase::Initialize();
     const int code = RunList(!parser.Found("no-test"), json, csv);
     wxSocketBase::Shutdown();
+    wxConfigBase::Set(nullptr);
     return code;
 }

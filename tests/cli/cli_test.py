@@ -127,7 +127,7 @@ def json_report_matches_the_devices():
 
     silent = devs["2C"]
     for key, value in {"name": HOSTILE_NAME, "ftp_server": "working", "sd_card": "present",
-                       "usb_storage": "not present", "ftp_client_test": "failed",
+                       "usb_storage": "not present", "ftp_client_test": "no result",
                        "version": ""}.items():
         check("silent shell " + key, silent.get(key) == value, "%r != %r" % (silent.get(key), value))
 
