@@ -375,6 +375,7 @@ std::string BuildReportTable(const std::vector<DeviceInfo>& devices, bool tested
 
 std::string BuildReportHtml(const std::vector<DeviceInfo>& devices, const ReportHeader& header) {
     std::string out;
+    // TRANSLATORS: the language code of the report page (de, fr).
     out += "<!DOCTYPE html>\n<html lang=\"" + EscapeHtml(_("en")) + "\">\n<head>\n";
     out += "<meta charset=\"utf-8\">\n";
     out += "<title>" + EscapeHtml(_("Varimesh service report")) + "</title>\n";
@@ -399,7 +400,9 @@ std::string BuildReportHtml(const std::vector<DeviceInfo>& devices, const Report
     out += "<p class=\"meta\">" + EscapeHtml(_("Program version:")) + " Varimesh " +
            EscapeHtml(header.version) + "</p>\n";
     out += "<p class=\"meta\">" +
-           EscapeHtml(wxString::Format(_("Devices found: %zu"), devices.size())) + "</p>\n";
+           EscapeHtml(wxString::Format(_("Devices found: %lu"),
+                                       static_cast<unsigned long>(devices.size()))) +
+           "</p>\n";
 
     if (devices.empty()) {
         out += "<p>" + EscapeHtml(_("No device answered the search.")) + "</p>\n";

@@ -310,17 +310,17 @@ TEST(StartUp, UnusableLanguageValuesStartUntranslatedWithoutAQuestion) {
     }
 }
 
-TEST(StartUp, GermanMenusAndDeviceCredentialsInTheSettingsFile) {
+TEST(StartUp, GermanMenusAndNoFactoryPasswordsInTheSettingsFile) {
     const std::string home = FreshHome();
     WriteLanguage(home, "1");
     const StartResult result = StartProgram(home, kNoQuestion, "close-box");
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.fileMenu, "&Datei");
     EXPECT_EQ(result.firstPage, "Geräte");
+    // The factory credentials are used without being written to the file.
     const std::string settings = ReadFile(SettingsFile(home));
-    for (const char* line : {"FtpUser=ftp", "FtpPassword=qvk", "SessionUser=tel",
-                             "SessionPassword=wuz"}) {
-        EXPECT_NE(settings.find(line), std::string::npos) << line;
+    for (const char* line : {"FtpPassword", "SessionPassword", "qvk", "wuz"}) {
+        EXPECT_EQ(settings.find(line), std::string::npos) << line;
     }
 }
 
