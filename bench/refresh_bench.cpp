@@ -54,7 +54,7 @@ std::size_t FullyTested() {
     for (const DeviceInfo& device : devices) {
         if (device.ftpReachable && !device.ftpLoginFailed && device.chipIniLoaded &&
             !device.sessionFailed && device.ftpTestOk && !device.rtosVersion.empty() &&
-            !device.bootFileSearch.empty())
+            device.bootFileSearch.result == BootFileResult::Found)
             ++count;
     }
     return count;

@@ -34,9 +34,9 @@ void BenchSearch(int repeat) {
     std::size_t fewest = expected;
     for (int i = 0; i < repeat; ++i) {
         const double start = Now();
-        const int result = SearchDevices();
+        const SearchResult result = SearchDevices();
         times.push_back(Now() - start);
-        const std::size_t read = result == 0 ? devices.Count() : 0;
+        const std::size_t read = result == SearchResult::Done ? devices.Count() : 0;
         fewest = std::min(fewest, read);
         std::cerr << "bench: search: " << times.back() << " s, " << read << " of " << expected
                   << " answers read (result " << result << ")\n";

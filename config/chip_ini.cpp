@@ -2,7 +2,6 @@
 // wxFileConfig over text in memory, and move the file over FTP.
 #include "config/chip_ini.h"
 
-#include "ftp/device_ftp_session.h"
 #include "ftp/ftp_client.h"
 
 #include <wx/fileconf.h>
@@ -11,6 +10,7 @@
 #include <wx/convauto.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -173,20 +173,21 @@ void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
 // drops its connection; the next step opens a fresh one.
 class DriveA {
 public:
-    explicit DriveA(const wxString& host)
-        : session_(host, ftpUser, ftpPassword, FtpTransferMode::kPassive) {}
+    explicit DriveA(const wxString& host) : host_(host) {}
 
     // Null when no connection could be made; connectFailed() tells whether
     // the device did not let us in at all (rather than refusing drive A).
     FtpClient* Get() {
-        if (session_.IsOpen() && session_->IsUsable()) return &session_.Client();
-        // No probe: the connection test has just found the server.
-        connectFailed_ = !session_.LogIn();
-        if (connectFailed_ || !session_->ChDir(kDriveADirectory)) {
-            session_.Close();
+        if (ftp_ && ftp_->IsUsable()) return ftp_.get();
+        ftp_ = std::make_unique<FtpClient>();
+        ftp_->SetUser(ftpUser);
+        ftp_->SetPassword(ftpPassword);
+        connectFailed_ = !ftp_->Connect(host_);
+        if (connectFailed_ || !ftp_->ChDir(kDriveADirectory)) {
+            ftp_.reset();
             return nullptr;
         }
-        return &session_.Client();
+        return ftp_.get();
     }
     bool connectFailed() const { return connectFailed_; }
 
@@ -204,10 +205,14 @@ public:
         std::string stored;
         return Download(&stored) && stored == bytes;
     }
-    void Close() { session_.Close(); }
+    void Close() {
+        if (ftp_ && ftp_->IsUsable()) ftp_->Close();
+        ftp_.reset();
+    }
 
 private:
-    DeviceFtpSession session_;
+    wxString host_;
+    std::unique_ptr<FtpClient> ftp_;
     bool connectFailed_ = false;
 };
 
@@ -227,23 +232,23 @@ bool WriteVerified(DriveA& drive, const std::string& bytes) {
     return false;
 }
 
-int ReplaceChipIniOn(DriveA& drive, const std::string& bytes, std::string* previous,
-                     const KeepPreviousChipIni& keep) {
+ChipIniSaveResult ReplaceChipIniOn(DriveA& drive, const std::string& bytes,
+                                   std::string* previous, const KeepPreviousChipIni& keep) {
     // What the device holds now, not what the last connection test saw: this
     // is what a failure puts back.
     std::string original;
-    if (!drive.Download(&original)) return drive.connectFailed() ? kChipIniConnectionFailed
-                                                                : kChipIniNotWritten;
+    if (!drive.Download(&original)) return drive.connectFailed() ? ChipIniSaveResult::ConnectionFailed
+                                                                : ChipIniSaveResult::NotWritten;
     if (previous != nullptr) *previous = original;
-    if (keep && !keep(original)) return kChipIniNotKept;
-    if (original == bytes) return kChipIniSaved;
+    if (keep && !keep(original)) return ChipIniSaveResult::NotKept;
+    if (original == bytes) return ChipIniSaveResult::Saved;
 
     bool differed = false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const bool confirmed = drive.Upload(bytes);
         std::string stored;
         if (drive.Download(&stored)) {
-            if (stored == bytes) return kChipIniSaved;
+            if (stored == bytes) return ChipIniSaveResult::Saved;
             // Confirmed but different: the device stores wrongly, and a second
             // try would only risk more.
             if (confirmed) {
@@ -252,11 +257,28 @@ int ReplaceChipIniOn(DriveA& drive, const std::string& bytes, std::string* previ
             }
         }
     }
-    if (!WriteVerified(drive, original)) return kChipIniMayBeDamaged;
-    return differed ? kChipIniReadBackDiffered : kChipIniNotWritten;
+    if (!WriteVerified(drive, original)) return ChipIniSaveResult::MayBeDamaged;
+    return differed ? ChipIniSaveResult::ReadBackDiffered : ChipIniSaveResult::NotWritten;
 }
 
 }  // namespace
+
+const char* ToString(ChipIniSaveResult result) {
+    switch (result) {
+    case ChipIniSaveResult::Saved: return "Saved";
+    case ChipIniSaveResult::NothingLoaded: return "NothingLoaded";
+    case ChipIniSaveResult::ConnectionFailed: return "ConnectionFailed";
+    case ChipIniSaveResult::NotWritten: return "NotWritten";
+    case ChipIniSaveResult::ReadBackDiffered: return "ReadBackDiffered";
+    case ChipIniSaveResult::MayBeDamaged: return "MayBeDamaged";
+    case ChipIniSaveResult::NotKept: return "NotKept";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, ChipIniSaveResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
 
 wxString ChipIniTextFromFile(const std::string& bytes) {
     return DoubleBackslashes(TextFromBytes(bytes));
@@ -348,11 +370,12 @@ wxString BuildChipIniText(const DeviceInfo& device) {
     return WithCrLf(HalveBackslashes(RestoreNuls(UnmarkEmptyLines(saved))));
 }
 
-int SaveChipIni(const DeviceInfo& device, std::string* previous, const KeepPreviousChipIni& keep) {
-    if (device.chipIniText.empty()) return kChipIniNothingLoaded;
+ChipIniSaveResult SaveChipIni(const DeviceInfo& device, std::string* previous,
+                              const KeepPreviousChipIni& keep) {
+    if (device.chipIniText.empty()) return ChipIniSaveResult::NothingLoaded;
     std::string bytes;
     // A character the 8-bit file cannot hold is not replaced by a guess.
-    if (!ChipIniBytes(device, &bytes)) return kChipIniNotWritten;
+    if (!ChipIniBytes(device, &bytes)) return ChipIniSaveResult::NotWritten;
     // The search address: the page's address field may already hold the new
     // one, which the device only takes after its reboot.
     return ReplaceChipIni(device.contactAddress, bytes, previous, keep);
@@ -366,24 +389,24 @@ bool LoadedChipIniBytes(const DeviceInfo& device, std::string* bytes) {
     return BytesFromText(HalveBackslashes(device.chipIniText), bytes);
 }
 
-int ReplaceChipIni(const wxString& host, const std::string& bytes, std::string* previous,
-                   const KeepPreviousChipIni& keep) {
+ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
+                                 std::string* previous, const KeepPreviousChipIni& keep) {
     wxCriticalSectionLocker lock(ftpLock);
     DriveA drive(host);
-    const int result = ReplaceChipIniOn(drive, bytes, previous, keep);
+    const ChipIniSaveResult result = ReplaceChipIniOn(drive, bytes, previous, keep);
     drive.Close();
     return result;
 }
 
-int PutBackChipIni(const wxString& host, const std::string& original) {
+ChipIniSaveResult PutBackChipIni(const wxString& host, const std::string& original) {
     wxCriticalSectionLocker lock(ftpLock);
     DriveA drive(host);
     if (drive.Holds(original)) {
         drive.Close();
-        return kChipIniSaved;
+        return ChipIniSaveResult::Saved;
     }
-    if (drive.Get() == nullptr && drive.connectFailed()) return kChipIniConnectionFailed;
+    if (drive.Get() == nullptr && drive.connectFailed()) return ChipIniSaveResult::ConnectionFailed;
     const bool ok = WriteVerified(drive, original);
     drive.Close();
-    return ok ? kChipIniSaved : kChipIniMayBeDamaged;
+    return ok ? ChipIniSaveResult::Saved : ChipIniSaveResult::MayBeDamaged;
 }

@@ -4,6 +4,7 @@
 #include "core/device_info.h"
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 class FtpClient;
@@ -22,26 +23,37 @@ void ReadChipIniKeys(DeviceInfo& device);
 wxString BuildChipIniText(const DeviceInfo& device);
 // Results of the CHIP.INI writes. Every write is read back; whatever fails
 // leaves the device the file it had, or says that it may not.
-enum ChipIniSaveResult {
-    kChipIniSaved = 0,             // written and read back unchanged
-    kChipIniNothingLoaded = 1,     // chipIniText is empty: no connection made
-    kChipIniConnectionFailed = 2,  // connection or log-in failed: nothing written
-    kChipIniNotWritten = 3,        // the device holds its previous file (never
-                                   // touched, or put back and read back)
-    kChipIniReadBackDiffered = 4,  // the device stored something else than was
-                                   // sent; the previous file was put back
-    kChipIniMayBeDamaged = 5,      // the previous file could not be put back
-    kChipIniNotKept = 6,           // the caller could not keep the previous
-                                   // file: nothing written
+enum class ChipIniSaveResult {
+    // Written and read back unchanged.
+    Saved = 0,
+    // chipIniText is empty: no connection made.
+    NothingLoaded = 1,
+    // Connection or log-in failed: nothing written.
+    ConnectionFailed = 2,
+    // The device holds its previous file (never touched, or put back and read
+    // back).
+    NotWritten = 3,
+    // The device stored something else than was sent; the previous file was
+    // put back.
+    ReadBackDiffered = 4,
+    // The previous file could not be put back.
+    MayBeDamaged = 5,
+    // The caller could not keep the previous file: nothing written.
+    NotKept = 6,
 };
+
+const char* ToString(ChipIniSaveResult result);
+// Name and number, for logs and test failure messages.
+std::ostream& operator<<(std::ostream& out, ChipIniSaveResult result);
+
 // Called with the device's file before anything is written; false stops the
 // write (a copy that could not be kept).
 using KeepPreviousChipIni = std::function<bool(const std::string& previous)>;
 // Builds the edited file and replaces the device's CHIP.INI with it (at the
 // search address). `previous` receives the file the device held before, as
 // soon as it was read (for a backup, and to put back later).
-int SaveChipIni(const DeviceInfo& device, std::string* previous = nullptr,
-                const KeepPreviousChipIni& keep = KeepPreviousChipIni());
+ChipIniSaveResult SaveChipIni(const DeviceInfo& device, std::string* previous = nullptr,
+                              const KeepPreviousChipIni& keep = KeepPreviousChipIni());
 // The bytes SaveChipIni would write; false when a character does not fit
 // into the 8-bit file.
 bool ChipIniBytes(const DeviceInfo& device, std::string* bytes);
@@ -50,9 +62,10 @@ bool LoadedChipIniBytes(const DeviceInfo& device, std::string* bytes);
 // Replaces /a:/CHIP.INI on `host` by `bytes`: the old file is read first,
 // the new one read back after the upload, and the old one put back (and read
 // back) when the new one did not arrive whole.
-int ReplaceChipIni(const wxString& host, const std::string& bytes, std::string* previous,
-                   const KeepPreviousChipIni& keep = KeepPreviousChipIni());
+ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
+                                 std::string* previous,
+                                 const KeepPreviousChipIni& keep = KeepPreviousChipIni());
 // Makes the device hold `original` again (a change that must not stay half
-// applied): kChipIniSaved when it reads back so, kChipIniConnectionFailed or
-// kChipIniMayBeDamaged otherwise.
-int PutBackChipIni(const wxString& host, const std::string& original);
+// applied): ChipIniSaveResult::Saved when it reads back so, ChipIniSaveResult::ConnectionFailed or
+// ChipIniSaveResult::MayBeDamaged otherwise.
+ChipIniSaveResult PutBackChipIni(const wxString& host, const std::string& original);

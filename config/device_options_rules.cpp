@@ -30,6 +30,17 @@ bool ErrorsBelowLimit(const DeviceInfo& d) {
 
 }  // namespace
 
+wxString BootFileSearchText(const BootFileSearch& search) {
+    switch (search.result) {
+    case BootFileResult::NotSearched: return wxEmptyString;
+    case BootFileResult::Found: return search.entry;
+    case BootFileResult::NoneFound: return _("none found");
+    case BootFileResult::MultipleFound: return _("multiple files found!");
+    case BootFileResult::ConnectionFailed: return _("connection failed");
+    }
+    return wxEmptyString;
+}
+
 wxString StatisticsText(const DeviceInfo& device) {
     if (NothingMoved(device)) return _("no bytes transmitted");
     if (CountsUnknown(device)) return wxEmptyString;
@@ -76,10 +87,13 @@ bool StoredNameDiffers(const DeviceInfo& device) {
 
 BootFileView ShownBootFile(const DeviceInfo& device) {
     BootFileView view;
-    const wxString& found = device.bootFileSearch;
-    view.warn = device.iniSync && (found.empty() || found == _("none found") ||
-                                   found == _("multiple files found!"));
-    view.text = device.iniSync && device.iniBootFile.empty() ? _("empty path!") : found;
+    const BootFileResult found = device.bootFileSearch.result;
+    view.warn = device.iniSync &&
+                (found == BootFileResult::NotSearched || found == BootFileResult::NoneFound ||
+                 found == BootFileResult::MultipleFound);
+    view.text = device.iniSync && device.iniBootFile.empty()
+                    ? _("empty path!")
+                    : BootFileSearchText(device.bootFileSearch);
     return view;
 }
 

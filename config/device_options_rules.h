@@ -44,6 +44,8 @@ struct BootFileView {
     bool warn;  // shown in red: booting is on but the file will not be found
 };
 BootFileView ShownBootFile(const DeviceInfo& device);
+// The boot file field's text for a search: the entry, or what went wrong.
+wxString BootFileSearchText(const BootFileSearch& search);
 
 // The network settings as the page would send them. A device takes whatever
 // command 5 carries, so a typo would cut it off the network: the values are

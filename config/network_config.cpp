@@ -10,6 +10,7 @@
 #include <wx/tokenzr.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,6 @@ constexpr std::chrono::seconds kReplyWait{10};
 // Unrelated traffic may arrive in bursts; the reply must still find room.
 constexpr int kReplyReceiveBuffer = 1024 * 1024;
 const char kCommandWord[] = "5";
-
-enum Result {
-    kTaken = 0,
-    kUnusableInput = 1,
-    kNoSocket = 2,
-    kNoNonBlocking = 3,
-    kNoBroadcast = 4,
-    kNoBind = 5,
-    kSendFailed = 6,
-    kReceiveFailed = 7,
-    kNoReply = 8,
-    kRefused = 9,
-    kChangeFailed = 10,
-};
 
 bool IsBlank(wxUniChar c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
@@ -56,6 +43,27 @@ bool IsOneWord(const wxString& value) {
 }
 
 }  // namespace
+
+const char* ToString(NetworkConfigResult result) {
+    switch (result) {
+    case NetworkConfigResult::Taken: return "Taken";
+    case NetworkConfigResult::UnusableInput: return "UnusableInput";
+    case NetworkConfigResult::NoSocket: return "NoSocket";
+    case NetworkConfigResult::NoNonBlockingMode: return "NoNonBlockingMode";
+    case NetworkConfigResult::NoBroadcast: return "NoBroadcast";
+    case NetworkConfigResult::BindFailed: return "BindFailed";
+    case NetworkConfigResult::SendFailed: return "SendFailed";
+    case NetworkConfigResult::ReceiveFailed: return "ReceiveFailed";
+    case NetworkConfigResult::NoReply: return "NoReply";
+    case NetworkConfigResult::Refused: return "Refused";
+    case NetworkConfigResult::ChangeFailed: return "ChangeFailed";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, NetworkConfigResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
 
 bool IsNetworkConfigWord(const wxString& value) { return IsOneWord(value); }
 
@@ -86,11 +94,11 @@ bool ParseNetworkConfigReply(const char* data, std::size_t length, std::int32_t 
     return true;
 }
 
-int SendNetworkConfig(const DeviceInfo& device) {
-    if (device.serial == 0) return kUnusableInput;
+NetworkConfigResult SendNetworkConfig(const DeviceInfo& device) {
+    if (device.serial == 0) return NetworkConfigResult::UnusableInput;
     if (!IsOneWord(device.extendedField9) || !IsOneWord(device.ipAddress) ||
         !IsOneWord(device.netmask) || !IsOneWord(device.gateway))
-        return kUnusableInput;
+        return NetworkConfigResult::UnusableInput;
 
     // 8-bit text (every character was checked to have a byte), and the NUL
     // goes with it: the device reads a C string.
@@ -100,11 +108,11 @@ int SendNetworkConfig(const DeviceInfo& device) {
 
     const platform::ScopedSocket socket(platform::OpenUdpSocket());
     const platform::Socket s = socket.get();
-    if (s == platform::kInvalidSocket) return kNoSocket;
-    if (!platform::SetNonBlocking(s)) return kNoNonBlocking;
-    if (!platform::SetBroadcast(s)) return kNoBroadcast;
+    if (s == platform::kInvalidSocket) return NetworkConfigResult::NoSocket;
+    if (!platform::SetNonBlocking(s)) return NetworkConfigResult::NoNonBlockingMode;
+    if (!platform::SetBroadcast(s)) return NetworkConfigResult::NoBroadcast;
     platform::SetReceiveBuffer(s, kReplyReceiveBuffer);  // best effort
-    if (!platform::BindAny(s, kProgramPort)) return kNoBind;
+    if (!platform::BindAny(s, kProgramPort)) return NetworkConfigResult::BindFailed;
     // Out of every adapter, like the search: the device may sit in a subnet
     // of its own (that is when this command is needed) and the workstation
     // may have no route to it. A device found behind a router gets it by
@@ -116,7 +124,7 @@ int SendNetworkConfig(const DeviceInfo& device) {
         !platform::OnAdapterSubnet(platform::BroadcastAdapters(), contact))
         destinations.push_back(contact);
     if (SendDeviceRequest(s, request.data(), request.size(), destinations) <= 0)
-        return kSendFailed;
+        return NetworkConfigResult::SendFailed;
 
     const auto deadline = std::chrono::steady_clock::now() + kReplyWait;
     char reply[kDatagramCapacity];
@@ -130,7 +138,7 @@ int SendNetworkConfig(const DeviceInfo& device) {
             if (error == platform::kErrMessageTooLong || error == platform::kErrConnectionReset ||
                 error == platform::kErrInterrupted)
                 continue;
-            if (error != platform::kErrWouldBlock) return kReceiveFailed;
+            if (error != platform::kErrWouldBlock) return NetworkConfigResult::ReceiveFailed;
             const auto remaining =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             platform::Readiness readiness;
@@ -141,8 +149,8 @@ int SendNetworkConfig(const DeviceInfo& device) {
         if (!ParseNetworkConfigReply(reply, static_cast<std::size_t>(got), device.serial,
                                      &outcome))
             continue;
-        if (outcome == 1) return kTaken;
-        return outcome == -1 ? kRefused : kChangeFailed;
+        if (outcome == 1) return NetworkConfigResult::Taken;
+        return outcome == -1 ? NetworkConfigResult::Refused : NetworkConfigResult::ChangeFailed;
     }
-    return kNoReply;
+    return NetworkConfigResult::NoReply;
 }

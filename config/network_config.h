@@ -4,16 +4,38 @@
 #include "core/device_info.h"
 
 #include <cstddef>
+#include <iosfwd>
 
 // Sent out of every broadcast adapter, and by unicast to the device's contact
 // address when that lies on none of their subnets (a device behind a router).
-// 0 taken; 1 serial 0 or unusable values; 2-5 socket steps; 6 nothing could be
-// sent (no adapter, every send failed); 7 receive error; 8 no reply within
-// ten seconds; 9 refused (password); 10 change failed.
-int SendNetworkConfig(const DeviceInfo& device);
+enum class NetworkConfigResult {
+    // The device answered 1: it takes the settings at its next start.
+    Taken = 0,
+    // Serial 0 or a value that is not one word; nothing was sent.
+    UnusableInput = 1,
+    NoSocket = 2,
+    NoNonBlockingMode = 3,
+    NoBroadcast = 4,
+    BindFailed = 5,
+    // Nothing could be sent: no adapter, or every send failed.
+    SendFailed = 6,
+    ReceiveFailed = 7,
+    // No matching reply within ten seconds.
+    NoReply = 8,
+    // The device answered -1: password wrong or needed.
+    Refused = 9,
+    // The device answered 0.
+    ChangeFailed = 10,
+};
+
+const char* ToString(NetworkConfigResult result);
+// Name and number, for logs and test failure messages.
+std::ostream& operator<<(std::ostream& out, NetworkConfigResult result);
+
+NetworkConfigResult SendNetworkConfig(const DeviceInfo& device);
 
 // A value SendNetworkConfig sends: one word of 8-bit characters (blanks
-// around it are allowed). Anything else is refused with result 1.
+// around it are allowed). Anything else is refused with UnusableInput.
 bool IsNetworkConfigWord(const wxString& value);
 
 wxString BuildNetworkConfigRequest(const DeviceInfo& device);

@@ -124,36 +124,45 @@ BackgroundLabel LabelBeside(const wxRect& control, Side side, const char* text) 
     return {wxPoint(x, y), text};
 }
 
-wxString ChipIniSaveMessage(int result) {
+wxString ChipIniSaveMessage(ChipIniSaveResult result) {
     switch (result) {
-    case kChipIniConnectionFailed: return _("Error opening FTP-connection!");
-    case kChipIniNotWritten:
+    case ChipIniSaveResult::ConnectionFailed: return _("Error opening FTP-connection!");
+    case ChipIniSaveResult::NotWritten:
         return wxString(_("Error saving chip.ini!")) + "\n" +
                _("The device keeps the CHIP.INI it had; nothing was changed.");
-    case kChipIniReadBackDiffered:
+    case ChipIniSaveResult::ReadBackDiffered:
         return wxString(_("Error saving chip.ini!")) + "\n" +
                _("The file read back from the device differed from the one sent. The previous "
                  "CHIP.INI was put back; nothing was changed.");
-    case kChipIniMayBeDamaged:
+    case ChipIniSaveResult::MayBeDamaged:
         return wxString(_("Error saving chip.ini!")) + "\n" +
                _("The previous CHIP.INI could not be put back: the device's CHIP.INI may be "
                  "damaged. Do not switch the device off; restore CHIP.INI as soon as it can be "
                  "reached again.");
-    case kChipIniNotKept:
+    case ChipIniSaveResult::NotKept:
         return _("No copy of the device's CHIP.INI could be kept on this computer, so nothing "
                  "was written. Check that your data folder can be written.");
-    default: return _("Unknown error");
+    case ChipIniSaveResult::Saved:
+    case ChipIniSaveResult::NothingLoaded: break;
     }
+    return _("Unknown error");
 }
 
-wxString NetworkConfigMessage(int result) {
+wxString NetworkConfigMessage(NetworkConfigResult result) {
     switch (result) {
-    case 2: case 3: case 4: case 5: case 6: case 7: return _("Communication error!");
-    case 8: return _("Timout receiving answer!");
-    case 9: return _("Password wrong or needed!");
-    case 10: return _("Configuration change failed!");
-    default: return _("Unknown error");
+    case NetworkConfigResult::NoSocket:
+    case NetworkConfigResult::NoNonBlockingMode:
+    case NetworkConfigResult::NoBroadcast:
+    case NetworkConfigResult::BindFailed:
+    case NetworkConfigResult::SendFailed:
+    case NetworkConfigResult::ReceiveFailed: return _("Communication error!");
+    case NetworkConfigResult::NoReply: return _("Timout receiving answer!");
+    case NetworkConfigResult::Refused: return _("Password wrong or needed!");
+    case NetworkConfigResult::ChangeFailed: return _("Configuration change failed!");
+    case NetworkConfigResult::Taken:
+    case NetworkConfigResult::UnusableInput: break;
     }
+    return _("Unknown error");
 }
 
 // Names the field and says what it must hold: the technician has to know
@@ -514,7 +523,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
         copy.driveDEnabled = sd_->GetValue();
         copy.driveZEnabled = ftp_->GetValue();
         if (!LoadedChipIniBytes(copy, &loaded) || !ChipIniBytes(copy, &edited)) {
-            ShowError(this, ChipIniSaveMessage(kChipIniNotWritten), _("Varimesh"));
+            ShowError(this, ChipIniSaveMessage(ChipIniSaveResult::NotWritten), _("Varimesh"));
             return;
         }
     }
@@ -534,11 +543,11 @@ void NBpageDeviceOptions::SaveAndReboot() {
     if (withChipIni) {
         progress.Update(kSavingChipIniStep,
                         wxString::Format(_("Saving CHIP.INI\n%s"), copy.name));
-        const int saved = ReplaceChipIni(copy.contactAddress, edited, &previous,
+        const ChipIniSaveResult saved = ReplaceChipIni(copy.contactAddress, edited, &previous,
                                          [serial](const std::string& current) {
                                              return !WriteChipIniBackup(serial, current).empty();
                                          });
-        if (saved != kChipIniSaved) {
+        if (saved != ChipIniSaveResult::Saved) {
             // Neither new network settings nor a reboot: the device keeps
             // running with what it has.
             ShowError(this, ChipIniSaveMessage(saved), _("Varimesh"));
@@ -548,18 +557,18 @@ void NBpageDeviceOptions::SaveAndReboot() {
 
     progress.Update(kSendingNetworkStep,
                     wxString::Format(_("Changing configuration of\n%s"), copy.name));
-    const int sent = SendNetworkConfig(copy);
+    const NetworkConfigResult sent = SendNetworkConfig(copy);
 
-    if (sent != 0) {
+    if (sent != NetworkConfigResult::Taken) {
         // The device did not take the network settings: a CHIP.INI with
         // them would take effect at its next power cycle. It goes back.
         wxString message = NetworkConfigMessage(sent);
         if (withChipIni && previous != edited) {
             progress.Update(kPuttingBackStep,
                             wxString::Format(_("Putting CHIP.INI back\n%s"), copy.name));
-            const int putBack = PutBackChipIni(copy.contactAddress, previous);
+            const ChipIniSaveResult putBack = PutBackChipIni(copy.contactAddress, previous);
             message += "\n\n";
-            message += putBack == kChipIniSaved
+            message += putBack == ChipIniSaveResult::Saved
                            ? _("CHIP.INI was put back as it was. Nothing was changed on the "
                                "device and it was not rebooted.")
                            : _("The previous CHIP.INI could not be put back: the device may "
@@ -692,7 +701,7 @@ void NBpageDeviceOptions::RestoreChipIni() {
                   _("Varimesh"));
         return;
     }
-    int result;
+    ChipIniSaveResult result;
     {
         wxBusyCursor busy;
         wxProgressDialog dialog(_("Varimesh"),
@@ -705,7 +714,7 @@ void NBpageDeviceOptions::RestoreChipIni() {
             return !WriteChipIniBackup(serial, current).empty();
         });
     }
-    if (result != kChipIniSaved) {
+    if (result != ChipIniSaveResult::Saved) {
         ShowError(this, ChipIniSaveMessage(result), _("Varimesh"));
         return;
     }

@@ -2,6 +2,7 @@
 #include "core/device_info.h"
 
 #include <climits>
+#include <ostream>
 
 DeviceSet devices;
 std::int32_t selectedSerial = 0;
@@ -14,6 +15,21 @@ wxString sessionUser = "tel";
 wxString sessionPassword = "wuz";
 
 wxCriticalSection ftpLock(wxCRITSEC_DEFAULT);
+
+const char* ToString(BootFileResult result) {
+    switch (result) {
+    case BootFileResult::NotSearched: return "NotSearched";
+    case BootFileResult::Found: return "Found";
+    case BootFileResult::NoneFound: return "NoneFound";
+    case BootFileResult::MultipleFound: return "MultipleFound";
+    case BootFileResult::ConnectionFailed: return "ConnectionFailed";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, BootFileResult result) {
+    return out << ToString(result);
+}
 
 bool DeviceSet::Insert(const DeviceInfo& device) {
     return records_.emplace(device.serial, device).second;

@@ -6,7 +6,29 @@
 #include <wx/thread.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
+
+// What the shell's "dir" said about the boot file named in CHIP.INI. The
+// pages put it into words.
+enum class BootFileResult {
+    // No name to look for, or the device was not asked.
+    NotSearched,
+    // Exactly one file: its entry line is in BootFileSearch::entry.
+    Found,
+    NoneFound,
+    MultipleFound,
+    ConnectionFailed,
+};
+
+const char* ToString(BootFileResult result);
+std::ostream& operator<<(std::ostream& out, BootFileResult result);
+
+struct BootFileSearch {
+    BootFileResult result = BootFileResult::NotSearched;
+    // The part of the entry line from the name on; empty unless Found.
+    wxString entry;
+};
 
 struct DeviceInfo {
     std::int32_t serial = 0;
@@ -61,7 +83,7 @@ struct DeviceInfo {
     std::int32_t errorCount = -1;
     wxString versionText;
     wxString rtosVersion;
-    wxString bootFileSearch;
+    BootFileSearch bootFileSearch;
 };
 
 // Devices ordered by serial number (numeric, signed), one record per serial.

@@ -4,9 +4,31 @@
 
 #include "platform/net.h"
 
-int ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) {
+#include <ostream>
+
+const char* ToString(ProbeResult result) {
+    switch (result) {
+    case ProbeResult::ServerAnswered: return "ServerAnswered";
+    case ProbeResult::NoSocket: return "NoSocket";
+    case ProbeResult::NoNonBlockingMode: return "NoNonBlockingMode";
+    case ProbeResult::ConnectFailed: return "ConnectFailed";
+    case ProbeResult::WaitFailed: return "WaitFailed";
+    case ProbeResult::ReadableAndExceptional: return "ReadableAndExceptional";
+    case ProbeResult::ConnectionReset: return "ConnectionReset";
+    case ProbeResult::PendingErrorUnreadable: return "PendingErrorUnreadable";
+    case ProbeResult::PendingError: return "PendingError";
+    case ProbeResult::NoAnswer: return "NoAnswer";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, ProbeResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+ProbeResult ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) {
     platform::ScopedSocket socket(platform::OpenTcpSocket());
-    if (socket.get() == platform::kInvalidSocket) return 1;
+    if (socket.get() == platform::kInvalidSocket) return ProbeResult::NoSocket;
 
     // An unreadable host text becomes the "no address" value, as the classic
     // address conversion does; the connect to it then fails at once.
@@ -14,10 +36,10 @@ int ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) {
     if (!platform::ParseIPv4(host.mb_str(wxConvISO8859_1), &address))
         address = platform::kBroadcastAddress;
 
-    if (!platform::SetNonBlocking(socket.get())) return 2;
+    if (!platform::SetNonBlocking(socket.get())) return ProbeResult::NoNonBlockingMode;
 
-    if (platform::Connect(socket.get(), address, port) == 0) return 0;
-    if (platform::LastError() != platform::kErrWouldBlock) return 3;
+    if (platform::Connect(socket.get(), address, port) == 0) return ProbeResult::ServerAnswered;
+    if (platform::LastError() != platform::kErrWouldBlock) return ProbeResult::ConnectFailed;
 
     // Readability, not writability: the server must have sent its greeting
     // (or telnet negotiation) within the limit to count as present.
@@ -26,19 +48,19 @@ int ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) {
         readiness = platform::Readiness();
         const platform::WaitResult wait =
             platform::WaitReadable(socket.get(), seconds * 1000, &readiness);
-        if (wait == platform::WaitResult::Timeout) return 99;
+        if (wait == platform::WaitResult::Timeout) return ProbeResult::NoAnswer;
         if (wait == platform::WaitResult::Ready) break;
         // A signal cut the wait short: wait again for the whole limit.
-        if (platform::LastError() != platform::kErrInterrupted) return 4;
+        if (platform::LastError() != platform::kErrInterrupted) return ProbeResult::WaitFailed;
     }
 
-    if (!readiness.readable) return 99;
-    if (readiness.exceptional) return 6;
-    if (platform::LastError() == platform::kErrConnectionReset) return 7;
+    if (!readiness.readable) return ProbeResult::NoAnswer;
+    if (readiness.exceptional) return ProbeResult::ReadableAndExceptional;
+    if (platform::LastError() == platform::kErrConnectionReset) return ProbeResult::ConnectionReset;
     int pending = 0;
-    if (!platform::PendingError(socket.get(), &pending)) return 8;
+    if (!platform::PendingError(socket.get(), &pending)) return ProbeResult::PendingErrorUnreadable;
     // On Linux a refused connect makes the socket readable with ECONNREFUSED
-    // pending, so it ends here with 9.
-    if (pending != 0) return 9;
-    return 0;
+    // pending, so it ends here with PendingError.
+    if (pending != 0) return ProbeResult::PendingError;
+    return ProbeResult::ServerAnswered;
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -135,12 +136,9 @@ SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* desti
     if (slash != wxNOT_FOUND) {
         addressText = entry.Left(static_cast<std::size_t>(slash));
         const wxString prefixText = entry.Mid(static_cast<std::size_t>(slash) + 1);
-        // One or two digits, no sign.
-        if (prefixText.empty() || prefixText.length() > 2) return SearchAddressCheck::BadPrefix;
-        for (wxUniChar c : prefixText) {
-            if (c < '0' || c > '9') return SearchAddressCheck::BadPrefix;
-        }
-        if (!prefixText.ToLong(&prefix, 10)) return SearchAddressCheck::BadPrefix;
+        if (prefixText.empty() || prefixText.length() > 2 ||
+            !prefixText.IsNumber() || !prefixText.ToLong(&prefix, 10))
+            return SearchAddressCheck::BadPrefix;
         // Below /8 the "subnet" would be a good part of the internet; /31 and
         // /32 have no broadcast address of their own (/32 is one address).
         if (prefix < kSmallestSearchPrefix || prefix == 31 || prefix > 32)
@@ -177,7 +175,7 @@ namespace {
 
 // Sends one request through every broadcast adapter (to 255.255.255.255 out of
 // that adapter, whatever the routes say) and to every extra destination.
-// Returns how many sends worked.
+// Returns how many sends worked; *adapterCount tells how many adapters there were.
 int SendEverywhere(platform::Socket socket, const char* data, std::size_t length,
                    const std::vector<platform::BroadcastAdapter>& adapters,
                    const std::vector<std::uint32_t>& destinations) {
@@ -218,7 +216,24 @@ int SendDeviceRequest(platform::Socket socket, const char* data, std::size_t len
     return adapters.empty() ? kRequestNoAdapter : kRequestSendFailed;
 }
 
-int SearchDevices() {
+const char* ToString(SearchResult result) {
+    switch (result) {
+    case SearchResult::Done: return "Done";
+    case SearchResult::NoSocket: return "NoSocket";
+    case SearchResult::NoNonBlockingMode: return "NoNonBlockingMode";
+    case SearchResult::BindFailed: return "BindFailed";
+    case SearchResult::ReceiveFailed: return "ReceiveFailed";
+    case SearchResult::NoAdapter: return "NoAdapter";
+    case SearchResult::SendFailed: return "SendFailed";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, SearchResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+SearchResult SearchDevices() {
     devices.Clear();
     searchCompleted = false;
     const std::int32_t previousSerial = selectedSerial;
@@ -226,15 +241,15 @@ int SearchDevices() {
 
     {
         platform::ScopedSocket socket(platform::OpenUdpSocket());
-        if (socket.get() == platform::kInvalidSocket) return 1;
-        if (!platform::SetNonBlocking(socket.get())) return 2;
+        if (socket.get() == platform::kInvalidSocket) return SearchResult::NoSocket;
+        if (!platform::SetNonBlocking(socket.get())) return SearchResult::NoNonBlockingMode;
         platform::SetBroadcast(socket.get());  // a failure shows as a failed send
         platform::SetReceiveBuffer(socket.get(), kSearchReceiveBuffer);  // best effort
-        if (!platform::BindAny(socket.get(), kProgramPort)) return 3;
+        if (!platform::BindAny(socket.get(), kProgramPort)) return SearchResult::BindFailed;
         const int sent = SendDeviceRequest(socket.get(), kSearchRequest, kSearchRequestLength,
                                            SearchDestinations());
-        if (sent == kRequestNoAdapter) return 5;
-        if (sent == kRequestSendFailed) return 6;
+        if (sent == kRequestNoAdapter) return SearchResult::NoAdapter;
+        if (sent == kRequestSendFailed) return SearchResult::SendFailed;
 
         // Listen for a fixed time after the last request, however many
         // answers come: a count of reads would let a plant with many devices,
@@ -260,7 +275,7 @@ int SearchDevices() {
             if (error == platform::kErrMessageTooLong || error == platform::kErrConnectionReset ||
                 error == platform::kErrInterrupted)
                 continue;
-            if (error != platform::kErrWouldBlock) return 4;
+            if (error != platform::kErrWouldBlock) return SearchResult::ReceiveFailed;
             const auto remaining =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             platform::Readiness readiness;
@@ -277,14 +292,14 @@ int SearchDevices() {
     ListLocalAddresses(addresses);
     localFtpServerAddress.clear();
     for (const wxString& address : addresses) {
-        if (ProbeTcpPort(address, kFtpPort, kProbeSeconds) == 0) {
+        if (ProbeTcpPort(address, kFtpPort, kProbeSeconds) == ProbeResult::ServerAnswered) {
             localFtpServerAddress = address;
             break;
         }
     }
     localFtpServerFound = !localFtpServerAddress.empty();
     searchCompleted = true;
-    return 0;
+    return SearchResult::Done;
 }
 
 void ListLocalAddresses(wxArrayString& list) {

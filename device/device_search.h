@@ -9,15 +9,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 // Sends the search request out of every adapter and to every search address,
 // rebuilds `devices` from the answers of about one second, keeps or moves
 // `selectedSerial` and looks for an FTP server on the workstation.
-// 0 done; 1 socket; 2 non-blocking mode; 3 port 8003 held (bind failed);
-// 4 receive error; 5 no usable adapter; 6 sending failed on every adapter and
-// to every search address.
-int SearchDevices();
+enum class SearchResult {
+    // Done, with or without answers.
+    Done = 0,
+    NoSocket = 1,
+    NoNonBlockingMode = 2,
+    // Binding port 8003 failed: another program holds it.
+    BindFailed = 3,
+    // A receive failed: the registry holds the answers read before.
+    ReceiveFailed = 4,
+    NoAdapter = 5,
+    // Sending failed on every adapter and to every search address.
+    SendFailed = 6,
+};
+
+const char* ToString(SearchResult result);
+// Name and number, for logs and test failure messages.
+std::ostream& operator<<(std::ostream& out, SearchResult result);
+
+SearchResult SearchDevices();
 
 // True after a search that completed (whether or not anybody answered);
 // false before the first search and after a failed one.

@@ -79,33 +79,36 @@ void ReadDeviceSelection(wxComboBox* selector) {
                                selector->GetClientData(index)));
 }
 
-wxString SearchFailureMessage(int searchResult) {
+wxString SearchFailureMessage(SearchResult searchResult) {
     switch (searchResult) {
-    case 0:
+    case SearchResult::Done:
         return wxEmptyString;
-    case 3:
+    case SearchResult::BindFailed:
         return _("The device search cannot use UDP port 8003: another program holds it "
                  "(perhaps a second Varimesh).\nClose that program and press Refresh again.");
-    case 5:
+    case SearchResult::NoAdapter:
         return _("The device search found no network adapter to send on.\nConnect the "
                  "network cable or switch the adapter on, make sure it has an IPv4 address, "
                  "and press Refresh again.");
-    case 6:
+    case SearchResult::SendFailed:
         return _("The search request could not be sent on any network adapter.\nCheck this "
                  "computer's network settings (adapter, IPv4 address, firewall) and press "
                  "Refresh again.");
-    default:
-        return wxString::Format(_("The device search failed (error %d).\nPress Refresh "
-                                  "again; if it keeps failing, restart the computer's "
-                                  "network connection."),
-                                searchResult);
+    case SearchResult::NoSocket:
+    case SearchResult::NoNonBlockingMode:
+    case SearchResult::ReceiveFailed:
+        break;
     }
+    return wxString::Format(_("The device search failed (error %d).\nPress Refresh "
+                              "again; if it keeps failing, restart the computer's "
+                              "network connection."),
+                            static_cast<int>(searchResult));
 }
 
-int RunRefresh(wxWindow* page, wxProgressDialog* progress,
-               const std::function<void()>& afterSearch,
-               const std::function<void()>& afterTest) {
-    int searchResult = 0;
+SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
+                        const std::function<void()>& afterSearch,
+                        const std::function<void()>& afterTest) {
+    SearchResult searchResult = SearchResult::Done;
     {
         wxBusyCursor busy;
         std::unique_ptr<wxProgressDialog> own;
@@ -126,7 +129,7 @@ int RunRefresh(wxWindow* page, wxProgressDialog* progress,
     }
     // Once our dialog and the busy cursor are gone, so the box is in front
     // and takes the pointer.
-    if (searchResult != 0)
+    if (searchResult != SearchResult::Done)
         wxMessageBox(SearchFailureMessage(searchResult), "Varimesh", wxOK | wxICON_ERROR, page);
     return searchResult;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/progress.h"
+#include "device/device_search.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -31,12 +32,12 @@ void ReadDeviceSelection(wxComboBox* selector);
 // is used as it is and left open; otherwise one is created and destroyed.
 // A failed search ends with an error box that says what to do. Returns the
 // search's result.
-int RunRefresh(wxWindow* page, wxProgressDialog* progress,
-                const std::function<void()>& afterSearch,
-                const std::function<void()>& afterTest);
+SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
+                        const std::function<void()>& afterSearch,
+                        const std::function<void()>& afterTest);
 
 // What the user reads when a search failed (translated); empty for success.
-wxString SearchFailureMessage(int searchResult);
+wxString SearchFailureMessage(SearchResult searchResult);
 
 // Moves a wxProgressDialog from protocol code.
 class ProgressDialogSink : public ProgressSink {

@@ -36,7 +36,7 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
 
     {
         wxCriticalSectionLocker lock(ftpLock);
-        if (RebootDevice(host) != 0) {
+        if (RebootDevice(host) != RebootResult::Accepted) {
             wxMessageBox(_("Error rebooting the device!"), _("Varimesh"),
                          wxOK | wxICON_ERROR, page);
             return;

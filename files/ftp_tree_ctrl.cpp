@@ -3,12 +3,18 @@
 #include "files/ftp_tree_ctrl.h"
 
 #include "core/device_info.h"
+#include "core/protocol.h"
+#include "core/tcp_probe.h"
 #include "files/dnd_file.h"
+#include "files/page_dnd.h"
 #include "files/yes_all_dialog.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_listing.h"
 #include "ftp/ftp_transfer.h"
 #include "images/tree_images.h"
+#include "pages/page_firmware.h"
+#include "pages/page_local_ftp.h"
+#include "platform/net.h"
 #include "session/device_queries.h"
 
 #include <wx/filedlg.h>
@@ -22,7 +28,6 @@
 #include <wx/utils.h>
 
 wxDEFINE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
-wxDEFINE_EVENT(EVT_FTP_TREE_PATH_CHANGED, wxCommandEvent);
 
 namespace {
 
@@ -58,12 +63,10 @@ wxBEGIN_EVENT_TABLE(FTPTreeCtrl, wxTreeCtrl)
     EVT_COMMAND(0, EVT_FTP_TREE_RELIST, FTPTreeCtrl::OnRelist)
 wxEND_EVENT_TABLE()
 
-FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
-                         ListingStyle listing)
+FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size)
     : wxTreeCtrl(parent, wxID_ANY, position, size,
                  wxTR_HIDE_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT | wxTR_NO_LINES,
-                 wxDefaultValidator, "treeCtrl"),
-      listing_(listing) {
+                 wxDefaultValidator, "treeCtrl") {
     wxFont font = GetFont();
     font.SetPointSize(8);
     SetFont(font);
@@ -85,22 +88,24 @@ bool FTPTreeCtrl::IsDirectoryImage(int image) {
     return image == ICON_FOLDER || image == ICON_FOLDER_MARKED;
 }
 
-void FTPTreeCtrl::SetCredentials(const wxString& user, const wxString& password) {
-    user_ = user;
-    password_ = password;
-}
-
-DeviceFtpSession FTPTreeCtrl::MakeSession() const {
-    // The devices' FTP server only opens data connections to us (PORT).
-    return DeviceFtpSession(host_, user_, password_, FtpTransferMode::kActive);
-}
-
-DeviceFtpResult FTPTreeCtrl::ConnectFtp(DeviceFtpSession& session) {
-    const DeviceFtpResult result = session.Open();
-    if (result == DeviceFtpResult::kNoServer) {
+int FTPTreeCtrl::ConnectFtp(std::unique_ptr<FtpClient>& connection) {
+    connection.reset();
+    if (ProbeTcpPort(host_, kFtpPort, kProbeSeconds) != ProbeResult::ServerAnswered) {
         ShowTopMostError(this, _("Error building FTP-connection to the device!"));
+        return 1;
     }
-    return result;
+    platform::SleepMs(kPauseBeforeLogInMs);
+    connection = std::make_unique<FtpClient>();
+    if (!connection) return 2;
+    if (!user.empty()) connection->SetUser(user);
+    if (!password.empty()) connection->SetPassword(password);
+    if (!connection->Connect(host_, kFtpPort)) {
+        connection.reset();
+        return 3;
+    }
+    // The devices' FTP server only opens data connections to us (PORT).
+    connection->SetPassive(false);
+    return 0;
 }
 
 void FTPTreeCtrl::AppendEntry(const wxTreeItemId& root, const wxString& name,
@@ -127,15 +132,15 @@ bool FTPTreeCtrl::ListDirectory() {
     bool ok = false;
     {
         wxCriticalSectionLocker lock(ftpLock);
-        DeviceFtpSession ftp = MakeSession();
-        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected) {
+        std::unique_ptr<FtpClient> ftp;
+        if (ConnectFtp(ftp) != 0) {
             if (generation == listGeneration_) AddRoot(_("Root"));
             return generation == listGeneration_ ? false : listed_;
         }
         Hide();
         Disable();
         ok = ftp->ChDir(path) && ftp->GetList(lines, wxEmptyString, true);
-        ftp.Close();
+        ftp->Close();
     }
     Enable();
     Show();
@@ -143,14 +148,13 @@ bool FTPTreeCtrl::ListDirectory() {
 
     const wxTreeItemId root = AddRoot(_("Root"));
     if (!ok) return false;
-    const bool localServer = listing_ == ListingStyle::kLocalServer;
     const std::size_t column =
-        localServer ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
+        localServerListing ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
     for (const wxString& line : lines) {
         ListingEntry entry;
         if (ParseListingLine(line, column, &entry)) AppendEntry(root, entry.name, entry.isDirectory);
     }
-    if (localServer && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
+    if (localServerListing && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
     SortChildren(root);
     listed_ = true;
     return true;
@@ -192,12 +196,15 @@ void FTPTreeCtrl::ListViaSession() {
     SortChildren(root);
 }
 
-void FTPTreeCtrl::TellPathChanged() {
-    wxCommandEvent changed(EVT_FTP_TREE_PATH_CHANGED, GetId());
-    changed.SetEventObject(this);
-    changed.SetString(path_);
-    // A command event: it travels up to the page at once.
-    ProcessWindowEvent(changed);
+void FTPTreeCtrl::UpdateParentPathDisplay() {
+    wxWindow* parent = GetParent();
+    if (auto* dnd = dynamic_cast<NBpageDnD*>(parent)) {
+        dnd->UpdatePathDisplay();
+    } else if (auto* firmware = dynamic_cast<NBpageFirmware*>(parent)) {
+        firmware->UpdatePathDisplay();
+    } else if (auto* local = dynamic_cast<NBpageLocalFTP*>(parent)) {
+        local->UpdatePathDisplay();
+    }
 }
 
 void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
@@ -208,7 +215,7 @@ void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
     // Relisting here would delete the item this event is about.
     wxCommandEvent relist(EVT_FTP_TREE_RELIST, 0);
     GetEventHandler()->AddPendingEvent(relist);
-    TellPathChanged();
+    UpdateParentPathDisplay();
     event.Skip();
 }
 
@@ -274,10 +281,10 @@ void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& nam
     bool ok = false;
     {
         wxCriticalSectionLocker lock(ftpLock);
-        DeviceFtpSession ftp = MakeSession();
-        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected) {
-            ok = ftp->ChDir(path_) && (ftp.Client().*command)(name);
-            ftp.Close();
+        std::unique_ptr<FtpClient> ftp;
+        if (ConnectFtp(ftp) == 0) {
+            ok = ftp->ChDir(path_) && ((*ftp).*command)(name);
+            ftp->Close();
         }
     }
     if (!ok) ShowError(this, error);
@@ -340,8 +347,8 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     bool connected = false;
     {
         wxCriticalSectionLocker lock(ftpLock);
-        DeviceFtpSession ftp = MakeSession();
-        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected && ftp->ChDir(path_)) {
+        std::unique_ptr<FtpClient> ftp;
+        if (ConnectFtp(ftp) == 0 && ftp->ChDir(path_)) {
             connected = true;
             // Not translated: the dialog's texts are fixed.
             wxProgressDialog progress("Varimesh", "Transfering file.", kProgressMaximum, this,
@@ -349,9 +356,9 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
             TransferHooks hooks;
             hooks.update = [&] { progress.Update(kDownloadProgress, CopyingMessage(name)); };
             hooks.cancelled = [&] { return progress.WasCancelled(); };
-            result = ReceiveFile(ftp.Client(), name, out, hooks);
+            result = ReceiveFile(*ftp, name, out, hooks);
         }
-        ftp.Close();
+        if (ftp) ftp->Close();
     }
     const bool written = out.Close();
 
@@ -378,16 +385,16 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     progress.Update(kDropProgress, _("Opening connection"));
     {
         wxCriticalSectionLocker lock(ftpLock);
-        DeviceFtpSession ftp = MakeSession();
+        std::unique_ptr<FtpClient> ftp;
         // Without the target directory the files would land wherever the
         // log-in left us; treat it like a failed connection.
-        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected || !ftp->ChDir(path_)) {
-            ftp.Close();
+        if (ConnectFtp(ftp) != 0 || !ftp->ChDir(path_)) {
+            ftp.reset();
             ShowTopMostError(this, _("Error transfering file(s)."));
             return false;
         }
         replaceMode_ = kAskEachFile;
-        dropConnection_ = &ftp.Client();
+        dropConnection_ = ftp.get();
         dropProgress_ = &progress;
         for (const wxString& path : paths) {
             if (!progress.Update(kDropProgress, CopyingMessage(path)) || progress.WasCancelled() ||
@@ -398,7 +405,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         }
         dropConnection_ = nullptr;
         dropProgress_ = nullptr;
-        ftp.Close();
+        ftp->Close();
     }
     ListDirectory();
     progress.Update(kProgressMaximum, _("Done."));

@@ -3,8 +3,6 @@
 // of files dropped on it.
 #pragma once
 
-#include "ftp/device_ftp_session.h"
-
 #include <wx/arrstr.h>
 #include <wx/event.h>
 #include <wx/treectrl.h>
@@ -18,10 +16,6 @@ class wxProgressDialog;
 // Posted by the tree to itself after a change of directory, so the new
 // listing runs once the activation handler has returned.
 wxDECLARE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
-// Sent up to the page that holds the tree as soon as the user changed the
-// directory (before the new listing), so the page can show the new path.
-// The event's string is the new path.
-wxDECLARE_EVENT(EVT_FTP_TREE_PATH_CHANGED, wxCommandEvent);
 
 class FTPTreeCtrl : public wxTreeCtrl {
 public:
@@ -35,24 +29,18 @@ public:
         ID_NO_ACTION = 6003,
     };
 
-    enum class ListingStyle {
-        kDevice,       // a device's server: names from column 55
-        kLocalServer,  // a workstation FTP server: names from column 49 and a
-                       // ".." entry below "/"
-    };
-
-    FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
-                ListingStyle listing = ListingStyle::kDevice);
+    FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size);
 
     // Log-in for every connection; empty keeps the FTP library's defaults.
-    void SetCredentials(const wxString& user, const wxString& password);
-    const wxString& GetUser() const { return user_; }
+    wxString user;
+    wxString password;
+    // A workstation FTP server's listing: names from column 49 and a ".."
+    // entry below "/".
+    bool localServerListing = false;
 
-    // A session to `host` with the tree's credentials, in active mode.
-    DeviceFtpSession MakeSession() const;
-    // Opens `session`; when nothing answers on port 21 the message has been
-    // shown. The caller holds ftpLock.
-    DeviceFtpResult ConnectFtp(DeviceFtpSession& session);
+    // 0 connected, 1 nothing answered on port 21 (the message has been shown),
+    // 2 no client, 3 connection or log-in refused. The caller holds ftpLock.
+    int ConnectFtp(std::unique_ptr<FtpClient>& connection);
 
     // Lists `path` on `host` over FTP; true when the tree shows the listing.
     bool ListDirectory();
@@ -99,13 +87,10 @@ private:
     void ConfirmAndDelete(const wxString& question, bool directory);
     void RemoteCommand(const wxString& errorFormat, const wxString& name,
                        bool (FtpClient::*command)(const wxString&));
-    void TellPathChanged();
+    void UpdateParentPathDisplay();
 
     wxString host_;
     wxString path_;
-    wxString user_;
-    wxString password_;
-    ListingStyle listing_;
     // Answer state for files that already exist during one drop: 0 ask, 2
     // replace without asking.
     int replaceMode_ = 0;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool lineMode = (modes >> (tokens % 8)) & 1;
         limit.StartToken();
         wxString token;
-        if (ReadSessionToken(text, token, limit, lineMode, 0)) break;
+        if (!ReadSessionToken(text, token, limit, lineMode, 0)) break;
         FUZZ_CHECK(!token.empty());
         for (wxUniChar c : token) {
             const wxUint32 value = c.GetValue();

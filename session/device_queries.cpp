@@ -4,9 +4,8 @@
 
 #include "session/session.h"
 
-#include <wx/intl.h>
-
 #include <climits>
+#include <ostream>
 
 namespace {
 
@@ -17,12 +16,21 @@ constexpr std::size_t kListingMinLineLength = 49;
 // Position in the "dir" entry line from which the file's entry is taken.
 constexpr std::size_t kDirEntryColumn = 34;
 
-// Log-in and command exchange shared by every query: 0, 1 (log-in) or 2 (echo).
-int StartQuery(wxSocketClient& client, const wxString& host, const wxString& command,
-               const wxString& followUp = wxEmptyString) {
-    if (SessionLogIn(client, host) != 0) return 1;
-    if (SessionCommand(client, command, followUp) != 0) return 2;
-    return 0;
+enum class QueryStart { Ok, LogInFailed, CommandFailed };
+
+// Log-in and command exchange shared by every query.
+QueryStart StartQuery(wxSocketClient& client, const wxString& host, const wxString& command,
+                      const wxString& followUp = wxEmptyString) {
+    if (SessionLogIn(client, host) != SessionResult::Ok) return QueryStart::LogInFailed;
+    if (SessionCommand(client, command, followUp) != SessionResult::Ok)
+        return QueryStart::CommandFailed;
+    return QueryStart::Ok;
+}
+
+// A failed start in the query's own result, where every query has it.
+template <typename Result>
+Result StartFailure(QueryStart start) {
+    return start == QueryStart::LogInFailed ? Result::LogInFailed : Result::CommandFailed;
 }
 
 // A signed decimal integer that fills the whole word and fits 32 bits.
@@ -36,112 +44,231 @@ bool ParseCount(const wxString& word, std::int32_t* value) {
 
 }  // namespace
 
-int QueryFtpTest(const wxString& host) {
-    wxSocketClient client(wxSOCKET_NONE);
-    if (const int code = StartQuery(client, host, "msg tstftp")) return code;
-    SessionStreams answer(client);
-    wxString word;
-    if (answer.ReadWord(word)) return 3;
-    // The shell may print its prompt straight before the word.
-    if (word != "A:\\>FTP" && word != "FTP") return 4;
-    if (answer.ReadWord(word)) return 5;
-    if (word != "1") return 6;
-    return 0;
+const char* ToString(FtpTestResult result) {
+    switch (result) {
+    case FtpTestResult::Ok: return "Ok";
+    case FtpTestResult::LogInFailed: return "LogInFailed";
+    case FtpTestResult::CommandFailed: return "CommandFailed";
+    case FtpTestResult::FtpWordNotRead: return "FtpWordNotRead";
+    case FtpTestResult::NotFtpWord: return "NotFtpWord";
+    case FtpTestResult::StateWordNotRead: return "StateWordNotRead";
+    case FtpTestResult::TestFailed: return "TestFailed";
+    }
+    return "unknown";
 }
 
-int QueryStatistics(const wxString& host, std::int32_t& rx, std::int32_t& tx,
-                    std::int32_t& err) {
+const char* ToString(StatisticsResult result) {
+    switch (result) {
+    case StatisticsResult::Ok: return "Ok";
+    case StatisticsResult::LogInFailed: return "LogInFailed";
+    case StatisticsResult::CommandFailed: return "CommandFailed";
+    case StatisticsResult::RxLabelNotRead: return "RxLabelNotRead";
+    case StatisticsResult::RxLabelWrong: return "RxLabelWrong";
+    case StatisticsResult::RxValueNotRead: return "RxValueNotRead";
+    case StatisticsResult::RxValueNotNumber: return "RxValueNotNumber";
+    case StatisticsResult::TxLabelNotRead: return "TxLabelNotRead";
+    case StatisticsResult::TxLabelWrong: return "TxLabelWrong";
+    case StatisticsResult::TxValueNotRead: return "TxValueNotRead";
+    case StatisticsResult::TxValueNotNumber: return "TxValueNotNumber";
+    case StatisticsResult::ErrLabelNotRead: return "ErrLabelNotRead";
+    case StatisticsResult::ErrLabelWrong: return "ErrLabelWrong";
+    case StatisticsResult::ErrValueNotRead: return "ErrValueNotRead";
+    case StatisticsResult::ErrValueNotNumber: return "ErrValueNotNumber";
+    }
+    return "unknown";
+}
+
+const char* ToString(VersionResult result) {
+    switch (result) {
+    case VersionResult::Ok: return "Ok";
+    case VersionResult::LogInFailed: return "LogInFailed";
+    case VersionResult::CommandFailed: return "CommandFailed";
+    case VersionResult::BannerNotRead: return "BannerNotRead";
+    case VersionResult::BannerDiffers: return "BannerDiffers";
+    case VersionResult::FirstWordNotRead: return "FirstWordNotRead";
+    case VersionResult::SecondWordNotRead: return "SecondWordNotRead";
+    case VersionResult::VersionWordNotRead: return "VersionWordNotRead";
+    }
+    return "unknown";
+}
+
+const char* ToString(RtosVersionResult result) {
+    switch (result) {
+    case RtosVersionResult::Ok: return "Ok";
+    case RtosVersionResult::LogInFailed: return "LogInFailed";
+    case RtosVersionResult::CommandFailed: return "CommandFailed";
+    case RtosVersionResult::LineNotRead: return "LineNotRead";
+    case RtosVersionResult::NoVersionLine: return "NoVersionLine";
+    }
+    return "unknown";
+}
+
+const char* ToString(FtpListingResult result) {
+    switch (result) {
+    case FtpListingResult::Ok: return "Ok";
+    case FtpListingResult::LogInFailed: return "LogInFailed";
+    case FtpListingResult::CommandFailed: return "CommandFailed";
+    case FtpListingResult::LineNotRead: return "LineNotRead";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, FtpTestResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, StatisticsResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, VersionResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, RtosVersionResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+std::ostream& operator<<(std::ostream& out, FtpListingResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+FtpTestResult QueryFtpTest(const wxString& host) {
+    wxSocketClient client(wxSOCKET_NONE);
+    const QueryStart start = StartQuery(client, host, "msg tstftp");
+    if (start != QueryStart::Ok) return StartFailure<FtpTestResult>(start);
+    SessionStreams answer(client);
+    wxString word;
+    if (!answer.ReadWord(word)) return FtpTestResult::FtpWordNotRead;
+    // The shell may print its prompt straight before the word.
+    if (word != "A:\\>FTP" && word != "FTP") return FtpTestResult::NotFtpWord;
+    if (!answer.ReadWord(word)) return FtpTestResult::StateWordNotRead;
+    if (word != "1") return FtpTestResult::TestFailed;
+    return FtpTestResult::Ok;
+}
+
+StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::int32_t& tx,
+                                 std::int32_t& err) {
     rx = 0;
     tx = 0;
     err = 0;
     wxSocketClient client(wxSOCKET_NONE);
-    if (const int code = StartQuery(client, host, "msg stats0")) return code;
+    const QueryStart start = StartQuery(client, host, "msg stats0");
+    if (start != QueryStart::Ok) return StartFailure<StatisticsResult>(start);
     SessionStreams answer(client);
     struct Counter {
         const char* label;
         std::int32_t* value;
+        StatisticsResult labelNotRead;
+        StatisticsResult labelWrong;
+        StatisticsResult valueNotRead;
+        StatisticsResult valueNotNumber;
     };
-    const Counter counters[] = {{"rxCnt", &rx}, {"txCnt", &tx}, {"err", &err}};
-    // Each counter has four codes: label not read, wrong label, value not
-    // read, value not a number (3-6 for rx, 7-10 for tx, 11-14 for err).
-    int code = 3;
+    const Counter counters[] = {
+        {"rxCnt", &rx, StatisticsResult::RxLabelNotRead, StatisticsResult::RxLabelWrong,
+         StatisticsResult::RxValueNotRead, StatisticsResult::RxValueNotNumber},
+        {"txCnt", &tx, StatisticsResult::TxLabelNotRead, StatisticsResult::TxLabelWrong,
+         StatisticsResult::TxValueNotRead, StatisticsResult::TxValueNotNumber},
+        {"err", &err, StatisticsResult::ErrLabelNotRead, StatisticsResult::ErrLabelWrong,
+         StatisticsResult::ErrValueNotRead, StatisticsResult::ErrValueNotNumber},
+    };
     wxString word;
     for (const Counter& counter : counters) {
-        if (answer.ReadWord(word)) return code;
-        if (word != counter.label) return code + 1;
-        if (answer.ReadWord(word)) return code + 2;
-        if (!ParseCount(word, counter.value)) return code + 3;
-        code += 4;
+        if (!answer.ReadWord(word)) return counter.labelNotRead;
+        if (word != counter.label) return counter.labelWrong;
+        if (!answer.ReadWord(word)) return counter.valueNotRead;
+        if (!ParseCount(word, counter.value)) return counter.valueNotNumber;
     }
-    return 0;
+    return StatisticsResult::Ok;
 }
 
-int QueryVersion(const wxString& host, wxString& version) {
+VersionResult QueryVersion(const wxString& host, wxString& version) {
     version.clear();
     wxSocketClient client(wxSOCKET_NONE);
-    if (const int code = StartQuery(client, host, "msg ver")) return code;
+    const QueryStart start = StartQuery(client, host, "msg ver");
+    if (start != QueryStart::Ok) return StartFailure<VersionResult>(start);
     SessionStreams answer(client);
     wxString line;
-    if (answer.ReadLine(line)) return 3;
-    if (line != "KOVEN electronic GmbH") return 4;
+    if (!answer.ReadLine(line)) return VersionResult::BannerNotRead;
+    if (line != "KOVEN electronic GmbH") return VersionResult::BannerDiffers;
+    // The third word is the version; the first two are the device's business.
+    const VersionResult notRead[] = {VersionResult::FirstWordNotRead,
+                                     VersionResult::SecondWordNotRead,
+                                     VersionResult::VersionWordNotRead};
     wxString word;
-    for (int code = 5; code <= 7; ++code) {
-        if (answer.ReadWord(word)) return code;
+    for (const VersionResult failure : notRead) {
+        if (!answer.ReadWord(word)) return failure;
     }
-    version = word;  // the third word; the first two are the device's business
-    return 0;
+    version = word;
+    return VersionResult::Ok;
 }
 
-int QueryRtosVersion(const wxString& host, wxString& version) {
+RtosVersionResult QueryRtosVersion(const wxString& host, wxString& version) {
     version.clear();
     wxSocketClient client(wxSOCKET_NONE);
-    if (const int code = StartQuery(client, host, "ver")) return code;
+    const QueryStart start = StartQuery(client, host, "ver");
+    if (start != QueryStart::Ok) return StartFailure<RtosVersionResult>(start);
     SessionStreams answer(client);
     const wxString marker = "@CHIP-RTOS version";
     wxString line;
     for (int i = 0; i < kRtosLinesToSearch; ++i) {
-        if (answer.ReadLine(line)) return 3;
+        if (!answer.ReadLine(line)) return RtosVersionResult::LineNotRead;
         if (line.Left(marker.length()) == marker) {
             // One character (the blank) after the marker is skipped.
             version = line.Mid(marker.length() + 1);
-            return 0;
+            return RtosVersionResult::Ok;
         }
     }
-    return 4;
+    return RtosVersionResult::NoVersionLine;
 }
 
-int QueryFtpListing(wxArrayString& lines, const wxString& host) {
+FtpListingResult QueryFtpListing(wxArrayString& lines, const wxString& host) {
     wxSocketClient client(wxSOCKET_NONE);
     // "ver" behind the listing makes the shell print its prompt when the
     // listing is done: that prompt line is the end marker.
-    if (const int code = StartQuery(client, host, "msg listftp", "ver")) return code;
+    const QueryStart start = StartQuery(client, host, "msg listftp", "ver");
+    if (start != QueryStart::Ok) return StartFailure<FtpListingResult>(start);
     SessionStreams answer(client);
     wxString line;
     for (int i = 0; i < kListingMaxLines; ++i) {
-        if (answer.ReadLine(line)) return 8;
-        if (line.Left(4) == "A:\\>") return 0;
+        if (!answer.ReadLine(line)) return FtpListingResult::LineNotRead;
+        if (line.Left(4) == "A:\\>") return FtpListingResult::Ok;
         if (line.length() >= kListingMinLineLength) lines.Add(line);
     }
-    return 0;
+    return FtpListingResult::Ok;
 }
 
-wxString FindBootFile(const wxString& host, const wxString& fileName) {
-    if (fileName.empty()) return wxEmptyString;
+BootFileSearch FindBootFile(const wxString& host, const wxString& fileName) {
+    BootFileSearch search;
+    if (fileName.empty()) return search;
     // The name comes from the device's settings file: a CR, LF or NUL in it
     // would end our "dir" line early and run the rest as a second command.
-    if (!IsSafeSessionLine(fileName)) return _("none found");
+    search.result = BootFileResult::NoneFound;
+    if (!IsSafeSessionLine(fileName)) return search;
 
+    search.result = BootFileResult::ConnectionFailed;
     wxSocketClient client(wxSOCKET_NONE);
     const wxString command = "dir " + fileName;
-    if (StartQuery(client, host, command) != 0) return _("connection failed");
+    if (StartQuery(client, host, command) != QueryStart::Ok) return search;
     SessionStreams answer(client);
     wxString line;
-    if (answer.ReadLine(line)) return _("connection failed");
-    if (line.Left(13) != " Directory of") return _("none found");
-    if (answer.ReadLine(line)) return _("connection failed");
+    if (!answer.ReadLine(line)) return search;
+    if (line.Left(13) != " Directory of") {
+        search.result = BootFileResult::NoneFound;
+        return search;
+    }
+    if (!answer.ReadLine(line)) return search;
     const wxString entry = line.Mid(kDirEntryColumn);
-    if (entry.empty()) return _("none found");
-    if (answer.ReadLine(line)) return _("connection failed");
-    if (line.Left(11) == "1 files use") return entry;
-    return _("multiple files found!");
+    if (entry.empty()) {
+        search.result = BootFileResult::NoneFound;
+        return search;
+    }
+    if (!answer.ReadLine(line)) return search;
+    if (line.Left(11) == "1 files use") {
+        search.result = BootFileResult::Found;
+        search.entry = entry;
+        return search;
+    }
+    search.result = BootFileResult::MultipleFound;
+    return search;
 }

@@ -4,8 +4,10 @@
 
 #include "config/chip_ini.h"
 #include "core/device_info.h"
-#include "ftp/device_ftp_session.h"
+#include "core/protocol.h"
+#include "core/tcp_probe.h"
 #include "ftp/ftp_client.h"
+#include "platform/net.h"
 #include "session/device_queries.h"
 #include "session/session.h"
 
@@ -19,54 +21,56 @@ namespace {
 constexpr int kFirstProgressValue = 20;
 constexpr unsigned kProgressSpan = 80;
 
-// The FTP half of the test, on the session the probe found. False when the
-// log-in was refused.
-bool TestFtp(DeviceFtpSession& session, DeviceInfo& device) {
-    if (!session.LogIn()) return false;
-    FtpClient& ftp = session.Client();
+// The FTP half of the test, on its own connection. False when the log-in
+// was refused.
+bool TestFtp(DeviceInfo& device) {
+    FtpClient ftp;
+    if (!ftpUser.empty()) ftp.SetUser(ftpUser);
+    if (!ftpPassword.empty()) ftp.SetPassword(ftpPassword);
+    if (!ftp.Connect(device.ipAddress)) return false;
     device.hasDriveD = ftp.ChDir("/d:");
     device.hasDriveB = ftp.ChDir("/b:");
     LoadChipIni(ftp, device);
-    session.Close();
+    ftp.Close();
     return true;
 }
 
 void TestShell(DeviceInfo& device) {
-    device.ftpTestOk = QueryFtpTest(device.ipAddress) == 0;
+    device.ftpTestOk = QueryFtpTest(device.ipAddress) == FtpTestResult::Ok;
     std::int32_t rx = 0, tx = 0, err = 0;
-    if (QueryStatistics(device.ipAddress, rx, tx, err) == 0) {
+    if (QueryStatistics(device.ipAddress, rx, tx, err) == StatisticsResult::Ok) {
         device.rxCount = rx;
         device.txCount = tx;
         device.errorCount = err;
     }
     wxString text;
-    if (QueryVersion(device.ipAddress, text) == 0) device.versionText = text;
-    if (QueryRtosVersion(device.ipAddress, text) == 0) device.rtosVersion = text;
+    if (QueryVersion(device.ipAddress, text) == VersionResult::Ok) device.versionText = text;
+    if (QueryRtosVersion(device.ipAddress, text) == RtosVersionResult::Ok)
+        device.rtosVersion = text;
     device.bootFileSearch = FindBootFile(device.ipAddress, device.iniBootFile);
 }
 
 // Runs the test on a copy of the record: socket waits may dispatch events, and
 // the record is written back only if the registry still holds the serial.
 void TestRecord(DeviceInfo& device) {
-    // The library's default transfer mode, unlike the file tree.
-    DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword, FtpTransferMode::kPassive);
-    if (!session.Probe()) {
+    if (ProbeTcpPort(device.ipAddress, kFtpPort, kProbeSeconds) != ProbeResult::ServerAnswered) {
         // Without an FTP server only the shell log-in is tried; no queries.
         device.ftpReachable = false;
-        if (TestSessionLogIn(device.ipAddress) == 0) device.sessionFailed = false;
+        if (TestSessionLogIn(device.ipAddress)) device.sessionFailed = false;
         return;
     }
+    platform::SleepMs(kPauseBeforeLogInMs);
     device.ftpReachable = true;
 
     wxCriticalSectionLocker lock(ftpLock);
-    if (!TestFtp(session, device)) {
+    if (!TestFtp(device)) {
         device.ftpLoginFailed = true;
         return;
     }
     device.ftpLoginFailed = false;
     if (!device.chipIniText.empty()) ReadChipIniKeys(device);
 
-    if (TestSessionLogIn(device.ipAddress) != 0) return;
+    if (!TestSessionLogIn(device.ipAddress)) return;
     device.sessionFailed = false;
     TestShell(device);
 }

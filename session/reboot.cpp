@@ -3,10 +3,26 @@
 
 #include "session/session.h"
 
-int RebootDevice(const wxString& host) {
+#include <ostream>
+
+const char* ToString(RebootResult result) {
+    switch (result) {
+    case RebootResult::Accepted: return "Accepted";
+    case RebootResult::LogInFailed: return "LogInFailed";
+    case RebootResult::CommandFailed: return "CommandFailed";
+    }
+    return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, RebootResult result) {
+    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
+}
+
+RebootResult RebootDevice(const wxString& host) {
     wxSocketClient client(wxSOCKET_NONE);
-    if (SessionLogIn(client, host) != 0) return 1;
+    if (SessionLogIn(client, host) != SessionResult::Ok) return RebootResult::LogInFailed;
     // Nothing is read after the echo: the device is going down.
-    if (SessionCommand(client, "reboot", wxEmptyString) != 0) return 2;
-    return 0;
+    if (SessionCommand(client, "reboot", wxEmptyString) != SessionResult::Ok)
+        return RebootResult::CommandFailed;
+    return RebootResult::Accepted;
 }

@@ -3,5 +3,17 @@
 
 #include <wx/string.h>
 
-// 0 accepted; 1 log-in failed; 2 command echo failed.
-int RebootDevice(const wxString& host);
+#include <iosfwd>
+
+enum class RebootResult {
+    Accepted = 0,
+    LogInFailed = 1,
+    // The shell's echo of "reboot" was missing or different.
+    CommandFailed = 2,
+};
+
+const char* ToString(RebootResult result);
+// Name and number, for logs and test failure messages.
+std::ostream& operator<<(std::ostream& out, RebootResult result);
+
+RebootResult RebootDevice(const wxString& host);

@@ -16,13 +16,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 
 
-// Read one non-empty token; return false on success and true on failure.
-// Line mode ends a token at a line end; word mode also at a blank. The telnet
-// command bytes 0xF0-0xFF separate tokens in both modes; NUL bytes never end up
-// in a token. `text` must have been made on `in` with wxConvISO8859_1 (see
-// SessionStreams). Any byte stream will do, not only a socket's.
+// Read one non-empty token; true when one was read, false when the stream
+// ended, failed or sent nothing but empty tokens for too long (the same
+// convention as FtpClient). Line mode ends a token at a line end; word mode
+// also at a blank. The telnet command bytes 0xF0-0xFF separate tokens in both
+// modes; NUL bytes never end up in a token. `text` must have been made on `in`
+// with wxConvISO8859_1 (see SessionStreams). Any byte stream will do, not only
+// a socket's.
 bool ReadSessionLine(wxTextInputStream& text, wxString& out, wxInputStream& in);
 bool ReadSessionWord(wxTextInputStream& text, wxString& out, wxInputStream& in);
 // The reader behind both, with the pause before each read as a parameter: the
@@ -80,20 +83,43 @@ bool IsSafeSessionLine(const wxString& line);
 // IsSafeSessionLine) or the socket fails; nothing is sent for a refused line.
 bool SendSessionLine(wxSocketClient& client, const wxString& line);
 
-// 0 logged in; 1 probe; 2 connect; 3 read while looking for "Username:";
-// 4 "another" or no user echo; 5 no word after it; 6 not "Password:";
-// 7 no echo after the password; 8 no result line; 9 not "User logged in";
-// 10 no "Username:" among the first ten words.
+// Outcome of the log-in (1-10) and of a command exchange (11, 12). The
+// numbers are the ones the session has always logged and tests name.
+enum class SessionResult {
+    Ok = 0,
+    // Port 23 gave no greeting within the probe's limit.
+    ProbeFailed = 1,
+    ConnectFailed = 2,
+    // A read failed while looking for "Username:".
+    GreetingNotRead = 3,
+    // "another" (the shell already has a user), or no echo of the user name.
+    UserRefused = 4,
+    PasswordPromptNotRead = 5,
+    NotPasswordPrompt = 6,
+    PasswordEchoNotRead = 7,
+    ResultLineNotRead = 8,
+    // The result line is not "User logged in".
+    LogInRefused = 9,
+    // No "Username:" among the first ten words.
+    NoUserPrompt = 10,
+    EchoNotRead = 11,
+    EchoDiffers = 12,
+};
+
+const char* ToString(SessionResult result);
+// Name and number, for logs and test failure messages.
+std::ostream& operator<<(std::ostream& out, SessionResult result);
+
 // Sets the session timeout on `client`, which must not be connected yet. A user
 // name or password the shell must not get (see IsSafeSessionLine) is never sent
-// and ends the log-in with 4 or 7, as a shell that does not answer would.
-int SessionLogIn(wxSocketClient& client, const wxString& host);
+// and ends the log-in with UserRefused or PasswordEchoNotRead, as a shell that
+// does not answer would.
+SessionResult SessionLogIn(wxSocketClient& client, const wxString& host);
 
-// 0 echo confirmed; 11 echo not read; 12 echo differs. A command or follow-up
-// refused by IsSafeSessionLine is not sent and gives 12.
-int SessionCommand(wxSocketClient& client, const wxString& command,
-                   const wxString& followUp);
+// Ok, EchoNotRead or EchoDiffers. A command or follow-up refused by
+// IsSafeSessionLine is not sent and gives EchoDiffers.
+SessionResult SessionCommand(wxSocketClient& client, const wxString& command,
+                             const wxString& followUp);
 
-// 0 when the shell accepts the log-in, else 1.
-int TestSessionLogIn(const wxString& host);
-
+// True when the shell accepts the log-in.
+bool TestSessionLogIn(const wxString& host);

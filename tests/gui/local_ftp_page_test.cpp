@@ -69,7 +69,7 @@ TEST_F(LocalFtpPageTest, UnknownCredentialsTurnTheStatusLineRedAndBack) {
     EXPECT_EQ(Status()->GetValue(), wxGetTranslation(kFailure));
     EXPECT_EQ(Status()->GetForegroundColour(), *wxRED);
     EXPECT_TRUE(Labels(Tree()).empty());
-    EXPECT_EQ(Tree()->GetUser(), "nobody");
+    EXPECT_EQ(Tree()->user, "nobody");
     SaveScreenshotFor("local_ftp_page_failed");
 
     ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Known (198.18.0.10)"));
@@ -98,7 +98,7 @@ TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
     ASSERT_TRUE(localFtpServerFound);
     ShowPage(kLocalFtpPage);
     EXPECT_FALSE(Page()->GetDeviceSelector()->IsEnabled());
-    EXPECT_EQ(Tree()->GetUser(), "cnc");
+    EXPECT_EQ(Tree()->user, "cnc");
     ExpectPath("/");
     EXPECT_TRUE(HasEntry(Tree(), "README.TXT"));
 }

@@ -73,7 +73,7 @@ void ExpectCommandFiveTaken(std::int32_t serial) {
     const DeviceInfo* found = devices.Find(serial);
     ASSERT_NE(found, nullptr);
     const std::size_t mark = vmlan::LogSize(DeviceName(serial));
-    EXPECT_EQ(SendNetworkConfig(*found), 0);
+    EXPECT_EQ(SendNetworkConfig(*found), NetworkConfigResult::Taken);
     EXPECT_FALSE(vmlan::WaitLog(DeviceName(serial), "cmd5_pending", "", mark, 2).empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(Adapters, EveryShapeFindsTestsAndReachesItsDevices) {
         for (const wxString& address : row.addresses) searchAddresses.Add(address);
         const std::size_t millMark = vmlan::LogSize("mill");
         const std::size_t latheMark = vmlan::LogSize("lathe");
-        ASSERT_EQ(SearchDevices(), 0);
+        ASSERT_EQ(SearchDevices(), SearchResult::Done);
         EXPECT_EQ(Serials(), row.found);
         // One request out of each adapter, from that adapter's own address.
         const auto millHeard = vmlan::LogEvents("mill", "udp_recv", millMark);
@@ -136,11 +136,11 @@ TEST_F(Adapters, EveryShapeFindsTestsAndReachesItsDevices) {
 // search says so instead of listing nobody.
 TEST_F(Adapters, NoUsableAdapterIsReported) {
     Shell("ip link set eth0 down && ip link set eth1 down");
-    const int result = SearchDevices();
+    const SearchResult result = SearchDevices();
     Shell("ip link set eth0 up && ip link set eth1 up");
     // Taking a link down drops its routes: put the lab's back.
     std::system("ip route add 198.18.0.128/26 via 198.18.0.62 2>/dev/null");
-    EXPECT_EQ(result, 5);
+    EXPECT_EQ(result, SearchResult::NoAdapter);
     EXPECT_FALSE(searchCompleted);
     EXPECT_TRUE(devices.IsEmpty());
 }

@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
         selectedSerial = 0;
-        ASSERT_EQ(SearchDevices(), 0);
+        ASSERT_EQ(SearchDevices(), SearchResult::Done);
         ASSERT_EQ(devices.Count(), 3u);
     }
 };
@@ -89,7 +89,9 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     EXPECT_EQ(full.errorCount, 0);
     EXPECT_EQ(full.versionText, "1.23");
     EXPECT_EQ(full.rtosVersion, "1.10 SC143 Varimesh");
-    EXPECT_TRUE(full.bootFileSearch.StartsWith("AUTOEXEC.BAT 9 ")) << full.bootFileSearch;
+    EXPECT_EQ(full.bootFileSearch.result, BootFileResult::Found);
+    EXPECT_TRUE(full.bootFileSearch.entry.StartsWith("AUTOEXEC.BAT 9 "))
+        << full.bootFileSearch.entry;
 
     // FTP port silent, shell working: the log-in test only.
     const DeviceInfo& noFtp = *devices.Find(kNoFtp);
@@ -104,7 +106,7 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     EXPECT_EQ(noFtp.errorCount, -1);
     EXPECT_TRUE(noFtp.versionText.empty());
     EXPECT_TRUE(noFtp.rtosVersion.empty());
-    EXPECT_TRUE(noFtp.bootFileSearch.empty());
+    EXPECT_EQ(noFtp.bootFileSearch.result, BootFileResult::NotSearched);
 
     // FTP log-in refused: no shell work at all.
     const DeviceInfo& refused = *devices.Find(kRefused);

@@ -93,7 +93,7 @@ TEST(ChipIniOverFtp, LoadEditAndSaveKeepEveryOtherLine) {
     device.iniDeviceName = "MILL2";
     device.ipAddress = "198.18.0.77";
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(SaveChipIni(device), 0);
+    EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::Saved);
     std::string expected = keep.Original();
     expected.replace(expected.find("NAME = cfg"), 10, "NAME=MILL2");
     expected.replace(expected.find("ADDRESS=198.18.0.20"), 19, "ADDRESS=198.18.0.77");
@@ -129,7 +129,7 @@ TEST(ChipIniOverFtp, TransferBrokenHalfwayIsDetectedBothWays) {
         // Both uploads break: the original goes back and reads back whole.
         Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}, {"ftp_break_times", "2"}});
         const std::size_t mark = vmlan::LogSize(kDeviceName);
-        EXPECT_EQ(SaveChipIni(device), kChipIniNotWritten);
+        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::NotWritten);
         EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_stored", "\"complete\": false", mark), "");
         EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 3u);
         EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
@@ -139,12 +139,12 @@ TEST(ChipIniOverFtp, TransferBrokenHalfwayIsDetectedBothWays) {
         // cut, and the result says so instead of "not written".
         Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}});
         std::string previous;
-        EXPECT_EQ(SaveChipIni(device, &previous), kChipIniMayBeDamaged);
+        EXPECT_EQ(SaveChipIni(device, &previous), ChipIniSaveResult::MayBeDamaged);
         EXPECT_EQ(previous, keep.Original());
         EXPECT_NE(ReadFile(ChipIniPath()), keep.Original());
     }
     // Once the device takes uploads again, the kept bytes put it right.
-    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), kChipIniSaved);
+    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), ChipIniSaveResult::Saved);
     EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 }
 
@@ -159,7 +159,7 @@ TEST(ChipIniOverFtp, AReadBackThatDiffersPutsTheOriginalBack) {
         Scoped wrong(kDeviceName, {{"ftp_stor_corrupt_at", "30"}, {"ftp_stor_corrupt_times", "1"}});
         const std::size_t mark = vmlan::LogSize(kDeviceName);
         std::string previous;
-        EXPECT_EQ(SaveChipIni(device, &previous), kChipIniReadBackDiffered);
+        EXPECT_EQ(SaveChipIni(device, &previous), ChipIniSaveResult::ReadBackDiffered);
         EXPECT_EQ(previous, keep.Original());
         EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_corrupted", "", mark), "");
         EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 2u) << "the new file once, the original";
@@ -167,12 +167,12 @@ TEST(ChipIniOverFtp, AReadBackThatDiffersPutsTheOriginalBack) {
     }
     {
         Scoped wrong(kDeviceName, {{"ftp_stor_corrupt_at", "30"}});
-        EXPECT_EQ(SaveChipIni(device), kChipIniMayBeDamaged);
+        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::MayBeDamaged);
     }
     // A put-back of a file the device already holds writes nothing.
-    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), kChipIniSaved);
+    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), ChipIniSaveResult::Saved);
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), kChipIniSaved);
+    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), ChipIniSaveResult::Saved);
     EXPECT_EQ(CountCommands(mark, "STOR"), 0u);
     EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 }
@@ -190,7 +190,7 @@ TEST(ChipIniOverFtp, TheDevicesFileIsHandedOverBeforeTheWrite) {
                               kept = previous;
                               return false;
                           }),
-              kChipIniNotKept);
+              ChipIniSaveResult::NotKept);
     EXPECT_EQ(kept, keep.Original());
     EXPECT_EQ(CountCommands(mark, "STOR"), 0u);
     EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
@@ -202,11 +202,11 @@ TEST(ChipIniOverFtp, SaveResultCodes) {
     ASSERT_TRUE(device.chipIniLoaded);
     {
         Scoped refuse(kDeviceName, {{"ftp_login", "\"refuse\""}});
-        EXPECT_EQ(SaveChipIni(device), 2);
+        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::ConnectionFailed);
     }
     {
         Scoped noDriveA(kDeviceName, {{"drives", "[\"d\"]"}});
-        EXPECT_EQ(SaveChipIni(device), 3);
+        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::NotWritten);
     }
     EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 
@@ -217,7 +217,7 @@ TEST(ChipIniOverFtp, SaveResultCodes) {
     EXPECT_TRUE(empty.chipIniLoaded);
     EXPECT_TRUE(empty.chipIniText.empty());
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(SaveChipIni(empty), 1);
+    EXPECT_EQ(SaveChipIni(empty), ChipIniSaveResult::NothingLoaded);
     EXPECT_TRUE(vmlan::LogEvents(kDeviceName, "tcp_accept", mark).empty());
 }
 
@@ -235,7 +235,7 @@ DeviceInfo Command5Device() {
 TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
     {
         const std::size_t mark = vmlan::LogSize(kDeviceName);
-        EXPECT_EQ(SendNetworkConfig(Command5Device()), 0);
+        EXPECT_EQ(SendNetworkConfig(Command5Device()), NetworkConfigResult::Taken);
         const std::vector<std::string> received = vmlan::LogEvents(kDeviceName, "udp_recv", mark);
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(vmlan::JsonString(received[0], "kind"), "cmd5");
@@ -246,21 +246,23 @@ TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
         const char* label;
         Keys device;
         Keys other;
-        int expected;
+        NetworkConfigResult expected;
     };
+    using R = NetworkConfigResult;
     const std::string exact = "30 5 1" + std::string(1494, ' ');
     const std::string tooLong = "31 5 1" + std::string(1600, ' ');
     const Row rows[] = {
-        {"refused", {{"cmd5_outcome", "-1"}}, {}, 9},
-        {"change failed", {{"cmd5_outcome", "0"}}, {}, 10},
-        {"outcome 2 ignored, then no reply", {{"cmd5_raw", "\"30 5 2\""}}, {}, 8},
+        {"refused", {{"cmd5_outcome", "-1"}}, {}, R::Refused},
+        {"change failed", {{"cmd5_outcome", "0"}}, {}, R::ChangeFailed},
+        {"outcome 2 ignored, then no reply", {{"cmd5_raw", "\"30 5 2\""}}, {}, R::NoReply},
         {"another device's reply first is ignored",
          {{"cmd5_outcome", "-1"}, {"cmd5_delay_ms", "300"}},
-         {{"cmd5_match", "\"any\""}, {"cmd5_outcome", "1"}}, 9},
-        {"a reply of exactly 1500 bytes is read whole", {{"cmd5_raw", "\"" + exact + "\""}}, {}, 0},
+         {{"cmd5_match", "\"any\""}, {"cmd5_outcome", "1"}}, R::Refused},
+        {"a reply of exactly 1500 bytes is read whole", {{"cmd5_raw", "\"" + exact + "\""}}, {},
+         R::Taken},
         {"a longer datagram is dropped and the reply after it taken",
          {{"cmd5_delay_ms", "300"}},
-         {{"cmd5_match", "\"any\""}, {"cmd5_raw", "\"" + tooLong + "\""}}, 0},
+         {{"cmd5_match", "\"any\""}, {"cmd5_raw", "\"" + tooLong + "\""}}, R::Taken},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -270,7 +272,7 @@ TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(SendNetworkConfig(Command5Device()), row.expected);
         // Only the row without a valid reply waits out the ten seconds.
-        if (row.expected == 8) {
+        if (row.expected == NetworkConfigResult::NoReply) {
             EXPECT_GE(SecondsSince(start), 9.0);
             EXPECT_LT(SecondsSince(start), 15.0);
         } else {
@@ -279,7 +281,7 @@ TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
     }
 }
 
-// Values that would move the words the device reads are refused with result 1
+// Values that would move the words the device reads are refused (UnusableInput)
 // before anything is sent; so is serial 0. (Here and not in the unit tests: a
 // regression would broadcast.)
 TEST(NetworkConfigInLan, UnusableValuesAreNotSent) {
@@ -301,12 +303,12 @@ TEST(NetworkConfigInLan, UnusableValuesAreNotSent) {
         SCOPED_TRACE(row.label);
         DeviceInfo device = Command5Device();
         row.edit(device);
-        EXPECT_EQ(SendNetworkConfig(device), 1);
+        EXPECT_EQ(SendNetworkConfig(device), NetworkConfigResult::UnusableInput);
     }
     // Surrounding blanks do not move any word: sent.
     DeviceInfo padded = Command5Device();
     padded.ipAddress = " 198.18.0.77 ";
-    EXPECT_EQ(SendNetworkConfig(padded), 0);
+    EXPECT_EQ(SendNetworkConfig(padded), NetworkConfigResult::Taken);
     EXPECT_EQ(vmlan::LogEvents(kDeviceName, "udp_recv", mark).size(), 1u);
 }
 

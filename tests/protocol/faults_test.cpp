@@ -175,7 +175,7 @@ TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
                           {"ip", vmlan::JsonQuote(vmlan::WorkstationAddress())}});
     const std::size_t mark = vmlan::LogSize(kCrowd);
     Stopwatch search;
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     EXPECT_LT(search.Seconds(), 5.0);
     EXPECT_EQ(vmlan::LogEvents(kCrowd, "udp_send", mark).size(), kAnswers);
     std::printf("%zu answers: %zu read in %.2f s\n", kAnswers, devices.Count(), search.Seconds());
@@ -210,7 +210,7 @@ TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
 TEST_F(Faults, GarbageFloodDuringTheSearch) {
     Scoped flood(kVictim, {{"garbage_datagrams", JsonList("junk 1 2 3", 2000)}});
     Stopwatch watch;
-    EXPECT_EQ(SearchDevices(), 0);
+    EXPECT_EQ(SearchDevices(), SearchResult::Done);
     EXPECT_LT(watch.Seconds(), 5.0);
     std::vector<std::int32_t> serials;
     for (const DeviceInfo& device : devices) serials.push_back(device.serial);
@@ -230,18 +230,22 @@ TEST_F(Faults, GarbageAndLongDatagramsDuringCommandFive) {
     const struct {
         const char* name;
         std::string garbage;
-        std::vector<int> results;
+        std::vector<NetworkConfigResult> results;
     } rows[] = {
-        {"150 garbage datagrams, then the reply", JsonList("10 4 1", 150), {0}},
-        {"1200 garbage datagrams, then the reply", JsonList("junk", 1200), {0}},
-        {"a 1600-byte datagram before the reply", JsonList(std::string(1600, 'x'), 1), {0}},
+        {"150 garbage datagrams, then the reply", JsonList("10 4 1", 150),
+         {NetworkConfigResult::Taken}},
+        {"1200 garbage datagrams, then the reply", JsonList("junk", 1200),
+         {NetworkConfigResult::Taken}},
+        {"a 1600-byte datagram before the reply", JsonList(std::string(1600, 'x'), 1),
+         {NetworkConfigResult::Taken}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Scoped flood(kVictim, {{"cmd5_garbage_datagrams", row.garbage}});
         Stopwatch watch;
-        const int result = SendNetworkConfig(device);
-        std::printf("command 5, %s: %d after %.2f s\n", row.name, result, watch.Seconds());
+        const NetworkConfigResult result = SendNetworkConfig(device);
+        std::printf("command 5, %s: %s after %.2f s\n", row.name, ToString(result),
+                    watch.Seconds());
         EXPECT_NE(std::find(row.results.begin(), row.results.end(), result), row.results.end())
             << result;
         EXPECT_LT(watch.Seconds(), 12.0);
@@ -255,7 +259,7 @@ TEST_F(Faults, GarbageAndLongDatagramsDuringCommandFive) {
 // it find the device again, and what was read before stays in the record.
 TEST_F(Faults, LinkDownInTheMiddleOfTheConnectionTest) {
     KeepChipIni keep;
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     ASSERT_NE(devices.Find(kVictimSerial), nullptr);
     Scoped linkDown(kVictim, {{"link_down_on", "[\"msg stats0\"]"}, {"link_down_seconds", "8"}});
     const std::size_t mark = vmlan::LogSize(kVictim);
@@ -283,8 +287,9 @@ TEST_F(Faults, LinkDownInTheMiddleOfTheConnectionTest) {
 TEST_F(Faults, ConnectionResetDuringTheLogIn) {
     const struct {
         const char* phase;
-        int code;
-    } rows[] = {{"user", 4}, {"password", 7}};
+        SessionResult code;
+    } rows[] = {{"user", SessionResult::UserRefused},
+                {"password", SessionResult::PasswordEchoNotRead}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.phase);
         Scoped reset(kSlow, {{"shell_reset_at", vmlan::JsonQuote(row.phase)}});
@@ -300,7 +305,7 @@ TEST_F(Faults, ConnectionResetDuringTheLogIn) {
 // The shell logs in and then says nothing: each of the five queries of the
 // connection test ends at the session timeout, the log-in result stays.
 TEST_F(Faults, ShellSilentAfterTheLogIn) {
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     ASSERT_NE(devices.Find(0x20), nullptr);
     Scoped silent(kSlow, {{"shell", "\"silent_after_login\""}});
     Stopwatch watch;
@@ -315,7 +320,7 @@ TEST_F(Faults, ShellSilentAfterTheLogIn) {
     EXPECT_EQ(record->rxCount, -1);
     EXPECT_TRUE(record->versionText.empty());
     EXPECT_TRUE(record->rtosVersion.empty());
-    EXPECT_EQ(record->bootFileSearch, "connection failed");
+    EXPECT_EQ(record->bootFileSearch.result, BootFileResult::ConnectionFailed);
 }
 
 // One byte a second: a log-in whose words each arrive within the session
@@ -327,7 +332,7 @@ TEST_F(Faults, ShellSendingOneBytePerSecond) {
                                {"shell_greeting", "\"Username:\\r\\n\""}});
         Stopwatch watch;
         wxSocketClient client(wxSOCKET_NONE);
-        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), 0);
+        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::Ok);
         std::printf("log-in at one byte a second: %.1f s\n", watch.Seconds());
         EXPECT_LT(watch.Seconds(), 90.0);
     }
@@ -337,7 +342,7 @@ TEST_F(Faults, ShellSendingOneBytePerSecond) {
                                                                    " Username:\r\n")}});
         Stopwatch watch;
         wxSocketClient client(wxSOCKET_NONE);
-        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), 3);
+        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::GreetingNotRead);
         EXPECT_LT(watch.Seconds(), kSessionTimeoutSeconds + 5);
         EXPECT_GT(watch.Seconds(), kSessionTimeoutSeconds - 2);
     }
@@ -359,12 +364,15 @@ TEST_F(Faults, FtpRefusalsAroundChipIni) {
         const char* name;
         std::string replies;
         bool loads;
-        int saveResult;
+        ChipIniSaveResult saveResult;
     } rows[] = {
-        {"RETR and STOR answered 550", "{\"RETR\": " + k550 + ", \"STOR\": " + k550 + "}", false, 3},
-        {"RETR and STOR answered 421", "{\"RETR\": " + k421 + ", \"STOR\": " + k421 + "}", false, 3},
-        {"CWD answered 421", "{\"CWD\": " + k421 + "}", false, 3},
-        {"PASS answered 421", "{\"PASS\": " + k421 + "}", false, 2},
+        {"RETR and STOR answered 550", "{\"RETR\": " + k550 + ", \"STOR\": " + k550 + "}", false,
+         ChipIniSaveResult::NotWritten},
+        {"RETR and STOR answered 421", "{\"RETR\": " + k421 + ", \"STOR\": " + k421 + "}", false,
+         ChipIniSaveResult::NotWritten},
+        {"CWD answered 421", "{\"CWD\": " + k421 + "}", false, ChipIniSaveResult::NotWritten},
+        {"PASS answered 421", "{\"PASS\": " + k421 + "}", false,
+         ChipIniSaveResult::ConnectionFailed},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -442,7 +450,7 @@ TEST_F(Faults, ChipIniUploadDroppedHalfway) {
     {
         Scoped once(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "1"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
-        EXPECT_EQ(SaveChipIni(device), 0);
+        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::Saved);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 2u);
         EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
     }
@@ -451,14 +459,14 @@ TEST_F(Faults, ChipIniUploadDroppedHalfway) {
         Scoped twice(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "2"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
         device.iniDeviceName = "RenamedAgain";
-        EXPECT_EQ(SaveChipIni(device), kChipIniNotWritten);
+        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::NotWritten);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 3u);
         EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
     }
     {
         Scoped always(kVictim, {{"ftp_break_stor_after", "100"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
-        EXPECT_EQ(SaveChipIni(device), kChipIniMayBeDamaged);
+        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::MayBeDamaged);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 4u);
     }
 }

@@ -30,13 +30,15 @@ protected:
 }  // namespace
 
 TEST_F(QueryTest, FtpTestCodes) {
+    using R = FtpTestResult;
     struct Row {
         const char* answer;
-        int expected;
+        FtpTestResult expected;
     };
     const Row rows[] = {
-        {"A:\\>FTP 1", 0}, {"FTP 1", 0},  {"A:\\>FTP 0", 6}, {"FTP 0", 6},
-        {"ftp 1", 4},      {"A:\\> FTP 1", 4}, {"FTP 10", 6},
+        {"A:\\>FTP 1", R::Ok},         {"FTP 1", R::Ok},           {"A:\\>FTP 0", R::TestFailed},
+        {"FTP 0", R::TestFailed},      {"ftp 1", R::NotFtpWord},   {"A:\\> FTP 1", R::NotFtpWord},
+        {"FTP 10", R::TestFailed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.answer);
@@ -48,19 +50,20 @@ TEST_F(QueryTest, FtpTestCodes) {
 }
 
 TEST_F(QueryTest, StatisticsCodes) {
+    using R = StatisticsResult;
     struct Row {
         const char* answer;
-        int expected;
+        StatisticsResult expected;
     };
     const Row rows[] = {
-        {"rxCnt 12 txCnt 7 err 0\r\n", 0},
-        {"rxCnt\r\n12\r\ntxCnt 7\r\n\r\nerr 0\r\n", 0},
-        {"rxCnt 12x txCnt 7 err 0\r\n", 6},
-        {"rx 12 txCnt 7 err 0\r\n", 4},
-        {"rxCnt -3 TxCnt 7 err 0\r\n", 8},
-        {"rxCnt 1 txCnt 99999999999 err 0\r\n", 10},
-        {"rxCnt 1 txCnt 2 error 0\r\n", 12},
-        {"rxCnt 1 txCnt 2 err 0.5\r\n", 14},
+        {"rxCnt 12 txCnt 7 err 0\r\n", R::Ok},
+        {"rxCnt\r\n12\r\ntxCnt 7\r\n\r\nerr 0\r\n", R::Ok},
+        {"rxCnt 12x txCnt 7 err 0\r\n", R::RxValueNotNumber},
+        {"rx 12 txCnt 7 err 0\r\n", R::RxLabelWrong},
+        {"rxCnt -3 TxCnt 7 err 0\r\n", R::TxLabelWrong},
+        {"rxCnt 1 txCnt 99999999999 err 0\r\n", R::TxValueNotNumber},
+        {"rxCnt 1 txCnt 2 error 0\r\n", R::ErrLabelWrong},
+        {"rxCnt 1 txCnt 2 err 0.5\r\n", R::ErrValueNotNumber},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.answer);
@@ -68,7 +71,7 @@ TEST_F(QueryTest, StatisticsCodes) {
         ASSERT_TRUE(config.ok());
         std::int32_t rx = -1, tx = -1, err = -1;
         EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), row.expected);
-        if (row.expected == 0) {
+        if (row.expected == StatisticsResult::Ok) {
             EXPECT_EQ(rx, 12);
             EXPECT_EQ(tx, 7);
             EXPECT_EQ(err, 0);
@@ -77,7 +80,7 @@ TEST_F(QueryTest, StatisticsCodes) {
     // The simulator's own form of the answer, with other numbers.
     vmlan::ScopedDeviceConfig config(kDevice, {{"stats", R"({"rx": -5, "tx": 2147483647, "err": 3})"}});
     std::int32_t rx = 0, tx = 0, err = 0;
-    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), 0);
+    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), StatisticsResult::Ok);
     EXPECT_EQ(rx, -5);
     EXPECT_EQ(tx, 2147483647);
     EXPECT_EQ(err, 3);
@@ -87,15 +90,15 @@ TEST_F(QueryTest, VersionWordAndBanner) {
     {
         vmlan::ScopedDeviceConfig config(kDevice, {{"version", R"("1.23")"}});
         wxString version;
-        EXPECT_EQ(QueryVersion(kHost, version), 0);
+        EXPECT_EQ(QueryVersion(kHost, version), VersionResult::Ok);
         EXPECT_EQ(version, "1.23");
     }
     const struct {
         const char* answer;
-        int expected;
+        VersionResult expected;
     } rows[] = {
-        {"KOVEN electronic GmbH \r\nVarimesh PC-Server 1.23\r\n", 4},
-        {"KOVEN Electronic GmbH\r\nVarimesh PC-Server 1.23\r\n", 4},
+        {"KOVEN electronic GmbH \r\nVarimesh PC-Server 1.23\r\n", VersionResult::BannerDiffers},
+        {"KOVEN Electronic GmbH\r\nVarimesh PC-Server 1.23\r\n", VersionResult::BannerDiffers},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.answer);
@@ -109,21 +112,22 @@ TEST_F(QueryTest, VersionWordAndBanner) {
 TEST_F(QueryTest, RtosVersionWithinTenLines) {
     {
         wxString version;
-        EXPECT_EQ(QueryRtosVersion(kHost, version), 0);
+        EXPECT_EQ(QueryRtosVersion(kHost, version), RtosVersionResult::Ok);
         EXPECT_EQ(version, "1.10 SC143 Varimesh");
     }
     std::string nine;
     for (int i = 1; i <= 9; ++i) nine += "line " + std::to_string(i) + "\r\n";
     const struct {
         std::string answer;
-        int expected;
+        RtosVersionResult expected;
         const char* version;
     } rows[] = {
-        {nine + "@CHIP-RTOS version 1.10 tenth\r\n", 0, "1.10 tenth"},
-        {nine + "line 10\r\n@CHIP-RTOS version 1.10 eleventh\r\n", 4, ""},
-        {"@CHIP-RTOS version\r\n", 0, ""},
-        {"@CHIP-RTOS version:X2\r\n", 0, "X2"},
-        {"@CHIP-RTOS Version 1.10\r\n" + nine, 4, ""},
+        {nine + "@CHIP-RTOS version 1.10 tenth\r\n", RtosVersionResult::Ok, "1.10 tenth"},
+        {nine + "line 10\r\n@CHIP-RTOS version 1.10 eleventh\r\n",
+         RtosVersionResult::NoVersionLine, ""},
+        {"@CHIP-RTOS version\r\n", RtosVersionResult::Ok, ""},
+        {"@CHIP-RTOS version:X2\r\n", RtosVersionResult::Ok, "X2"},
+        {"@CHIP-RTOS Version 1.10\r\n" + nine, RtosVersionResult::NoVersionLine, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.answer);
@@ -145,7 +149,7 @@ TEST_F(QueryTest, ListingKeepsLinesOf49CharactersUpToThePrompt) {
     const std::size_t mark = vmlan::LogSize(kDevice);
     wxArrayString lines;
     lines.Add("kept from before");
-    EXPECT_EQ(QueryFtpListing(lines, kHost), 0);
+    EXPECT_EQ(QueryFtpListing(lines, kHost), FtpListingResult::Ok);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], line49);
     EXPECT_EQ(lines[2], line60);
@@ -158,11 +162,14 @@ TEST_F(QueryTest, ListingKeepsLinesOf49CharactersUpToThePrompt) {
 
 TEST_F(QueryTest, BootFileSearch) {
     // One file: the entry line from position 34 on.
-    const wxString entry = FindBootFile(kHost, "A:\\AUTOEXEC.BAT");
-    EXPECT_TRUE(entry.StartsWith("AUTOEXEC.BAT 9 ")) << entry;
-    EXPECT_TRUE(FindBootFile(kHost, "D:\\PROG.NC").StartsWith("PROG.NC 4 "));
-    EXPECT_EQ(FindBootFile(kHost, "A:\\BOOT*.NC"), "multiple files found!");
-    EXPECT_EQ(FindBootFile(kHost, "A:\\MISSING.BAT"), "none found");
+    const BootFileSearch autoexec = FindBootFile(kHost, "A:\\AUTOEXEC.BAT");
+    EXPECT_EQ(autoexec.result, BootFileResult::Found);
+    EXPECT_TRUE(autoexec.entry.StartsWith("AUTOEXEC.BAT 9 ")) << autoexec.entry;
+    const BootFileSearch prog = FindBootFile(kHost, "D:\\PROG.NC");
+    EXPECT_EQ(prog.result, BootFileResult::Found);
+    EXPECT_TRUE(prog.entry.StartsWith("PROG.NC 4 ")) << prog.entry;
+    EXPECT_EQ(FindBootFile(kHost, "A:\\BOOT*.NC").result, BootFileResult::MultipleFound);
+    EXPECT_EQ(FindBootFile(kHost, "A:\\MISSING.BAT").result, BootFileResult::NoneFound);
     // An entry line of 34 characters has nothing from position 34 on.
     {
         vmlan::ScopedDeviceConfig config(
@@ -170,24 +177,26 @@ TEST_F(QueryTest, BootFileSearch) {
                        Answer("dir A:\\SHORT.BAT",
                               " Directory of A:\\SHORT.BAT\r\n\r\n" + std::string(34, 'S') +
                                   "\r\n1 files use 5 bytes\r\n")}});
-        EXPECT_EQ(FindBootFile(kHost, "A:\\SHORT.BAT"), "none found");
+        EXPECT_EQ(FindBootFile(kHost, "A:\\SHORT.BAT").result, BootFileResult::NoneFound);
     }
     {
         vmlan::ScopedDeviceConfig config(
             kDevice, {{"shell_answers",
                        Answer("dir A:\\X.BAT", "Directory of A:\\X.BAT\r\n" + std::string(40, 'x') +
                                                    "\r\n1 files use 5 bytes\r\n")}});
-        EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT"), "none found");  // no leading blank
+        // No leading blank.
+        EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT").result, BootFileResult::NoneFound);
     }
 }
 
 TEST_F(QueryTest, BootFileSearchSendsNothingForAnEmptyOrUnsafeName) {
     const std::size_t mark = vmlan::LogSize(kDevice);
-    EXPECT_EQ(FindBootFile(kHost, wxEmptyString), "");
-    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\r\nreboot"), "none found");
-    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\nreboot"), "none found");
-    EXPECT_EQ(FindBootFile(kHost, wxString("A:\\X.BAT\0reboot", 15)), "none found");
-    EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT\r"), "none found");
+    EXPECT_EQ(FindBootFile(kHost, wxEmptyString).result, BootFileResult::NotSearched);
+    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\r\nreboot").result, BootFileResult::NoneFound);
+    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\nreboot").result, BootFileResult::NoneFound);
+    EXPECT_EQ(FindBootFile(kHost, wxString("A:\\X.BAT\0reboot", 15)).result,
+              BootFileResult::NoneFound);
+    EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT\r").result, BootFileResult::NoneFound);
     // No connection at all, so certainly no "dir" and no "reboot".
     EXPECT_TRUE(vmlan::LogEvents(kDevice, "tcp_accept", mark).empty());
     EXPECT_TRUE(vmlan::ShellLines(kDevice, mark).empty());
@@ -196,15 +205,15 @@ TEST_F(QueryTest, BootFileSearchSendsNothingForAnEmptyOrUnsafeName) {
 TEST_F(QueryTest, LogInAndEchoFailuresGiveOneAndTwo) {
     {
         vmlan::ScopedDeviceConfig config(kDevice, {{"shell_login", R"("refuse")"}});
-        EXPECT_EQ(QueryFtpTest(kHost), 1);
+        EXPECT_EQ(QueryFtpTest(kHost), FtpTestResult::LogInFailed);
         wxArrayString lines;
-        EXPECT_EQ(QueryFtpListing(lines, kHost), 1);
-        EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT"), "connection failed");
+        EXPECT_EQ(QueryFtpListing(lines, kHost), FtpListingResult::LogInFailed);
+        EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT").result, BootFileResult::ConnectionFailed);
     }
     vmlan::ScopedDeviceConfig config(kDevice, {{"shell_echo", R"("upper")"}});
     std::int32_t rx, tx, err;
-    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), 2);
+    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), StatisticsResult::CommandFailed);
     wxString version;
-    EXPECT_EQ(QueryRtosVersion(kHost, version), 2);
-    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT"), "connection failed");
+    EXPECT_EQ(QueryRtosVersion(kHost, version), RtosVersionResult::CommandFailed);
+    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT").result, BootFileResult::ConnectionFailed);
 }

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(SearchTest, RequestIsThreeCharactersAndAZeroByte) {
     const std::size_t mark = vmlan::LogSize("alpha");
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     const std::string line = vmlan::WaitLog("alpha", "udp_recv", "search", mark);
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(vmlan::JsonString(line, "hex"), "30203100");
@@ -44,7 +44,7 @@ TEST_F(SearchTest, RequestIsThreeCharactersAndAZeroByte) {
 
 TEST_F(SearchTest, TwoDevicesAndADuplicateSerial) {
     const std::size_t dupMark = vmlan::LogSize("dup");
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     // The second device with serial 2F did answer, 150 ms after the first.
     EXPECT_FALSE(vmlan::WaitLog("dup", "udp_send", "", dupMark).empty());
     // Garbage answers (serial 0, "xyz", DHCP word 2, a lone word) are dropped;
@@ -77,13 +77,13 @@ TEST_F(SearchTest, TwoDevicesAndADuplicateSerial) {
 
 TEST_F(SearchTest, CurrentDeviceKeptWhenItAnswersAgain) {
     selectedSerial = 0x1A2B;
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     EXPECT_EQ(selectedSerial, 0x1A2B);
 }
 
 TEST_F(SearchTest, CurrentDeviceMovedToSmallestSerialWhenGone) {
     selectedSerial = 0x777;
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     EXPECT_EQ(selectedSerial, 0x2F);
 }
 
@@ -99,7 +99,7 @@ TEST_F(SearchTest, ProgramPortHeldByAnotherSocketGivesThree) {
     selectedSerial = 5;
     localFtpServerAddress = "198.18.0.77";
     localFtpServerFound = true;
-    EXPECT_EQ(SearchDevices(), 3);
+    EXPECT_EQ(SearchDevices(), SearchResult::BindFailed);
     platform::CloseSocket(holder);
     EXPECT_FALSE(searchCompleted);
     EXPECT_TRUE(devices.IsEmpty());
@@ -126,7 +126,7 @@ TEST_F(SearchTest, NobodyAnsweringTakesAboutOneSecond) {
     }
     selectedSerial = 0x2F;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(SearchDevices(), 0);
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("search with nobody answering: %.3f s (local FTP server answering at once)\n",
@@ -149,7 +149,7 @@ TEST_F(SearchTest, OversizedAndMalformedDatagramsAreDroppedAndTheSearchGoesOn) {
                                            vmlan::JsonQuote(std::string(65000, 'B')) +
                                            ", \"\", \"0 1 2\", \"\\u0000\\u0000\"]"}});
     ASSERT_TRUE(config.ok());
-    EXPECT_EQ(SearchDevices(), 0);
+    EXPECT_EQ(SearchDevices(), SearchResult::Done);
     EXPECT_EQ(SerialTexts(), (std::vector<wxString>{"2F", "1A2B"}));
     EXPECT_TRUE(searchCompleted);
 }

@@ -48,7 +48,7 @@ bool HasRecord(const std::string& device, std::size_t mark, const std::string& e
 // closed connection a moment to land.
 void Settle() { wxMilliSleep(300); }
 
-int LogIn(const wxString& host) {
+SessionResult LogIn(const wxString& host) {
     wxSocketClient client(wxSOCKET_NONE);
     return SessionLogIn(client, host);
 }
@@ -56,13 +56,13 @@ int LogIn(const wxString& host) {
 }  // namespace
 
 TEST(ProbeTcpPort, ServerThatGreetsGivesZero) {
-    EXPECT_EQ(ProbeTcpPort(kShell, 23, 2), 0);
-    EXPECT_EQ(ProbeTcpPort(kShell, 21, 2), 0);
+    EXPECT_EQ(ProbeTcpPort(kShell, 23, 2), ProbeResult::ServerAnswered);
+    EXPECT_EQ(ProbeTcpPort(kShell, 21, 2), ProbeResult::ServerAnswered);
 }
 
 TEST(ProbeTcpPort, SilentServerGives99AfterTheLimit) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ProbeTcpPort(kSilent, 23, 2), 99);
+    EXPECT_EQ(ProbeTcpPort(kSilent, 23, 2), ProbeResult::NoAnswer);
     EXPECT_GE(SecondsSince(start), 1.9);
     EXPECT_LT(SecondsSince(start), 3.0);
 }
@@ -70,49 +70,54 @@ TEST(ProbeTcpPort, SilentServerGives99AfterTheLimit) {
 TEST(ProbeTcpPort, RefusedConnectionGivesPendingError) {
     // Nothing listens on 21 of this device: Linux reports the refusal as a
     // readable socket with ECONNREFUSED pending.
-    EXPECT_EQ(ProbeTcpPort(kSilent, 21, 2), 9);
+    EXPECT_EQ(ProbeTcpPort(kSilent, 21, 2), ProbeResult::PendingError);
 }
 
 TEST(ProbeTcpPort, UnreadableHostFailsAtOnce) {
-    EXPECT_NE(ProbeTcpPort("not an address", 23, 2), 0);
+    EXPECT_NE(ProbeTcpPort("not an address", 23, 2), ProbeResult::ServerAnswered);
 }
 
 TEST(SessionLogIn, PlainShellLogsInWithTheSessionCredentials) {
     const std::size_t mark = vmlan::LogSize("shell");
-    EXPECT_EQ(LogIn(kShell), 0);
+    EXPECT_EQ(LogIn(kShell), SessionResult::Ok);
     Settle();
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "user"}, {"line", "tel"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "password"}, {"line", "wuz"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_login", {{"ok", "true"}}));
-    EXPECT_EQ(TestSessionLogIn(kShell), 0);
+    EXPECT_TRUE(TestSessionLogIn(kShell));
 }
 
 TEST(SessionLogIn, TableOfShellBehaviours) {
     struct Row {
         const char* label;
         Keys keys;
-        int expected;
+        SessionResult expected;
     };
     const Row rows[] = {
-        {"telnet negotiation before Username:", {{"shell_telnet_negotiation", "true"}}, 0},
+        {"telnet negotiation before Username:", {{"shell_telnet_negotiation", "true"}},
+         SessionResult::Ok},
         // IAC DONT is FF FE: a reader with the default conversion would take it
         // for a UTF-16 byte order mark.
-        {"IAC DONT first", {{"shell_greeting", R"("\u00ff\u00fe\u0001\r\nUsername:\r\n")"}}, 0},
-        {"Username: without a line end", {{"shell_username_eol", "false"}}, 0},
+        {"IAC DONT first", {{"shell_greeting", R"("\u00ff\u00fe\u0001\r\nUsername:\r\n")"}},
+         SessionResult::Ok},
+        {"Username: without a line end", {{"shell_username_eol", "false"}}, SessionResult::Ok},
         {"Username: as the tenth word",
-         {{"shell_greeting", R"("1 2 3 4 5 6 7 8 9 Username:\r\n")"}}, 0},
+         {{"shell_greeting", R"("1 2 3 4 5 6 7 8 9 Username:\r\n")"}}, SessionResult::Ok},
         {"eleven words before Username:",
-         {{"shell_greeting", R"("1 2 3 4 5 6 7 8 9 10 11 Username:\r\n")"}}, 10},
-        {"result line with a trailing blank", {{"shell_login_result", R"("User logged in ")"}}, 9},
-        {"result line in lower case", {{"shell_login_result", R"("user logged in")"}}, 9},
-        {"log-in refused", {{"shell_login", R"("refuse")"}}, 9},
+         {{"shell_greeting", R"("1 2 3 4 5 6 7 8 9 10 11 Username:\r\n")"}},
+         SessionResult::NoUserPrompt},
+        {"result line with a trailing blank", {{"shell_login_result", R"("User logged in ")"}},
+         SessionResult::LogInRefused},
+        {"result line in lower case", {{"shell_login_result", R"("user logged in")"}},
+         SessionResult::LogInRefused},
+        {"log-in refused", {{"shell_login", R"("refuse")"}}, SessionResult::LogInRefused},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         vmlan::ScopedDeviceConfig config("shell", row.keys);
         ASSERT_TRUE(config.ok());
         EXPECT_EQ(LogIn(kShell), row.expected);
-        EXPECT_EQ(TestSessionLogIn(kShell), row.expected == 0 ? 0 : 1);
+        EXPECT_EQ(TestSessionLogIn(kShell), row.expected == SessionResult::Ok);
     }
 }
 
@@ -120,7 +125,7 @@ TEST(SessionLogIn, AnotherUserGivesFourAndNoUserNameIsSent) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_login", R"("another")"}});
     ASSERT_TRUE(config.ok());
     const std::size_t mark = vmlan::LogSize("shell");
-    EXPECT_EQ(LogIn(kShell), 4);
+    EXPECT_EQ(LogIn(kShell), SessionResult::UserRefused);
     Settle();
     EXPECT_TRUE(HasRecord("shell", mark, "tcp_accept", {{"port", "23"}}));
     EXPECT_FALSE(HasRecord("shell", mark, "shell_line"));
@@ -128,47 +133,47 @@ TEST(SessionLogIn, AnotherUserGivesFourAndNoUserNameIsSent) {
 
 TEST(SessionLogIn, SilentShellFailsTheProbe) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LogIn(kSilent), 1);
+    EXPECT_EQ(LogIn(kSilent), SessionResult::ProbeFailed);
     EXPECT_LT(SecondsSince(start), 3.0);
 }
 
 TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
     {
         wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), 0);
-        EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 0);
+        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::Ok);
     }
     vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("upper")"}});
     wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), 0);
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 12);
+    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), 2);
+    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::CommandFailed);
     EXPECT_TRUE(version.empty());
 }
 
 TEST(SessionCommand, AnswerInsteadOfEchoGivesTwelve) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("none")"}});
     wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), 0);
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 12);
+    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
 }
 
 TEST(SessionCommand, SwallowedCommandGivesElevenWithinTheTimeout) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_no_echo", R"(["msg ver"])"}});
     wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), 0);
+    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), 11);
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
     EXPECT_LT(SecondsSince(start), kSessionTimeoutSeconds + 5);
 }
 
 TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
     const std::size_t mark = vmlan::LogSize("shell");
     wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), 0);
+    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
     const wxString command = wxString::FromUTF8("dir A:\\M\xc3\x9cLLER.TXT");
-    EXPECT_EQ(SessionCommand(client, command, wxEmptyString), 0);
+    EXPECT_EQ(SessionCommand(client, command, wxEmptyString), SessionResult::Ok);
     // One byte on the wire for the umlaut: 0xDC.
     Settle();
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line",
@@ -179,13 +184,14 @@ TEST(SessionCommand, LineBreaksInACommandAreRefused) {
     const std::size_t mark = vmlan::LogSize("shell");
     {
         wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), 0);
-        EXPECT_EQ(SessionCommand(client, "msg ver\rreboot", wxEmptyString), 12);
+        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(client, "msg ver\rreboot", wxEmptyString),
+                  SessionResult::EchoDiffers);
     }
     {
         wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), 0);
-        EXPECT_EQ(SessionCommand(client, "msg ver", "ver\nreboot"), 12);
+        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(client, "msg ver", "ver\nreboot"), SessionResult::EchoDiffers);
     }
     const wxString nul("msg ver\0reboot", 14);
     EXPECT_FALSE(IsSafeSessionLine(nul));
@@ -201,7 +207,7 @@ TEST(TokenReader, BlankLinesAreSkippedInBothModes) {
         "shell", {{"shell_answers",
                    R"({"msg ver": "\r\n\r\nKOVEN electronic GmbH\r\n\r\n\n\r\nVarimesh\r\n\r\nPC-Server\r\n\r\n2.5\r\n"})"}});
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), 0);
+    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::Ok);
     EXPECT_EQ(version, "2.5");
 }
 
@@ -212,14 +218,14 @@ TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
         "shell", {{"shell_answers",
                    R"({"msg ver": "KOVEN electronic GmbH\u0000\r\nVarimesh\u00ff\u00f1PC-Server 1.0\u0000\r\n"})"}});
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), 0);
+    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::Ok);
     EXPECT_EQ(version, "1.0");
 }
 
 TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
     const auto start = std::chrono::steady_clock::now();
     wxString version;
-    EXPECT_EQ(QueryVersion(kMute, version), 2);
+    EXPECT_EQ(QueryVersion(kMute, version), VersionResult::CommandFailed);
     const double seconds = SecondsSince(start);
     std::printf("silent shell: query ended after %.1f s\n", seconds);
     EXPECT_GE(seconds, kSessionTimeoutSeconds - 1);
@@ -228,7 +234,7 @@ TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
 
 TEST(RebootDevice, SendsRebootOnceAndReadsNothingMore) {
     const std::size_t mark = vmlan::LogSize("boot");
-    EXPECT_EQ(RebootDevice(kBoot), 0);
+    EXPECT_EQ(RebootDevice(kBoot), RebootResult::Accepted);
     EXPECT_FALSE(vmlan::WaitLog("boot", "reboot_start", "", mark).empty());
     EXPECT_EQ(vmlan::ShellLines("boot", mark), (std::vector<std::string>{"tel", "wuz", "reboot"}));
     ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
@@ -239,14 +245,14 @@ TEST(RebootDevice, LogInAndEchoFailures) {
     {
         vmlan::ScopedDeviceConfig config("boot", {{"shell_login", R"("another")"}});
         ASSERT_TRUE(config.ok());
-        EXPECT_EQ(RebootDevice(kBoot), 1);
+        EXPECT_EQ(RebootDevice(kBoot), RebootResult::LogInFailed);
     }
     {
         vmlan::ScopedDeviceConfig config("boot", {{"shell_echo", R"("upper")"}});
         ASSERT_TRUE(config.ok());
         // The device still restarts; the tool reports the odd echo all the same.
-        EXPECT_EQ(RebootDevice(kBoot), 2);
+        EXPECT_EQ(RebootDevice(kBoot), RebootResult::CommandFailed);
         ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
     }
-    EXPECT_EQ(RebootDevice(kSilent), 1);
+    EXPECT_EQ(RebootDevice(kSilent), RebootResult::LogInFailed);
 }

@@ -110,27 +110,31 @@ TEST(DeviceOptionsRules, BaudRateOutsideTheOfferedOnesShowsTheFastest) {
 }
 
 TEST(DeviceOptionsRules, BootFileWarnsWhenBootingIsOnAndNoSingleFileWasFound) {
+    using R = BootFileResult;
     const struct {
         bool sync;
         const char* bootFile;
-        const char* found;
+        BootFileResult found;
+        const char* entry;
         const char* text;
         bool warn;
     } cases[] = {
-        {true, "", "", "empty path!", true},
-        {true, "D:\\X.NC", "none found", "none found", true},
-        {true, "D:\\X.NC", "multiple files found!", "multiple files found!", true},
-        {true, "D:\\X.NC", "", "", true},
-        {true, "D:\\X.NC", "X.NC 120 01.02.2024", "X.NC 120 01.02.2024", false},
-        {false, "", "", "", false},
-        {false, "D:\\X.NC", "none found", "none found", false},
+        {true, "", R::NotSearched, "", "empty path!", true},
+        {true, "D:\\X.NC", R::NoneFound, "", "none found", true},
+        {true, "D:\\X.NC", R::MultipleFound, "", "multiple files found!", true},
+        {true, "D:\\X.NC", R::NotSearched, "", "", true},
+        {true, "D:\\X.NC", R::Found, "X.NC 120 01.02.2024", "X.NC 120 01.02.2024", false},
+        {true, "D:\\X.NC", R::ConnectionFailed, "", "connection failed", false},
+        {false, "", R::NotSearched, "", "", false},
+        {false, "D:\\X.NC", R::NoneFound, "", "none found", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sync << " " << c.bootFile << " " << c.found);
         DeviceInfo device;
         device.iniSync = c.sync;
         device.iniBootFile = c.bootFile;
-        device.bootFileSearch = c.found;
+        device.bootFileSearch.result = c.found;
+        device.bootFileSearch.entry = c.entry;
         const BootFileView view = ShownBootFile(device);
         EXPECT_EQ(view.text, c.text);
         EXPECT_EQ(view.warn, c.warn);
