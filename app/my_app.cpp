@@ -1,6 +1,7 @@
 // Start-up in a fixed order: identity, settings, language, catalogue, window.
 #include "app/my_app.h"
 
+#include "app/language_dialog.h"
 #include "app/my_frame.h"
 #include "app/settings.h"
 #include "app/version.h"
@@ -74,14 +75,8 @@ bool MyApp::OnInit() {
 }
 
 wxString MyApp::ChooseLanguage(wxConfigBase* config) {
-    // Offered untranslated: the user may not read the current language.
-    wxArrayString choices;
-    choices.Add("German");
-    choices.Add("French");
-    choices.Add("English");
-    const int index = wxGetSingleChoiceIndex("Please choose the language:",
-                                             "Language for Varimesh", choices,
-                                             nullptr, -1, -1, true, 200, 150);
+    LanguageDialog dialog(nullptr);
+    const int index = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
     const wxString text = wxString::Format("%d", index + 1);
     if (config != nullptr) Settings::SetLanguage(*config, text);
     return text;

@@ -3,10 +3,12 @@
 // pages. Every start runs MyApp in a child process of its own, since an
 // application object starts only once per process: a fork on Linux, and on
 // Windows this test binary started again with --startup-child.
+#include "app/language_dialog.h"
 #include "app/my_app.h"
 #include "app/my_frame.h"
 #include "tests/support/gui_support.h"
 
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 
@@ -44,6 +46,7 @@ struct StartResult {
 
 void CloseBoxClosesAtOnce(MyFrame* frame);
 void MenusAboutBoxAndExit(MyFrame* frame);
+void LanguageListShowsEveryEntry(MyFrame* frame);
 
 // What a start does on the open main window, by name (a Windows child gets
 // the name on its command line).
@@ -51,6 +54,7 @@ const std::map<std::string, void (*)(MyFrame*)> kExtras = {
     {"", nullptr},
     {"close-box", CloseBoxClosesAtOnce},
     {"menus", MenusAboutBoxAndExit},
+    {"language-dialog", LanguageListShowsEveryEntry},
 };
 
 // The child's side: starts the program, answers the language question
@@ -61,7 +65,10 @@ std::string RunProgram(int languageAnswer, const std::string& extra) {
     char name[] = "varimesh";
     char* argv[] = {name, nullptr};
     wxApp::SetInstance(new MyApp);
-    wxEntryStart(argc, argv);
+    if (!wxEntryStart(argc, argv)) {
+        ADD_FAILURE() << "the library could not start (display refused?)";
+        return std::string();
+    }
     bool ok = false;
     if (languageAnswer == kNoQuestion) {
         NoDialogExpected guard;
@@ -226,6 +233,22 @@ void CloseBoxClosesAtOnce(MyFrame* frame) {
     EXPECT_TRUE(wxPendingDelete.Member(frame));
 }
 
+// The language question as a user meets it: every entry visible at once.
+void LanguageListShowsEveryEntry(MyFrame* frame) {
+    LanguageDialog dialog(frame);
+    dialog.Show();
+    PumpFor(300);
+    wxListBox* list = dialog.GetList();
+    EXPECT_EQ(list->GetCount(), 3u);
+    EXPECT_EQ(list->GetTopItem(), 0);
+    EXPECT_GE(list->GetCountPerPage(), 3)
+        << "an entry is cut off at " << dialog.GetSize().x << "x" << dialog.GetSize().y;
+    // Grown where needed, never smaller than the design's size.
+    EXPECT_GE(dialog.GetSize().x, 200);
+    EXPECT_GE(dialog.GetSize().y, 150);
+    dialog.Hide();
+}
+
 void MenusAboutBoxAndExit(MyFrame* frame) {
     wxMenuBar* bar = frame->GetMenuBar();
     EXPECT_EQ(bar->FindItem(wxID_EXIT)->GetItemLabel(), "E&xit\tAlt-X");
@@ -317,6 +340,12 @@ TEST(StartUp, GermanMenusAndNoFactoryPasswordsInTheSettingsFile) {
     for (const char* line : {"FtpPassword", "SessionPassword", "qvk", "wuz"}) {
         EXPECT_EQ(settings.find(line), std::string::npos) << line;
     }
+}
+
+TEST(StartUp, LanguageQuestionShowsEveryLanguageWithoutScrolling) {
+    const std::string home = FreshHome();
+    WriteLanguage(home, "3");
+    ASSERT_TRUE(StartProgram(home, kNoQuestion, "language-dialog").started);
 }
 
 TEST(MainWindow, MenusAboutBoxAndExit) {
