@@ -94,9 +94,9 @@ void DescribeOptions(wxCmdLineParser& parser) {
 }
 
 int RunList(bool test, bool json, bool csv) {
-    const int search = SearchDevices();
-    if (search != 0) {
-        std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(search));
+    const SearchResult search = SearchDevices();
+    if (search != SearchResult::Done) {
+        std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(static_cast<int>(search)));
         return kExitError;
     }
     if (test && !devices.IsEmpty()) {

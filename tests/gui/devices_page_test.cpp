@@ -227,7 +227,8 @@ TEST_F(DevicesPageTest, HeldProgramPortEndsTheRefreshWithAnErrorBox) {
     ShowPage(kDevicesPage);
     platform::ScopedSocket holder(platform::OpenUdpSocket());
     ASSERT_TRUE(platform::BindAny(holder.get(), kProgramPort));
-    wxTEST_DIALOG(Click(Page()->GetRefreshButton()), ExpectMessage(SearchFailureMessage(SearchResult::BindFailed)));
+    wxTEST_DIALOG(Click(Page()->GetRefreshButton()),
+                  ExpectMessage(SearchFailureMessage(SearchResult::BindFailed)));
     EXPECT_TRUE(SearchFailureMessage(SearchResult::BindFailed).Contains("8003"));
     EXPECT_EQ(List()->GetItemCount(), 0);
     EXPECT_FALSE(Page()->GetNobodyAnsweredText()->IsShown()) << "the box said why";
