@@ -26,3 +26,57 @@ constexpr int kProbeSeconds = 2;
 // instead of the library's 600 s. Long enough for a device that needs several
 // seconds before it starts a directory listing.
 constexpr int kSessionTimeoutSeconds = 20;
+
+// --- What a peer may send ----------------------------------------------------
+// Everything below comes from the other end of a socket: anything on the LAN
+// can answer a search with its own address and then say whatever it likes.
+// Reaching one of these limits fails the operation with its usual message.
+
+// One FTP reply, all its lines together. Real servers send a few lines (a
+// greeting banner, FEAT); an endless multi-line reply must not fill memory.
+constexpr std::size_t kFtpReplyMaxBytes = 16 * 1024;
+constexpr int kFtpReplyMaxLines = 100;
+// Preliminary 1xx replies before the one that counts (120 before a greeting,
+// 125/150 before a transfer). A server that sends nothing else is not one.
+constexpr int kFtpMaxPreliminaryReplies = 3;
+// CHIP.INI of a device is a few KiB; it is held and edited in memory.
+constexpr std::size_t kChipIniMaxBytes = 64 * 1024;
+// A directory listing: a FAT directory holds at most 65536 entries, and a LIST
+// line of a device is under 100 bytes.
+constexpr std::size_t kListingMaxEntries = 65536;
+constexpr std::size_t kListingMaxBytes = 8 * 1024 * 1024;
+// One word or line read from the command shell; its longest real line is a
+// listing entry of some 80 characters.
+constexpr std::size_t kSessionTokenMaxBytes = 4 * 1024;
+
+// --- How long an operation may take ------------------------------------------
+// Whole FTP reply to one command, from sending it to the reply's last line. A
+// device deleting a big file answers within a few seconds.
+constexpr int kFtpReplySeconds = 30;
+// A transfer that moves less than kTransferProgressBytes within this time has
+// stalled (a peer trickling a byte a minute never ends a transfer otherwise).
+constexpr int kTransferStallSeconds = 30;
+constexpr std::size_t kTransferProgressBytes = 512;
+// Files read whole without a Cancel button (CHIP.INI during the connection
+// test, a directory listing) must be complete within this time.
+constexpr int kWholeTransferSeconds = 60;
+// Active mode: the device connects back to us. Past this, a firewall on the
+// workstation is the likely reason, and the user is told so.
+constexpr int kConnectBackSeconds = 10;
+// A whole shell session: probe, log-in, one command and the answer (a
+// listing of up to 2000 lines included).
+constexpr int kSessionDeadlineSeconds = 60;
+
+// The long deadlines in force. The program never changes them; tests of the
+// fault modes shorten them so that each case does not wait a minute.
+struct OperationDeadlines {
+    int ftpReplySeconds = kFtpReplySeconds;
+    int transferStallSeconds = kTransferStallSeconds;
+    int wholeTransferSeconds = kWholeTransferSeconds;
+    int connectBackSeconds = kConnectBackSeconds;
+    int sessionSeconds = kSessionDeadlineSeconds;
+};
+inline OperationDeadlines& Deadlines() {
+    static OperationDeadlines deadlines;
+    return deadlines;
+}

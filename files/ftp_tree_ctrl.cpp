@@ -47,6 +47,20 @@ void ShowTopMostError(wxWindow* parent, const wxString& text) {
     wxMessageBox(text, _("Varimesh"), wxOK | wxICON_ERROR | wxSTAY_ON_TOP, parent);
 }
 
+// Active mode: the device connects back to us for every listing and transfer.
+// When it never did, a firewall on this computer is the usual reason.
+wxString ConnectBackAdvice() {
+    return _("The device could not open a data connection to this computer. Allow incoming "
+             "TCP connections from the devices' network.");
+}
+
+// The operation's own error text, with the advice when the device could not
+// connect back.
+wxString WithAdvice(const wxString& error, FtpFailure failure) {
+    if (failure != FtpFailure::NoConnectBack) return error;
+    return error + "\n\n" + ConnectBackAdvice();
+}
+
 wxString CopyingMessage(const wxString& what) {
     return wxString::Format(_("Copying file \"%s\" ..."), what);
 }
@@ -130,6 +144,7 @@ bool FTPTreeCtrl::ListDirectory() {
 
     wxArrayString lines;
     bool ok = false;
+    FtpFailure failure = FtpFailure::None;
     {
         wxCriticalSectionLocker lock(ftpLock);
         std::unique_ptr<FtpClient> ftp;
@@ -140,6 +155,7 @@ bool FTPTreeCtrl::ListDirectory() {
         Hide();
         Disable();
         ok = ftp->ChDir(path) && ftp->GetList(lines, wxEmptyString, true);
+        failure = ftp->LastFailure();
         ftp->Close();
     }
     Enable();
@@ -147,7 +163,11 @@ bool FTPTreeCtrl::ListDirectory() {
     if (generation != listGeneration_) return listed_;  // a newer listing took over
 
     const wxTreeItemId root = AddRoot(_("Root"));
-    if (!ok) return false;
+    if (!ok) {
+        // An empty tree alone would not say that the listing never came.
+        if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
+        return false;
+    }
     const std::size_t column =
         localServerListing ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
     for (const wxString& line : lines) {
@@ -345,6 +365,7 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
 
     int result = kTransferBroken;
     bool connected = false;
+    FtpFailure failure = FtpFailure::None;
     {
         wxCriticalSectionLocker lock(ftpLock);
         std::unique_ptr<FtpClient> ftp;
@@ -357,6 +378,7 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
             hooks.update = [&] { progress.Update(kDownloadProgress, CopyingMessage(name)); };
             hooks.cancelled = [&] { return progress.WasCancelled(); };
             result = ReceiveFile(*ftp, name, out, hooks);
+            failure = ftp->LastFailure();
         }
         if (ftp) ftp->Close();
     }
@@ -369,7 +391,7 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     wxRemoveFile(partial);
     if (connected && result == kTransferAborted) return true;
     if (connected) {
-        ShowTopMostError(this, error);
+        ShowTopMostError(this, WithAdvice(error, failure));
     } else {
         ShowError(this, error);
     }
@@ -394,6 +416,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
             return false;
         }
         replaceMode_ = kAskEachFile;
+        dropNoConnectBack_ = false;
         dropConnection_ = ftp.get();
         dropProgress_ = &progress;
         for (const wxString& path : paths) {
@@ -407,7 +430,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         dropProgress_ = nullptr;
         ftp->Close();
     }
-    ListDirectory();
+    if (!dropNoConnectBack_) ListDirectory();
     progress.Update(kProgressMaximum, _("Done."));
     if (aborted) ShowTopMostError(this, _("Aborted."));
     return true;
@@ -427,7 +450,15 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
         return false;
     }
 
-    if (ftp.FileExists(name)) {
+    const bool exists = ftp.FileExists(name);
+    if (!ftp.IsUsable()) {
+        // The look for the file broke the connection (no connect-back, a
+        // limit, a time-out): nothing more goes over it.
+        dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
+        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+        return false;
+    }
+    if (exists) {
         if (replaceMode_ == kAskEachFile) {
             YesAllDialog question(nullptr,
                                   wxString::Format(_("Do you really want to replace file %s?"), name),
@@ -472,7 +503,8 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     const int result = SendFile(ftp, name, in, hooks);
     if (result == kTransferAborted) return false;
     if (result != kTransferDone) {
-        ShowTopMostError(this, error);
+        dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
+        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
         return false;
     }
     return true;

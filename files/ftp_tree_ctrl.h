@@ -101,6 +101,9 @@ private:
     bool listed_ = false;
     // The connection and progress dialog of the drop in progress.
     FtpClient* dropConnection_ = nullptr;
+    // The drop stopped because the device could not connect back: a
+    // relisting would only wait for the same connection again.
+    bool dropNoConnectBack_ = false;
     wxProgressDialog* dropProgress_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -4,7 +4,13 @@
 // conversion done here so that listings end, active mode works whichever
 // comes first (the server's connect or its 150), '%' and 8-bit names go out
 // as given, and a connection that failed a transfer is never used again.
+//
+// The server is outside input: every reply, listing and download is capped
+// and every wait has a deadline (core/protocol.h); in active mode only the
+// server we talk to may open the data connection.
 #pragma once
+
+#include "core/protocol.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -14,6 +20,17 @@
 #include <memory>
 #include <string>
 
+// Why the last operation failed, beyond the reply code.
+enum class FtpFailure {
+    None,
+    Refused,        // the server answered with an error (LastReplyCode())
+    NoConnectBack,  // active mode: the server never opened the data connection
+                    // (a firewall on this computer is the usual reason)
+    TooLong,        // a reply, listing or file beyond its limit
+    TimedOut,       // a reply or a transfer took longer than its deadline
+    Broken,         // the connection failed or the peer is no FTP server
+};
+
 class FtpClient {
 public:
     FtpClient();
@@ -22,15 +39,17 @@ public:
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
 
-    // Empty values keep the library defaults (user "anonymous").
+    // Empty values keep the defaults: user "anonymous" with the password
+    // "anonymous@" (never this computer's user and host name).
     void SetUser(const wxString& user);
     void SetPassword(const wxString& password);
-    // Connects and logs in (USER/PASS). Bounded by the library time-out.
+    // Connects and logs in (USER/PASS). `host` is a dotted quad: no name is
+    // ever looked up. Each reply is bounded by the reply deadline.
     bool Connect(const wxString& host, std::uint16_t port = 21);
     // Passive is the default; active mode opens a data port for the server.
     void SetPassive(bool passive);
-    // Longest single wait (connect, reply, data, the server's data connection
-    // in active mode). Default 60 s, the library's FTP time-out.
+    // Shortens the waits of this connection below the deadlines of
+    // core/protocol.h (a QUIT on the way out); longer values are ignored.
     void SetTimeout(long seconds);
 
     // False when the server refused (LastReplyCode() holds its code), when the
@@ -42,16 +61,21 @@ public:
     bool RmFile(const wxString& name);
     // LIST (details) or NLST; one string per line, line ends removed, bytes
     // read as ISO-8859-1. True only when the server's final reply was 2xx.
+    // At most kListingMaxBytes and kListingMaxEntries lines, within
+    // kWholeTransferSeconds.
     bool GetList(wxArrayString& lines, const wxString& wildcard = wxEmptyString,
                  bool details = false);
-    // NLST of the name gives at least one line.
+    // The directory holds a file or directory of exactly this name. A name
+    // with the wildcards * ? [ is looked for in the whole directory's NLST,
+    // so it never matches other files.
     bool FileExists(const wxString& name);
 
     // One transfer at a time: Begin, Read/Write in chunks, then Finish (true
     // only when the server confirmed the whole transfer) or Abort. A transfer
     // that fails or is aborted closes the connection: make a new client.
     bool BeginDownload(const wxString& name);
-    // Bytes read, 0 at the end of the data, -1 on error.
+    // Bytes read, 0 at the end of the data, -1 on error (also when less than
+    // kTransferProgressBytes arrived within kTransferStallSeconds).
     long Read(void* buffer, std::size_t size);
     bool BeginUpload(const wxString& name);
     // False once sending failed. Small chunks are gathered (up to 64 KiB) and
@@ -62,8 +86,10 @@ public:
     // Ends the transfer at once (user abort) and drops the connection.
     void AbortTransfer();
 
-    // Whole-file helpers on top of the chunked transfer.
-    bool DownloadToString(const wxString& name, std::string& content);
+    // Whole-file helpers on top of the chunked transfer. A download longer
+    // than `maxBytes` or than kWholeTransferSeconds fails.
+    bool DownloadToString(const wxString& name, std::string& content,
+                          std::size_t maxBytes = kChipIniMaxBytes);
     bool UploadFromString(const wxString& name, const std::string& content);
 
     // QUIT. The object cannot be used afterwards.
@@ -73,6 +99,7 @@ public:
     // Code of the last reply (e.g. 550), 0 when none was read or the command
     // was refused before sending.
     int LastReplyCode() const;
+    FtpFailure LastFailure() const;
 
 private:
     class Impl;

@@ -17,6 +17,9 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <functional>
+#include <memory>
+#include <string>
 
 
 // Read one non-empty token; true when one was read, false when the stream
@@ -34,21 +37,33 @@ bool ReadSessionToken(wxTextInputStream& text, wxString& out, wxInputStream& in,
                       bool lineMode, unsigned pauseMs);
 
 // A stream over the session socket whose reads give up once the current token
-// has taken longer than the session timeout. The socket's own timeout starts
-// again with every byte, so a shell that trickles bytes without ever ending a
-// word would otherwise hold a read for good.
+// has taken longer than the session timeout, has grown past
+// kSessionTokenMaxBytes, or the whole session has run past its deadline. The
+// socket's own timeout starts again with every byte, so a shell that trickles
+// bytes without ever ending a word, or sends one line every few seconds for
+// ever, would otherwise hold a read for good.
 class SessionTokenStream : public wxFilterInputStream {
 public:
-    explicit SessionTokenStream(wxInputStream& source) : wxFilterInputStream(source) {}
-    // Starts the time allowed for the next token.
+    using Deadline = std::chrono::steady_clock::time_point;
+    explicit SessionTokenStream(wxInputStream& source,
+                                Deadline sessionDeadline = Deadline::max())
+        : wxFilterInputStream(source), session_(sessionDeadline) {}
+    // Starts the time and the size allowed for the next token.
     void StartToken();
 
 protected:
     size_t OnSysRead(void* buffer, size_t size) override;
 
 private:
-    std::chrono::steady_clock::time_point deadline_;
+    Deadline deadline_;
+    Deadline session_;
+    std::size_t bytes_ = 0;
 };
+
+// The deadline of the whole session on `client`, set by SessionLogIn and kept
+// with the socket for every later step; Deadline::max() when none was set.
+void SetSessionDeadline(wxSocketBase& client, SessionTokenStream::Deadline deadline);
+SessionTokenStream::Deadline SessionDeadline(const wxSocketBase& client);
 
 // Input streams over a connected session client, made fresh for each step of
 // an operation. The text stream uses the 8-bit conversion: with the default
@@ -56,28 +71,37 @@ private:
 class SessionStreams {
 public:
     explicit SessionStreams(wxSocketClient& client);
+    // The same set-up over any byte stream (the fuzz target's bytes), without
+    // the pause before each read that gives a shell time to send more.
+    SessionStreams(wxInputStream& in, SessionTokenStream::Deadline sessionDeadline);
     SessionStreams(const SessionStreams&) = delete;
     SessionStreams& operator=(const SessionStreams&) = delete;
 
     bool ReadLine(wxString& out) {
         limit_.StartToken();
-        return ReadSessionLine(text_, out, limit_);
+        return ReadSessionToken(text_, out, limit_, true, pauseMs_);
     }
     bool ReadWord(wxString& out) {
         limit_.StartToken();
-        return ReadSessionWord(text_, out, limit_);
+        return ReadSessionToken(text_, out, limit_, false, pauseMs_);
     }
 
 private:
-    wxSocketInputStream in_;
+    unsigned pauseMs_;
+    std::unique_ptr<wxSocketInputStream> socketIn_;
     SessionTokenStream limit_;
     wxTextInputStream text_;
 };
 
-// A line may go to the shell only when it holds no CR, LF or NUL (any of them
-// would end the line early and let the rest run as a second command) and every
-// character fits into 8 bits.
+// A line may go to the shell only when it holds no control character below
+// 0x20 (CR, LF or NUL would end the line early and let the rest run as a second
+// command; the others are keys the shell acts on) and every character fits
+// into 8 bits.
 bool IsSafeSessionLine(const wxString& line);
+
+// The bytes of a safe line on the wire, without the CR: one byte per
+// character, and 0xFF doubled, since a single one would start a telnet command.
+std::string SessionLineBytes(const wxString& line);
 
 // Sends `line` followed by a single CR. False when the line is refused (see
 // IsSafeSessionLine) or the socket fails; nothing is sent for a refused line.
@@ -110,11 +134,18 @@ const char* ToString(SessionResult result);
 // Name and number, for logs and test failure messages.
 std::ostream& operator<<(std::ostream& out, SessionResult result);
 
-// Sets the session timeout on `client`, which must not be connected yet. A user
+// Sets the session timeout on `client`, which must not be connected yet, and
+// starts the session's deadline (kSessionDeadlineSeconds). A user
 // name or password the shell must not get (see IsSafeSessionLine) is never sent
 // and ends the log-in with UserRefused or PasswordEchoNotRead, as a shell that
 // does not answer would.
 SessionResult SessionLogIn(wxSocketClient& client, const wxString& host);
+
+// The log-in dialogue of SessionLogIn on connected streams: reads the shell's
+// words and sends user and password through `sendLine` (false: not sent).
+// Returns Ok or the log-in results from GreetingNotRead on.
+SessionResult SessionLogInDialogue(SessionStreams& streams,
+                                   const std::function<bool(const wxString&)>& sendLine);
 
 // Ok, EchoNotRead or EchoDiffers. A command or follow-up refused by
 // IsSafeSessionLine is not sent and gives EchoDiffers.
