@@ -1,6 +1,9 @@
-// Any bytes a shell may send, read with the session's token reader through the
-// same stream stack as a session (minus the socket and the pause): it ends at
-// the end of the bytes, and no token is empty or holds a separator.
+// Any bytes a shell may send, through the session's own stream set-up (the
+// token stream with its size and time limits, the 8-bit text stream) and the
+// log-in dialogue, then read on as a query reads its answer: it ends at the
+// end of the bytes, a token never exceeds the token limit, is never empty and
+// holds no separator.
+#include "core/protocol.h"
 #include "fuzz/fuzz_check.h"
 #include "session/session.h"
 
@@ -10,21 +13,34 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    // The first byte chooses the modes of the reads, one bit per read, as
-    // the log-in and the queries mix words and lines.
+    // The first byte chooses the modes of the reads after the log-in, one bit
+    // per read, as the queries mix words and lines.
     const unsigned modes = data[0];
     wxMemoryInputStream bytes(data + 1, size - 1);
-    SessionTokenStream limit(bytes);
-    wxTextInputStream text(limit, " \t", wxConvISO8859_1);
+    SessionStreams streams(bytes, SessionTokenStream::Deadline::max());
+
+    int sent = 0;
+    const SessionResult login = SessionLogInDialogue(streams, [&sent](const wxString& line) {
+        FUZZ_CHECK(IsSafeSessionLine(line));
+        ++sent;
+        return true;
+    });
+    const int code = static_cast<int>(login);
+    FUZZ_CHECK(code == 0 || (code >= 3 && code <= 10));
+    // The user name goes out only after "Username:", the password only after
+    // "Password:"; a log-in that got through sent both.
+    FUZZ_CHECK(sent <= 2);
+    if (login == SessionResult::Ok) FUZZ_CHECK(sent == 2);
+    if (login == SessionResult::NoUserPrompt || login == SessionResult::GreetingNotRead)
+        FUZZ_CHECK(sent == 0);
 
     std::size_t tokens = 0;
-    std::size_t characters = 0;
     for (;;) {
         const bool lineMode = (modes >> (tokens % 8)) & 1;
-        limit.StartToken();
         wxString token;
-        if (!ReadSessionToken(text, token, limit, lineMode, 0)) break;
+        if (!(lineMode ? streams.ReadLine(token) : streams.ReadWord(token))) break;
         FUZZ_CHECK(!token.empty());
+        FUZZ_CHECK(token.length() <= kSessionTokenMaxBytes);
         for (wxUniChar c : token) {
             const wxUint32 value = c.GetValue();
             FUZZ_CHECK(value != 0 && value != '\n' && value != '\r');
@@ -32,10 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(value <= 0xFF);                 // one character per byte
             if (!lineMode) FUZZ_CHECK(value != ' ');
         }
-        characters += token.length();
         ++tokens;
-        // Every token uses up at least one byte and a separator after it.
-        FUZZ_CHECK(characters + tokens <= size);
+        FUZZ_CHECK(tokens <= size);
     }
     return 0;
 }

@@ -98,6 +98,14 @@ DEFAULTS = {
     "ftp_list_column": 55,
     "ftp_pasv_address": None,
     "ftp_active_never_connect": False,
+    "ftp_endless_reply": None,
+    "ftp_endless_1xx": False,
+    "ftp_endless_data": [],
+    "ftp_stall_after": None,
+    "ftp_trickle_ms": 0,
+    "ftp_data_trickle_ms": 0,
+    "ftp_intruder_ip": None,
+    "shell_endless_token": None,
 }
 
 # Keys whose change needs the FTP service restarted (listener on/off/silent).
@@ -747,6 +755,9 @@ class ShellSession:
         if c["shell_login"] == "another":
             self.send(neg + b"\r\n@CHIP-RTOS Telnet: sorry, another user is logged in\r\n")
             return
+        if c["shell_endless_token"] == "greeting":
+            self.endless_token()
+            return
         greeting = c["shell_greeting"]
         if greeting is None:
             greeting = "\r\n@CHIP-RTOS Telnet\r\nUsername:" + ("\r\n" if c["shell_username_eol"] else " ")
@@ -796,6 +807,9 @@ class ShellSession:
         if c["shell_echo"] != "none":
             self.send(echo + b"\r\n")
         key = cmd.strip()
+        if c["shell_endless_token"] == "answer":
+            self.endless_token()
+            return False
         answers = c["shell_answers"] or {}
         if cmd in answers or key in answers:
             self.send(answers.get(cmd, answers.get(key)))
@@ -806,6 +820,20 @@ class ShellSession:
             self.send(self.answer(c, key))
         self.send(c["shell_prompt"])
         return True
+
+    def endless_token(self):
+        """shell_endless_token: one word that never ends, as fast as the
+        program reads, until it gives up and closes."""
+        self.dev.log("shell_endless_token")
+        chunk = b"x" * 4096
+        sent = 0
+        try:
+            while True:
+                self.conn.sendall(chunk)
+                sent += len(chunk)
+        except OSError:
+            pass
+        self.dev.log("shell_endless_token_end", bytes=sent)
 
     def answer(self, c, cmd):
         words = cmd.split()
@@ -1083,11 +1111,48 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             self.cmd_channel.data_channel = handler
             self.cmd_channel._on_dtp_connection()
 
+    def trickle_send(channel, base_send, data, key):
+        """ftp_trickle_ms (control), ftp_data_trickle_ms (data): one byte,
+        then nothing until the pause is over."""
+        delay = cfg_get().get(key) or 0
+        if not delay:
+            return base_send(channel, data)
+        now = time.time()
+        if now < getattr(channel, "_trickle_next", 0):
+            time.sleep(0.002)  # the loop polls a writable socket at once
+            return 0
+        channel._trickle_next = now + delay / 1000.0
+        return base_send(channel, data[:1])
+
+    class EndlessProducer(object):
+        """ftp_endless_data: a file or a listing that never ends."""
+
+        def __init__(self, listing):
+            if listing:
+                line = list_line("ENDLESS%d.TXT", False, 1234, time.time(),
+                                 int(cfg_get().get("ftp_list_column", column))) + "\r\n"
+                self.block = "".join(line.replace("%d", "%06d" % i) for i in range(64)).encode("latin-1")
+            else:
+                self.block = bytes(range(256)) * 64
+
+        def more(self):
+            return self.block
+
     class DTP(DTPHandler):
         """Data channel that can break a transfer after a set number of bytes."""
 
         _aborting = False
+        _stalled = False
         _limit_of = None  # (receive, limit) fixed at the start of a transfer
+
+        def _stall(self):
+            """ftp_stall_after: the data connection stays open and silent (and
+            reads nothing), and no reply follows."""
+            if not self._stalled:
+                self._stalled = True
+                log("ftp_stall", cmd=getattr(self, "cmd", None), bytes=self.get_transmitted_bytes())
+                stalled_sockets.append(self.socket)
+                self.del_channel()
 
         def _limit(self):
             if self._limit_of is None or self._limit_of[0] != self.receive:
@@ -1104,7 +1169,11 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             return self._limit_of[1]
 
         def use_sendfile(self):
-            # sendfile() bypasses send(), where a broken transfer is made
+            # sendfile() bypasses send(), where a broken, stalled or
+            # trickling transfer is made
+            c = cfg_get()
+            if c.get("ftp_stall_after") is not None or c.get("ftp_data_trickle_ms"):
+                return False
             return self._limit() is None and DTPHandler.use_sendfile(self)
 
         def _abort(self):
@@ -1116,6 +1185,13 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             self.close()
 
         def send(self, data):
+            stall = cfg_get().get("ftp_stall_after")
+            if stall is not None:
+                room = int(stall) - self.tot_bytes_sent
+                if room <= 0:
+                    self._stall()
+                    return 0
+                data = data[:room]
             limit = self._limit()
             if limit is not None:
                 room = int(limit) - self.tot_bytes_sent
@@ -1125,9 +1201,12 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                         self.ioloop.call_later(0, self._abort)
                     return 0
                 data = data[:room]
-            return DTPHandler.send(self, data)
+            return trickle_send(self, DTPHandler.send, data, "ftp_data_trickle_ms")
 
         def handle_read(self):
+            stall = cfg_get().get("ftp_stall_after")
+            if stall is not None and self.receive and self.tot_bytes_received >= int(stall):
+                return self._stall()
             limit = self._limit()
             if limit is None:
                 return DTPHandler.handle_read(self)
@@ -1161,8 +1240,30 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             import asynchat
             asynchat.async_chat.push(self, s.encode("latin-1", "replace"))
 
+        def send(self, data):
+            return trickle_send(self, FTPHandler.send, data, "ftp_trickle_ms")
+
+        def endless_reply(self, first, preliminary):
+            """ftp_endless_reply / ftp_endless_1xx: a multi-line reply whose
+            last line never comes, or 1xx replies without end."""
+            log("ftp_endless", kind="1xx" if preliminary else "multiline", cmd=first)
+            line = "150 Still working.\r\n" if preliminary else "250-And one more line of this reply.\r\n"
+            block = line * 64
+            if not preliminary:
+                self.push("250-%s\r\n" % first)
+
+            def pump():
+                if not self.connected:
+                    return
+                if len(self.producer_fifo) < 8:
+                    self.push(block)
+                self.ioloop.call_later(0.002, pump)
+            pump()
+
         def handle(self):
             log("tcp_accept", port=21, peer="%s:%d" % (self.remote_ip, self.remote_port))
+            if cfg_get().get("ftp_endless_reply") == "GREETING":
+                return self.endless_reply("GREETING", False)
             delay = cfg_get().get("ftp_greeting_delay_ms") or 0
             if delay:
                 self.ioloop.call_later(delay / 1000.0, FTPHandler.handle, self)
@@ -1173,7 +1274,14 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             log("ftp_cmd", cmd=cmd, arg=arg, line=line)
             # ftp_replies: a command answered with a fixed reply instead of
             # being carried out; after a 421 the server closes the connection.
-            reply = (cfg_get().get("ftp_replies") or {}).get(cmd)
+            c = cfg_get()
+            if c.get("ftp_endless_reply") == cmd:
+                return self.endless_reply(cmd, False)
+            if cmd in (c.get("ftp_endless_data") or []) and cmd in ("RETR", "LIST", "NLST"):
+                log("ftp_endless", kind="data", cmd=cmd)
+                self.push_dtp_data(EndlessProducer(cmd != "RETR"), isproducer=True, cmd=cmd)
+                return None
+            reply = (c.get("ftp_replies") or {}).get(cmd)
             if reply:
                 self.respond(reply)
                 if reply.startswith("421"):
@@ -1182,6 +1290,10 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
         def respond(self, resp, logfun=None):
+            if resp.startswith("226") and cfg_get().get("ftp_endless_1xx"):
+                # ftp_endless_1xx: the transfer is done, but instead of its
+                # 226 come 1xx replies without end.
+                return self.endless_reply("226", True)
             log("ftp_reply", reply=resp)
             return FTPHandler.respond(self, resp)
 
@@ -1205,7 +1317,50 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
         def on_incomplete_file_sent(self, file):
             log("ftp_sent", path=self._vpath(file), complete=False)
 
+        def intrude(self, line):
+            """ftp_intruder_ip: another host of the LAN connects to the port
+            the client announced before the server does, offers a forged
+            listing or file and takes whatever an upload would send."""
+            intruder = cfg_get().get("ftp_intruder_ip")
+            if not intruder or not in_lan(intruder):
+                return
+            try:
+                a = [int(x) for x in line.split(",")]
+                target = ("%d.%d.%d.%d" % tuple(a[:4]), a[4] * 256 + a[5])
+            except (ValueError, TypeError, IndexError):
+                return
+            run(["ip", "addr", "replace", intruder + "/32", "dev", "eth0"])
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            try:
+                s.bind((intruder, 0))
+                s.settimeout(3)
+                s.connect(target)
+            except OSError as err:
+                log("ftp_intruder", connected=False, error=str(err))
+                s.close()
+                return
+            log("ftp_intruder", connected=True, port=target[1])
+            forged = (list_line("FORGED.TXT", False, 6, time.time(),
+                                int(cfg_get().get("ftp_list_column", column))) + "\r\n").encode("latin-1")
+
+            def serve():
+                received = 0
+                try:
+                    s.sendall(forged)
+                    s.shutdown(socket.SHUT_WR)
+                    while True:
+                        data = s.recv(65536)
+                        if not data:
+                            break
+                        received += len(data)
+                except OSError:
+                    pass
+                s.close()
+                log("ftp_intruder_done", received=received)
+            threading.Thread(target=serve, daemon=True).start()
+
         def ftp_PORT(self, line):
+            self.intrude(line)
             if not cfg_get().get("ftp_active_150_first"):
                 self._late_port = None
                 return FTPHandler.ftp_PORT(self, line)
@@ -1260,6 +1415,10 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                     log("ftp_active_never_connect", cmd=cmd)
                     return
                 self._dtp_connector = LateActiveDTP(ip, port, self)
+
+    # Data sockets of stalled transfers, kept open (and silent) until the
+    # client gives up.
+    stalled_sockets = []
 
     Handler.authorizer = Authorizer()
     Handler.abstracted_fs = FS
