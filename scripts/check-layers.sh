@@ -7,7 +7,7 @@
 set -euo pipefail
 
 allowed_wx=(
-    arrstr.h buffer.h convauto.h datetime.h defs.h dir.h file.h fileconf.h filefn.h
+    arrstr.h buffer.h convauto.h datetime.h defs.h dir.h evtloop.h file.h fileconf.h filefn.h
     filename.h ffile.h hashmap.h intl.h ipc.h log.h longlong.h mstream.h platinfo.h
     protocol/ftp.h protocol/protocol.h regex.h sckaddr.h sckstrm.h socket.h sstream.h
     stdpaths.h stopwatch.h strconv.h stream.h string.h textfile.h thread.h timer.h
