@@ -178,7 +178,7 @@ bool HostilePeerTest::Run(Op op, const std::vector<wxString>& expected) {
     const wxString host = vmlan::DeviceIp(kDevice);
     switch (op) {
     case Op::Refresh: {
-        if (SearchDevices() != 0 || devices.Find(kSerial) == nullptr) return false;
+        if (SearchDevices() != SearchResult::Done || devices.Find(kSerial) == nullptr) return false;
         TestDevice(kSerial);
         const DeviceInfo* record = devices.Find(kSerial);
         return record && record->chipIniLoaded && !record->sessionFailed &&
