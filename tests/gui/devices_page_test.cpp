@@ -291,6 +291,9 @@ TEST_F(DevicesPageTest, SearchAddressesAreCheckedStoredAndSearched) {
                       ExpectMessage(wxString::Format(_("\"%s\" is already in the list."),
                                                      "198.18.0.0/26")));
         EXPECT_EQ(dialog.GetEntries(), wxArrayString(1, wxString("198.18.0.0/26")));
+        dialog.Show();
+        PumpFor(200);
+        SaveScreenshotFor("search_addresses_dialog");
     }
 
     // Cancel keeps nothing; OK stores the list.
