@@ -51,20 +51,22 @@ private:
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // Why a search failed, and what to do about it.
-const char* SearchFailureText(int result) {
+const char* SearchFailureText(SearchResult result) {
     switch (result) {
-    case 1: return "could not open a UDP socket for the search";
-    case 2: return "could not set up the search socket";
-    case 3:
+    case SearchResult::NoSocket: return "could not open a UDP socket for the search";
+    case SearchResult::NoNonBlockingMode: return "could not set up the search socket";
+    case SearchResult::BindFailed:
         return "UDP port 8003 is held by another program (another Varimesh?); close it and "
                "try again";
-    case 4: return "reading the answers failed";
-    case 5:
+    case SearchResult::ReceiveFailed: return "reading the answers failed";
+    case SearchResult::NoAdapter:
         return "no network adapter is up; connect the cable to the devices' network, or give "
                "the devices' addresses with --address";
-    case 6: return "the search request could not be sent on any adapter or to any address";
-    default: return "the search failed";
+    case SearchResult::SendFailed:
+        return "the search request could not be sent on any adapter or to any address";
+    case SearchResult::Done: break;
     }
+    return "the search failed";
 }
 
 void DescribeOptions(wxCmdLineParser& parser) {
@@ -96,7 +98,7 @@ void DescribeOptions(wxCmdLineParser& parser) {
 int RunList(bool test, bool json, bool csv) {
     const SearchResult search = SearchDevices();
     if (search != SearchResult::Done) {
-        std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(static_cast<int>(search)));
+        std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(search));
         return kExitError;
     }
     if (test && !devices.IsEmpty()) {
