@@ -160,3 +160,13 @@ AddressCheck CheckNetworkAddresses(const wxString& ip, const wxString& netmask,
         return refuse(AddressField::Gateway, AddressProblem::OutsideSubnet);
     return check;
 }
+
+ChipIniValueProblem CheckChipIniValue(const wxString& value) {
+    if (!value.empty() && value[0] == '"') return ChipIniValueProblem::LeadingQuote;
+    for (const wxUniChar c : value) {
+        const wxUniChar::value_type code = c.GetValue();
+        if (code > 0xFF) return ChipIniValueProblem::NotEightBit;
+        if (code < 0x20 || code == 0x7F) return ChipIniValueProblem::ControlCharacter;
+    }
+    return ChipIniValueProblem::None;
+}

@@ -71,3 +71,11 @@ AddressCheck CheckNetworkAddresses(const wxString& ip, const wxString& netmask,
 // Four numbers 0-255 separated by dots, no blanks, no leading zeros (some
 // devices read "010" as octal): the address in host order.
 bool ParseDottedAddress(const wxString& text, std::uint32_t* address);
+
+// A text value bound for CHIP.INI. The INI library would write a value that
+// starts with a quote, or holds a TAB, CR or LF, quoted or with backslash
+// escapes, which the device reads literally; the file is 8-bit, so a
+// character beyond ISO-8859-1 has no byte; other control characters have no
+// business in a setting. Expects the value trimmed.
+enum class ChipIniValueProblem { None, LeadingQuote, ControlCharacter, NotEightBit };
+ChipIniValueProblem CheckChipIniValue(const wxString& value);

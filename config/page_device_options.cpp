@@ -165,6 +165,25 @@ wxString NetworkConfigMessage(NetworkConfigResult result) {
     return _("Unknown error");
 }
 
+// What is wrong with a CHIP.INI value, for the field named.
+wxString ChipIniValueMessage(ChipIniValueProblem problem, const wxString& field) {
+    switch (problem) {
+    case ChipIniValueProblem::LeadingQuote:
+        return wxString::Format(_("The %s must not start with a quotation mark (\"): "
+                                  "CHIP.INI would not keep it as typed."),
+                                field);
+    case ChipIniValueProblem::ControlCharacter:
+        return wxString::Format(
+            _("The %s must not contain tabs, line breaks or other control characters."), field);
+    case ChipIniValueProblem::NotEightBit:
+        return wxString::Format(_("The %s contains a character the device cannot store. "
+                                  "Use Western European letters only."),
+                                field);
+    case ChipIniValueProblem::None: break;
+    }
+    return wxString();
+}
+
 // Names the field and says what it must hold: the technician has to know
 // which of the three to correct.
 wxString AddressCheckMessage(const AddressCheck& check) {
@@ -467,6 +486,30 @@ void NBpageDeviceOptions::SaveAndReboot() {
                   _("Varimesh - error"));
         return;
     default: break;
+    }
+
+    // A value the INI library would quote or escape, or that has no byte in
+    // the 8-bit file, would reach the device changed: refuse it, naming the
+    // field, before anything is written.
+    if (!entry->chipIniText.empty()) {
+        const struct {
+            wxTextCtrl* field;
+            const char* name;
+        } values[] = {
+            {deviceName_, wxTRANSLATE("device name")},
+            {ftpServer_, wxTRANSLATE("FTP server's IP address")},
+            {ftpUser_, wxTRANSLATE("FTP server's user")},
+            {PasswordField(), wxTRANSLATE("FTP server's password")},
+        };
+        for (const auto& value : values) {
+            const ChipIniValueProblem problem = CheckChipIniValue(Trimmed(value.field));
+            if (problem == ChipIniValueProblem::None) continue;
+            ShowError(this, ChipIniValueMessage(problem, wxGetTranslation(value.name)),
+                      _("Varimesh - error"));
+            value.field->SetFocus();
+            value.field->SelectAll();
+            return;
+        }
     }
 
     // The device reads command 5 word by word. A value it would refuse must
