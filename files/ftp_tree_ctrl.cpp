@@ -11,6 +11,7 @@
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_listing.h"
 #include "ftp/ftp_transfer.h"
+#include "ftp/safe_upload.h"
 #include "images/tree_images.h"
 #include "pages/page_firmware.h"
 #include "pages/page_local_ftp.h"
@@ -63,6 +64,40 @@ wxString WithAdvice(const wxString& error, FtpFailure failure) {
 
 wxString CopyingMessage(const wxString& what) {
     return wxString::Format(_("Copying file \"%s\" ..."), what);
+}
+
+// What the user is told when a dropped file did not arrive: above all, what
+// the device holds under that name now. Empty for an abort that changed
+// nothing ("Aborted." follows).
+wxString UploadFailureMessage(const wxString& name, const SafeUploadResult& result) {
+    const bool aborted = result.transfer == kTransferAborted;
+    if (result.deleteRefused) return wxString::Format(_("Error deleting file %s."), name);
+    if (result.oldNotKept) {
+        return wxString::Format(_("Error transfering file %s: the file on the device could not "
+                                  "be copied to this computer first, so it was not replaced."),
+                                name);
+    }
+    switch (result.device) {
+    case DeviceFileState::kPutBack:
+        return aborted
+                   ? wxString::Format(_("Copying %s was aborted; the previous version was put "
+                                        "back."),
+                                      name)
+                   : wxString::Format(_("Error transfering file %s; the previous version was "
+                                        "put back."),
+                                      name);
+    case DeviceFileState::kMayBeDamaged:
+        return aborted ? wxString::Format(_("Copying %s was aborted and the previous version "
+                                            "could not be put back: the device's copy of %s "
+                                            "may be damaged."),
+                                          name, name)
+                       : wxString::Format(_("Error transfering file %s and the previous version "
+                                            "could not be put back: the device's copy of %s may "
+                                            "be damaged."),
+                                          name, name);
+    default:
+        return aborted ? wxString() : wxString::Format(_("Error transfering file %s."), name);
+    }
 }
 
 }  // namespace
@@ -458,6 +493,7 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
         ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
         return false;
     }
+    bool replace = false;
     if (exists) {
         if (replaceMode_ == kAskEachFile) {
             YesAllDialog question(nullptr,
@@ -474,10 +510,7 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
                 return false;
             }
         }
-        if (!ftp.RmFile(name)) {
-            ShowTopMostError(this, wxString::Format(_("Error deleting file %s."), name));
-            return false;
-        }
+        replace = true;
     }
 
     // Opened before STOR so an unreadable file does not leave an empty one on
@@ -500,12 +533,19 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
         };
         hooks.cancelled = [progress] { return progress->WasCancelled(); };
     }
-    const int result = SendFile(ftp, name, in, hooks);
-    if (result == kTransferAborted) return false;
-    if (result != kTransferDone) {
-        dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
-        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
-        return false;
-    }
-    return true;
+    // The server cannot rename: the old file has to go before the new one is
+    // stored, so it is kept here until the new one is whole.
+    const FtpReconnect reconnect = [this]() -> std::shared_ptr<FtpClient> {
+        std::unique_ptr<FtpClient> fresh;
+        if (ConnectFtp(fresh) != 0 || !fresh->ChDir(path_)) return nullptr;
+        return std::shared_ptr<FtpClient>(std::move(fresh));
+    };
+    const SafeUploadResult result = SafeUpload(ftp, reconnect, name, in, replace, hooks);
+    if (result.device == DeviceFileState::kNew) return true;
+    // What stopped the drop's own connection (the fresh ones only put back).
+    const FtpFailure failure = ftp.LastFailure();
+    dropNoConnectBack_ = failure == FtpFailure::NoConnectBack;
+    const wxString message = UploadFailureMessage(name, result);
+    if (!message.empty()) ShowTopMostError(this, WithAdvice(message, failure));
+    return false;
 }

@@ -443,6 +443,8 @@ TEST_F(FileTreeTest, UnconfirmedUploadAndLineBreakNamesAreErrors) {
                       ExpectMessage("Error transfering file BROKEN.BIN."),
                       ExpectMessage("Aborted."));
     }
+    EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/BROKEN.BIN")))
+        << "a new file that did not arrive whole is removed";
 
     const std::string injected = "EVIL\r\nDELE A.TXT";
     WriteBytes(Local(injected), "evil");
@@ -452,4 +454,39 @@ TEST_F(FileTreeTest, UnconfirmedUploadAndLineBreakNamesAreErrors) {
                   ExpectMessage("Aborted."));
     EXPECT_FALSE(Sent(vmlan::FtpCommands(kDevice, before), "DELE"));
     EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/DROP/A.TXT")));
+}
+
+// The server has no rename, so the old file is deleted before the new one is
+// stored; when the new one breaks off, the old one goes back byte for byte.
+TEST_F(FileTreeTest, AReplaceThatBreaksOffPutsThePreviousVersionBack) {
+    const std::string old = Pattern(70000) + "M30\r\n";
+    WriteBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC"), old);
+    WriteBytes(Local("KEEP.NC"), Pattern(300000));
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    {
+        vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "100000"},
+                                                   {"ftp_break_times", "1"}});
+        ASSERT_TRUE(broken.ok());
+        wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC"})),
+                      ExpectYesAll("Do you really want to replace file KEEP.NC?", wxYES),
+                      ExpectMessage("Error transfering file KEEP.NC; the previous version was "
+                                    "put back."),
+                      ExpectMessage("Aborted."));
+        EXPECT_TRUE(ReadBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == old);
+    }
+    {
+        // Nothing gets through, the old file neither: the user is told.
+        vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "1000"}});
+        ASSERT_TRUE(broken.ok());
+        wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC"})),
+                      ExpectYesAll("Do you really want to replace file KEEP.NC?", wxYES),
+                      ExpectMessage("Error transfering file KEEP.NC and the previous version "
+                                    "could not be put back: the device's copy of KEEP.NC may "
+                                    "be damaged."),
+                      ExpectMessage("Aborted."));
+    }
+    // A replace that goes through leaves the new file.
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC"})),
+                  ExpectYesAll("Do you really want to replace file KEEP.NC?", wxYES));
+    EXPECT_TRUE(ReadBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == Pattern(300000));
 }
