@@ -5,6 +5,7 @@
 #include "app/version.h"
 #include "config/page_device_options.h"
 #include "core/device_info.h"
+#include "core/network_operation.h"
 #include "device/page_devices.h"
 #include "device/search_addresses_dialog.h"
 #include "files/page_dnd.h"
@@ -40,6 +41,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN,
               "frame") {
     platform::StartSockets();
+    NetworkOperation::ClearShutdown();
 
     wxFont font = GetFont();
     font.SetPointSize(8);
@@ -92,6 +94,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
 }
 
 MyFrame::~MyFrame() {
+    NetworkOperation::WhenAllEnded(nullptr);
     delete banner_;
     platform::CleanupSockets();
 }
@@ -108,7 +111,20 @@ void MyFrame::HideLocalFtpPage() {
     }
 }
 
-void MyFrame::OnClose(wxCloseEvent&) { Destroy(); }
+void MyFrame::OnClose(wxCloseEvent& event) {
+    if (NetworkOperation::Running() > 0) {
+        // The close box, Alt+X or File > Exit in the middle of a network
+        // operation: its socket wait let the event through. Destroying the
+        // window now would free the pages the operation is still working on.
+        // The operation is told to give up; the window closes by itself once
+        // it has returned, from the event loop.
+        NetworkOperation::RequestShutdown();
+        NetworkOperation::WhenAllEnded([this] { CallAfter([this] { Close(true); }); });
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
+    Destroy();
+}
 
 void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
 

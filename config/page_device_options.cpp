@@ -8,6 +8,7 @@
 #include "config/device_options_rules.h"
 #include "config/network_config.h"
 #include "core/device_info.h"
+#include "core/network_operation.h"
 #include "device/device_search.h"
 #include "device/device_selector_ui.h"
 #include "device/reboot_wait_ui.h"
@@ -824,6 +825,7 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
     // second operation inside the first.
     if (busy_) return;
     busy_ = true;
+    const NetworkOperation operation;  // closing the window waits for it
     if (source == refresh_) {
         RefreshDevices();
     } else if (source == save_) {

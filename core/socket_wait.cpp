@@ -1,6 +1,8 @@
 // Socket waits in slices with repaints between them.
 #include "core/socket_wait.h"
 
+#include "core/network_operation.h"
+
 #include <wx/evtloop.h>
 #include <wx/thread.h>
 
@@ -22,7 +24,9 @@ template <typename Wait>
 SocketWaitResult WaitSliced(SteadyDeadline deadline, Wait wait) {
     for (;;) {
         if (wait(SliceMs(deadline))) return SocketWaitResult::Ready;
-        if (Passed(deadline)) return SocketWaitResult::TimedOut;
+        // The window is closing: nobody waits for the answer any more.
+        if (Passed(deadline) || NetworkOperation::ShutdownRequested())
+            return SocketWaitResult::TimedOut;
         KeepWindowPainting();
     }
 }

@@ -19,7 +19,8 @@ bool Passed(SteadyDeadline deadline);
 
 enum class SocketWaitResult { Ready, TimedOut };
 // Waits until the socket is readable (data, the peer closed, or a pending
-// connection on a listening socket) or writable. `socket` must be blocking
+// connection on a listening socket) or writable. Times out at once when the
+// window is closing (NetworkOperation::ShutdownRequested()). `socket` must be blocking
 // (wxSOCKET_BLOCK), so that the library itself never runs the event loop.
 SocketWaitResult WaitReadable(wxSocketBase& socket, SteadyDeadline deadline);
 SocketWaitResult WaitWritable(wxSocketBase& socket, SteadyDeadline deadline);

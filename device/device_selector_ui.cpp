@@ -2,6 +2,7 @@
 #include "device/device_selector_ui.h"
 
 #include "core/device_info.h"
+#include "core/network_operation.h"
 #include "device/device_search.h"
 #include "session/device_test.h"
 
@@ -108,6 +109,7 @@ wxString SearchFailureMessage(SearchResult searchResult) {
 SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
                         const std::function<void()>& afterSearch,
                         const std::function<void()>& afterTest) {
+    const NetworkOperation operation;  // closing the window waits for it
     SearchResult searchResult = SearchResult::Done;
     {
         wxBusyCursor busy;

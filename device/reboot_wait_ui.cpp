@@ -1,6 +1,7 @@
 // Reboot and wait, shared by the Firmware and Device Options pages.
 #include "device/reboot_wait_ui.h"
 
+#include "core/network_operation.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
 #include "platform/net.h"
@@ -20,6 +21,7 @@ constexpr unsigned kWaitStepMs = 1500;
 
 void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
                       const std::function<void(wxProgressDialog*)>& refresh) {
+    const NetworkOperation operation;  // closing the window waits for it
     wxBusyCursor busy;
     DeviceInfo* device = FindCurrentDevice();
     if (device == nullptr) return;

@@ -3,6 +3,7 @@
 #include "files/ftp_tree_ctrl.h"
 
 #include "core/device_info.h"
+#include "core/network_operation.h"
 #include "core/protocol.h"
 #include "core/tcp_probe.h"
 #include "files/dnd_file.h"
@@ -39,12 +40,15 @@ constexpr int kProgressMaximum = 100;
 constexpr int kDownloadProgress = 20;
 constexpr int kDropProgress = 10;
 
+// While the window closes, a failure caused by the close is not news.
 void ShowError(wxWindow* parent, const wxString& text) {
+    if (NetworkOperation::ShutdownRequested()) return;
     wxMessageBox(text, _("Varimesh"), wxOK | wxICON_ERROR, parent);
 }
 
 // Kept above all windows: shown while a progress dialog is still around.
 void ShowTopMostError(wxWindow* parent, const wxString& text) {
+    if (NetworkOperation::ShutdownRequested()) return;
     wxMessageBox(text, _("Varimesh"), wxOK | wxICON_ERROR | wxSTAY_ON_TOP, parent);
 }
 
@@ -139,6 +143,8 @@ bool FTPTreeCtrl::IsDirectoryImage(int image) {
 
 int FTPTreeCtrl::ConnectFtp(std::unique_ptr<FtpClient>& connection) {
     connection.reset();
+    // The window is closing: no new connection for an operation nobody waits for.
+    if (NetworkOperation::ShutdownRequested()) return 3;
     if (ProbeTcpPort(host_, kFtpPort, kProbeSeconds) != ProbeResult::ServerAnswered) {
         ShowTopMostError(this, _("Error building FTP-connection to the device!"));
         return 1;
@@ -170,6 +176,7 @@ void FTPTreeCtrl::AppendEntry(const wxTreeItemId& root, const wxString& name,
 }
 
 bool FTPTreeCtrl::ListDirectory() {
+    const NetworkOperation operation;  // closing the window waits for it
     const unsigned generation = ++listGeneration_;
     readOnly_ = false;
     listed_ = false;
@@ -226,6 +233,7 @@ bool FTPTreeCtrl::SetPath(const wxString& path) {
 }
 
 void FTPTreeCtrl::ListViaSession() {
+    const NetworkOperation operation;  // closing the window waits for it
     const unsigned generation = ++listGeneration_;
     readOnly_ = true;
     listed_ = false;
@@ -328,6 +336,7 @@ void FTPTreeCtrl::OnDeleteDirectory(wxCommandEvent&) {
 
 void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& name,
                                 bool (FtpClient::*command)(const wxString&)) {
+    const NetworkOperation operation;  // closing the window waits for it
     const wxString error = wxString::Format(errorFormat, name);
     if (!IsSendableFtpName(name)) {
         ShowError(this, error);
@@ -381,6 +390,7 @@ void FTPTreeCtrl::OnSaveAs(wxCommandEvent&) {
 }
 
 bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath) {
+    const NetworkOperation operation;  // closing the window waits for it
     if (host_.empty() || path_.empty()) return false;
     const wxString error = wxString::Format(_("Error saving file %s."), name);
     if (!IsSendableFtpName(name)) {
@@ -434,6 +444,7 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
 }
 
 bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
+    const NetworkOperation operation;  // closing the window waits for it
     if (host_.empty() || path_.empty() || readOnly_) return false;
 
     wxProgressDialog progress(_("Varimesh"), _("Transfering files."), kProgressMaximum, this,

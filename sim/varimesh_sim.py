@@ -105,6 +105,7 @@ DEFAULTS = {
     "ftp_trickle_ms": 0,
     "ftp_data_trickle_ms": 0,
     "ftp_intruder_ip": None,
+    "ftp_silent": [],
     "shell_endless_token": None,
 }
 
@@ -1275,6 +1276,10 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             # ftp_replies: a command answered with a fixed reply instead of
             # being carried out; after a 421 the server closes the connection.
             c = cfg_get()
+            if cmd in (c.get("ftp_silent") or []):
+                # ftp_silent: the command is taken and never answered.
+                log("ftp_silent", cmd=cmd)
+                return None
             if c.get("ftp_endless_reply") == cmd:
                 return self.endless_reply(cmd, False)
             if cmd in (c.get("ftp_endless_data") or []) and cmd in ("RETR", "LIST", "NLST"):
