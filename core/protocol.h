@@ -48,6 +48,9 @@ constexpr std::size_t kListingMaxBytes = 8 * 1024 * 1024;
 // One word or line read from the command shell; its longest real line is a
 // listing entry of some 80 characters.
 constexpr std::size_t kSessionTokenMaxBytes = 4 * 1024;
+// The shell's listing of the FTP server behind the "FTP" button: at most 2000
+// lines of well under 128 characters.
+constexpr std::size_t kSessionListingMaxBytes = 256 * 1024;
 
 // --- How long an operation may take ------------------------------------------
 // Whole FTP reply to one command, from sending it to the reply's last line. A

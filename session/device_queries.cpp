@@ -230,9 +230,13 @@ FtpListingResult QueryFtpListing(wxArrayString& lines, const wxString& host) {
     if (start != QueryStart::Ok) return StartFailure<FtpListingResult>(start);
     SessionStreams answer(client);
     wxString line;
+    std::size_t characters = 0;
     for (int i = 0; i < kListingMaxLines; ++i) {
         if (!answer.ReadLine(line)) return FtpListingResult::LineNotRead;
         if (line.Left(4) == "A:\\>") return FtpListingResult::Ok;
+        // 2000 lines of 4 KiB each would hold far more than any listing.
+        characters += line.length();
+        if (characters > kSessionListingMaxBytes) return FtpListingResult::LineNotRead;
         if (line.length() >= kListingMinLineLength) lines.Add(line);
     }
     return FtpListingResult::Ok;
