@@ -10,6 +10,7 @@
 #include <wx/convauto.h>
 
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -142,7 +143,9 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& text) {
     std::unique_ptr<wxFileConfig> config(new wxFileConfig(input, wxConvAuto()));
     config->SetExpandEnvVars(false);
     config->SetRecordDefaults(false);
-    wxConfigBase::DontCreateOnDemand();
+    // A process-wide switch: set once, not by every reader at the same time.
+    static std::once_flag noGlobalConfig;
+    std::call_once(noGlobalConfig, [] { wxConfigBase::DontCreateOnDemand(); });
     return config;
 }
 
@@ -151,17 +154,33 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& text) {
 // empty key ("=value"). In the program either would pop up a library dialog
 // during the connection test. Such lines are kept as they are, like any line
 // the program does not write, so the complaints are not wanted.
+// The assert handler is one for the whole process while the connection test
+// reads several files at once in its workers: the first reader in switches it
+// off, the last one out puts it back (a plain save and restore per reader
+// would leave it off when two overlap). Logging is switched off per thread.
 class QuietLibrary {
 public:
-    QuietLibrary() : previous_(wxSetAssertHandler(nullptr)) {}
-    ~QuietLibrary() { wxSetAssertHandler(previous_); }
+    QuietLibrary() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (readers_++ == 0) previous_ = wxSetAssertHandler(nullptr);
+    }
+    ~QuietLibrary() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--readers_ == 0) wxSetAssertHandler(previous_);
+    }
     QuietLibrary(const QuietLibrary&) = delete;
     QuietLibrary& operator=(const QuietLibrary&) = delete;
 
 private:
     wxLogNull noLog_;
-    wxAssertHandler_t previous_;
+    static std::mutex mutex_;
+    static int readers_;
+    static wxAssertHandler_t previous_;
 };
+
+std::mutex QuietLibrary::mutex_;
+int QuietLibrary::readers_ = 0;
+wxAssertHandler_t QuietLibrary::previous_ = nullptr;
 
 // The library leaves the line of a key alone when the value is the one it
 // already has, so an unedited key keeps its spacing and quoting.
@@ -391,7 +410,6 @@ bool LoadedChipIniBytes(const DeviceInfo& device, std::string* bytes) {
 
 ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
                                  std::string* previous, const KeepPreviousChipIni& keep) {
-    wxCriticalSectionLocker lock(ftpLock);
     DriveA drive(host);
     const ChipIniSaveResult result = ReplaceChipIniOn(drive, bytes, previous, keep);
     drive.Close();
@@ -399,7 +417,6 @@ ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
 }
 
 ChipIniSaveResult PutBackChipIni(const wxString& host, const std::string& original) {
-    wxCriticalSectionLocker lock(ftpLock);
     DriveA drive(host);
     if (drive.Holds(original)) {
         drive.Close();

@@ -14,7 +14,6 @@ wxString ftpPassword = "qvk";
 wxString sessionUser = "tel";
 wxString sessionPassword = "wuz";
 
-wxCriticalSection ftpLock(wxCRITSEC_DEFAULT);
 
 const char* ToString(BootFileResult result) {
     switch (result) {

@@ -1,9 +1,25 @@
 // The device record, the registry of found devices and the process-wide state
 // that every page shares.
+//
+// Who owns what:
+// - The registry (devices), selectedSerial and the local FTP-server globals
+//   belong to the user-interface thread. Only it reads or writes them. The
+//   connection test's workers never see them: each works on its own copy of
+//   one record, and the finished copies are written back into the registry
+//   on the user-interface thread (TestAllDevices).
+// - The four credentials are written once, by the settings at start-up,
+//   before any worker exists, and only read afterwards (by workers too); a
+//   thread started later sees them as written. Nothing may change them while
+//   a test runs.
+// - There is no lock around FTP conversations. Every conversation opens,
+//   uses and closes its own connection; the connection test keeps one device
+//   to one connection at a time by testing each device wholly inside one
+//   worker, and the pages' own FTP work runs on the user-interface thread
+//   only while no test runs (the test's progress dialog is modal and the test
+//   has ended, its workers joined, before the dialog goes).
 #pragma once
 
 #include <wx/string.h>
-#include <wx/thread.h>
 
 #include <cstdint>
 #include <iosfwd>
@@ -84,6 +100,10 @@ struct DeviceInfo {
     wxString versionText;
     wxString rtosVersion;
     BootFileSearch bootFileSearch;
+    // The connection test of this record ran to its end. A refresh that was
+    // cancelled leaves the devices it had not finished with false, and the
+    // list shows them as not tested rather than as failed.
+    bool connectionTested = false;
 };
 
 // Devices ordered by serial number (numeric, signed), one record per serial.
@@ -130,15 +150,12 @@ extern wxString localFtpServerAddress;
 extern bool localFtpServerFound;
 
 // Log-in credentials used for every device. They default to the factory values
-// and are read once from the settings at start-up.
+// and are read once from the settings at start-up (see the top of this file).
 extern wxString ftpUser;
 extern wxString ftpPassword;
 extern wxString sessionUser;
 extern wxString sessionPassword;
 
-// Held around every FTP conversation. Recursive: a socket wait may dispatch an
-// event whose handler starts a nested conversation on the same thread.
-extern wxCriticalSection ftpLock;
 
 // The record of selectedSerial, or nullptr when there is no current device.
 DeviceInfo* FindCurrentDevice();

@@ -4,6 +4,7 @@
 namespace {
 
 DeviceStatus DriveStatus(bool present, const DeviceInfo& device) {
+    if (!device.connectionTested) return DeviceStatus::NotTested;
     if (present) return DeviceStatus::Working;
     if (device.ftpLoginFailed) return DeviceStatus::Failed;
     if (device.ftpReachable) return DeviceStatus::Absent;
@@ -13,6 +14,7 @@ DeviceStatus DriveStatus(bool present, const DeviceInfo& device) {
 }  // namespace
 
 DeviceStatus FtpServerStatus(const DeviceInfo& device) {
+    if (!device.connectionTested) return DeviceStatus::NotTested;
     if (!device.ftpReachable) return DeviceStatus::Absent;
     return device.ftpLoginFailed ? DeviceStatus::Failed : DeviceStatus::Working;
 }
@@ -22,6 +24,7 @@ DeviceStatus SdCardStatus(const DeviceInfo& device) { return DriveStatus(device.
 DeviceStatus UsbStorageStatus(const DeviceInfo& device) { return DriveStatus(device.hasDriveB, device); }
 
 DeviceStatus FtpClientStatus(const DeviceInfo& device) {
+    if (!device.connectionTested) return DeviceStatus::NotTested;
     if (device.ftpTestOk) return DeviceStatus::Working;
     if (device.sessionFailed) return DeviceStatus::Failed;
     return device.ftpReachable ? DeviceStatus::Absent : DeviceStatus::Failed;

@@ -9,10 +9,13 @@ enum class DeviceStatus {
     Working,  // working or present
     Absent,   // not present, or not known because the device is not reachable
     Failed,   // failed
+    NotTested,  // the connection test did not get to it (a cancelled refresh)
     On,       // switched on (DHCP)
     None,     // nothing to show (DHCP off)
 };
 
+// Every status but DHCP's is NotTested while the record's connection test has
+// not run to its end: nothing is known then, which is not the same as failed.
 // The FTP server: not reachable, log-in refused, or working.
 DeviceStatus FtpServerStatus(const DeviceInfo& device);
 // SD card (drive D) and USB storage (drive B). A drive is judged only once the

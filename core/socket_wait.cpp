@@ -1,6 +1,7 @@
 // Socket waits in slices with repaints between them.
 #include "core/socket_wait.h"
 
+#include "core/cancel.h"
 #include "core/network_operation.h"
 
 #include <wx/evtloop.h>
@@ -24,8 +25,9 @@ template <typename Wait>
 SocketWaitResult WaitSliced(SteadyDeadline deadline, Wait wait) {
     for (;;) {
         if (wait(SliceMs(deadline))) return SocketWaitResult::Ready;
-        // The window is closing: nobody waits for the answer any more.
-        if (Passed(deadline) || NetworkOperation::ShutdownRequested())
+        // The window is closing, or the work was cancelled (core/cancel.h):
+        // nobody waits for the answer any more.
+        if (Passed(deadline) || NetworkOperation::ShutdownRequested() || CancelRequested())
             return SocketWaitResult::TimedOut;
         KeepWindowPainting();
     }

@@ -2,9 +2,20 @@
 // said something. A port that merely accepts does not count as a server.
 #include "core/tcp_probe.h"
 
+#include "core/cancel.h"
 #include "platform/net.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
+
+namespace {
+
+// The wait is taken in slices so that a cancelled probe ends within one of
+// them instead of at the end of its limit.
+constexpr int kProbeSliceMs = 100;
+
+}  // namespace
 
 const char* ToString(ProbeResult result) {
     switch (result) {
@@ -43,15 +54,23 @@ ProbeResult ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) 
 
     // Readability, not writability: the server must have sent its greeting
     // (or telnet negotiation) within the limit to count as present.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
     platform::Readiness readiness;
     for (;;) {
         readiness = platform::Readiness();
-        const platform::WaitResult wait =
-            platform::WaitReadable(socket.get(), seconds * 1000, &readiness);
-        if (wait == platform::WaitResult::Timeout) return ProbeResult::NoAnswer;
+        const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - Clock::now()).count();
+        const int slice = static_cast<int>(std::max<long long>(0, std::min<long long>(left, kProbeSliceMs)));
+        const platform::WaitResult wait = platform::WaitReadable(socket.get(), slice, &readiness);
         if (wait == platform::WaitResult::Ready) break;
+        if (wait == platform::WaitResult::Timeout) {
+            if (CancelRequested() || Clock::now() >= deadline) return ProbeResult::NoAnswer;
+            continue;
+        }
         // A signal cut the wait short: wait again for the whole limit.
         if (platform::LastError() != platform::kErrInterrupted) return ProbeResult::WaitFailed;
+        deadline = Clock::now() + std::chrono::seconds(seconds);
     }
 
     if (!readiness.readable) return ProbeResult::NoAnswer;

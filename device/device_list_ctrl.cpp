@@ -27,6 +27,8 @@ int SymbolFor(DeviceStatus status) {
     switch (status) {
     case DeviceStatus::Working: return kSymbolWorking;
     case DeviceStatus::Absent: return kSymbolAbsent;
+    // Grey as well: a device not tested shows no colour of a result.
+    case DeviceStatus::NotTested: return kSymbolAbsent;
     case DeviceStatus::Failed: return kSymbolFailed;
     case DeviceStatus::On: return kSymbolOn;
     case DeviceStatus::None: break;

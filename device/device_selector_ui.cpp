@@ -30,6 +30,15 @@ void ProgressDialogSink::Update(int value, const wxString& message) {
     Step(dialog_, value, message);
 }
 
+bool ProgressDialogSink::CancelRequested() {
+    // An update to the value it already has lets the dialog paint and take
+    // a click on its Cancel button; at its maximum it has hidden itself and
+    // there is nothing left to cancel.
+    const int value = dialog_.GetValue();
+    if (value < dialog_.GetRange()) dialog_.Update(value);
+    return dialog_.WasCancelled();
+}
+
 wxComboBox* CreateDeviceSelector(wxWindow* page, const wxPoint& position) {
     auto* selector = new wxComboBox(page, wxID_ANY, wxEmptyString, position,
                                     wxSize(kSelectorWidth, -1), 0, nullptr,
@@ -117,15 +126,20 @@ SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
         if (progress == nullptr) {
             own = std::make_unique<wxProgressDialog>(
                 "Varimesh", "Searching devices ...", kRefreshMaximum, page,
-                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
             progress = own.get();
         }
         Step(*progress, 10, _("Searching devices ..."));
+        // The search always runs to its end (about a second), even after a
+        // Cancel: the list then shows who is there, untested, instead of what
+        // an earlier refresh found.
         searchResult = SearchDevices();
         if (afterSearch) afterSearch();
-        Step(*progress, 20, _("Testing connections ..."));
         ProgressDialogSink sink(*progress);
-        TestAllDevices(0, &sink);
+        if (!sink.CancelRequested()) {
+            Step(*progress, 20, _("Testing connections ..."));
+            TestAllDevices(0, &sink);
+        }
         if (afterTest) afterTest();
         Step(*progress, kRefreshMaximum, _("Done."));
     }

@@ -28,8 +28,11 @@ std::int32_t FillDeviceSelector(wxComboBox* selector);
 void ReadDeviceSelection(wxComboBox* selector);
 
 // Search, first update, connection test, second update, "Done." - under the
-// busy cursor and an application-modal progress dialog. A dialog handed in
-// is used as it is and left open; otherwise one is created and destroyed.
+// busy cursor and an application-modal progress dialog with a Cancel button.
+// A dialog handed in is used as it is and left open; otherwise one is
+// created and destroyed. Cancel stops the connection test within a second:
+// devices tested by then keep their results, the others stay untested. A
+// Cancel during the search lets the search finish and skips the test.
 // A failed search ends with an error box that says what to do. Returns the
 // search's result.
 SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
@@ -44,6 +47,7 @@ class ProgressDialogSink : public ProgressSink {
 public:
     explicit ProgressDialogSink(wxProgressDialog& dialog) : dialog_(dialog) {}
     void Update(int value, const wxString& message) override;
+    bool CancelRequested() override;
 
 private:
     wxProgressDialog& dialog_;

@@ -16,6 +16,9 @@ namespace {
 constexpr int kRebootMaximum = 150;
 constexpr int kWaitSteps = 10;
 constexpr unsigned kWaitStepMs = 1500;
+// The wait looks at the dialog's Cancel button this often, so the dialog
+// keeps painting and a Cancel ends the wait at once.
+constexpr unsigned kWaitSliceMs = 100;
 
 }  // namespace
 
@@ -33,25 +36,26 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
     wxProgressDialog dialog(_("Varimesh"),
                             wxString::Format(_("Rebooting device\n%s"), name),
                             kRebootMaximum, page,
-                            wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+                            wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
     if (waitFirst) platform::SleepMs(dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs);
 
-    {
-        wxCriticalSectionLocker lock(ftpLock);
-        if (RebootDevice(host) != RebootResult::Accepted) {
-            wxMessageBox(_("Error rebooting the device!"), _("Varimesh"),
-                         wxOK | wxICON_ERROR, page);
-            return;
-        }
+    if (RebootDevice(host) != RebootResult::Accepted) {
+        wxMessageBox(_("Error rebooting the device!"), _("Varimesh"), wxOK | wxICON_ERROR,
+                     page);
+        return;
     }
 
     // Shown as they are: these two texts are not in the catalogue.
     const wxString waiting = "Waiting for device to be rebooted ...";
     ProgressDialogSink sink(dialog);
     sink.Update(0, waiting);
-    for (int step = 0; step < kWaitSteps; ++step) {
-        platform::SleepMs(kWaitStepMs);
-        sink.Update(step * 10, waiting);
+    // Cancel ends the wait; the refresh then searches but tests nothing (it
+    // sees the same Cancel), so the list shows who is back, untested.
+    for (int step = 0; step < kWaitSteps && !sink.CancelRequested(); ++step) {
+        for (unsigned waited = 0; waited < kWaitStepMs && !sink.CancelRequested();
+             waited += kWaitSliceMs)
+            platform::SleepMs(kWaitSliceMs);
+        if (!sink.CancelRequested()) sink.Update(step * 10, waiting);
     }
     if (refresh) refresh(&dialog);
     sink.Update(kRebootMaximum, "Done");

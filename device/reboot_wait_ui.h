@@ -14,5 +14,7 @@ struct RebootPauses {
 // device's DHCP flag) so a device can take settings it was just sent. Then
 // sends "reboot", waits 15 s and runs `refresh` inside the same dialog.
 // Shows "Error rebooting the device!" and stops when the device refuses.
+// The dialog's Cancel ends the wait and the refresh's connection test (the
+// refresh still searches, so the list shows who is back).
 void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
                       const std::function<void(wxProgressDialog*)>& refresh);

@@ -188,7 +188,6 @@ bool FTPTreeCtrl::ListDirectory() {
     bool ok = false;
     FtpFailure failure = FtpFailure::None;
     {
-        wxCriticalSectionLocker lock(ftpLock);
         std::unique_ptr<FtpClient> ftp;
         if (ConnectFtp(ftp) != 0) {
             if (generation == listGeneration_) AddRoot(_("Root"));
@@ -344,7 +343,6 @@ void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& nam
     }
     bool ok = false;
     {
-        wxCriticalSectionLocker lock(ftpLock);
         std::unique_ptr<FtpClient> ftp;
         if (ConnectFtp(ftp) == 0) {
             ok = ftp->ChDir(path_) && ((*ftp).*command)(name);
@@ -412,7 +410,6 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     bool connected = false;
     FtpFailure failure = FtpFailure::None;
     {
-        wxCriticalSectionLocker lock(ftpLock);
         std::unique_ptr<FtpClient> ftp;
         if (ConnectFtp(ftp) == 0 && ftp->ChDir(path_)) {
             connected = true;
@@ -452,7 +449,6 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     bool aborted = false;
     progress.Update(kDropProgress, _("Opening connection"));
     {
-        wxCriticalSectionLocker lock(ftpLock);
         std::unique_ptr<FtpClient> ftp;
         // Without the target directory the files would land wherever the
         // log-in left us; treat it like a failed connection.

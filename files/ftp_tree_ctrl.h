@@ -39,7 +39,7 @@ public:
     bool localServerListing = false;
 
     // 0 connected, 1 nothing answered on port 21 (the message has been shown),
-    // 2 no client, 3 connection or log-in refused. The caller holds ftpLock.
+    // 2 no client, 3 connection or log-in refused.
     int ConnectFtp(std::unique_ptr<FtpClient>& connection);
 
     // Lists `path` on `host` over FTP; true when the tree shows the listing.

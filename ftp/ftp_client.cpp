@@ -12,6 +12,7 @@
 // mode) has a deadline and lets the window repaint meanwhile.
 #include "ftp/ftp_client.h"
 
+#include "core/cancel.h"
 #include "core/socket_wait.h"
 #include "ftp/ftp_reply.h"
 #include "platform/net.h"
@@ -115,6 +116,8 @@ public:
 
     void Fail(FtpFailure why) {
         if (failure == FtpFailure::None || failure == FtpFailure::Refused) failure = why;
+        // The connection test asks whether the server stopped answering.
+        if (why == FtpFailure::TimedOut) NoteTimeout();
     }
 
     // A deadline of core/protocol.h, shortened by SetTimeout().

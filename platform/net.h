@@ -48,6 +48,10 @@ int LastError();
 Socket OpenUdpSocket();
 Socket OpenTcpSocket();
 void CloseSocket(Socket s);
+// Shuts both directions of a socket without closing it: a thread blocked in a
+// read, a wait or a connect on it returns at once, and its owner still closes
+// it. Safe to call from another thread than the owner's.
+void ShutdownSocket(Socket s);
 
 // Owns a socket and closes it whichever way the caller's scope ends.
 class ScopedSocket {

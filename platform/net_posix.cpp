@@ -67,6 +67,10 @@ void CloseSocket(Socket s) {
     if (s != kInvalidSocket) ::close(s);
 }
 
+void ShutdownSocket(Socket s) {
+    if (s != kInvalidSocket) ::shutdown(s, SHUT_RDWR);
+}
+
 bool SetNonBlocking(Socket s) {
     int flags = ::fcntl(s, F_GETFL, 0);
     if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0) {

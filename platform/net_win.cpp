@@ -92,6 +92,10 @@ void CloseSocket(Socket s) {
     if (s != kInvalidSocket) ::closesocket(static_cast<SOCKET>(s));
 }
 
+void ShutdownSocket(Socket s) {
+    if (s != kInvalidSocket) ::shutdown(static_cast<SOCKET>(s), SD_BOTH);
+}
+
 bool SetNonBlocking(Socket s) {
     u_long on = 1;
     if (::ioctlsocket(static_cast<SOCKET>(s), FIONBIO, &on) == SOCKET_ERROR) {

@@ -65,6 +65,7 @@ const char* StatusWord(DeviceStatus status, const StatusWords& words) {
     case DeviceStatus::Working: return words.working;
     case DeviceStatus::Absent: return words.absent;
     case DeviceStatus::Failed: return words.failed;
+    case DeviceStatus::NotTested: return wxTRANSLATE("not tested");
     case DeviceStatus::On: return wxTRANSLATE("on");
     case DeviceStatus::None: return wxTRANSLATE("off");
     }
@@ -76,6 +77,7 @@ const char* StatusColour(DeviceStatus status) {
     switch (status) {
     case DeviceStatus::Working: return "#b5d334";
     case DeviceStatus::Absent: return "#c8c8c8";
+    case DeviceStatus::NotTested: return "#c8c8c8";
     case DeviceStatus::Failed: return "#f39a2b";
     case DeviceStatus::On: return "#3dbb4a";
     case DeviceStatus::None: return "#ffffff";

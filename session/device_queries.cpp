@@ -134,7 +134,7 @@ std::ostream& operator<<(std::ostream& out, FtpListingResult result) {
 }
 
 FtpTestResult QueryFtpTest(const wxString& host) {
-    wxSocketClient client(wxSOCKET_NONE);
+    SessionClient client;
     const QueryStart start = StartQuery(client, host, "msg tstftp");
     if (start != QueryStart::Ok) return StartFailure<FtpTestResult>(start);
     SessionStreams answer(client);
@@ -152,7 +152,7 @@ StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::in
     rx = 0;
     tx = 0;
     err = 0;
-    wxSocketClient client(wxSOCKET_NONE);
+    SessionClient client;
     const QueryStart start = StartQuery(client, host, "msg stats0");
     if (start != QueryStart::Ok) return StartFailure<StatisticsResult>(start);
     SessionStreams answer(client);
@@ -184,7 +184,7 @@ StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::in
 
 VersionResult QueryVersion(const wxString& host, wxString& version) {
     version.clear();
-    wxSocketClient client(wxSOCKET_NONE);
+    SessionClient client;
     const QueryStart start = StartQuery(client, host, "msg ver");
     if (start != QueryStart::Ok) return StartFailure<VersionResult>(start);
     SessionStreams answer(client);
@@ -205,7 +205,7 @@ VersionResult QueryVersion(const wxString& host, wxString& version) {
 
 RtosVersionResult QueryRtosVersion(const wxString& host, wxString& version) {
     version.clear();
-    wxSocketClient client(wxSOCKET_NONE);
+    SessionClient client;
     const QueryStart start = StartQuery(client, host, "ver");
     if (start != QueryStart::Ok) return StartFailure<RtosVersionResult>(start);
     SessionStreams answer(client);
@@ -223,7 +223,7 @@ RtosVersionResult QueryRtosVersion(const wxString& host, wxString& version) {
 }
 
 FtpListingResult QueryFtpListing(wxArrayString& lines, const wxString& host) {
-    wxSocketClient client(wxSOCKET_NONE);
+    SessionClient client;
     // "ver" behind the listing makes the shell print its prompt when the
     // listing is done: that prompt line is the end marker.
     const QueryStart start = StartQuery(client, host, "msg listftp", "ver");
@@ -251,7 +251,7 @@ BootFileSearch FindBootFile(const wxString& host, const wxString& fileName) {
     if (!IsSafeSessionLine(fileName)) return search;
 
     search.result = BootFileResult::ConnectionFailed;
-    wxSocketClient client(wxSOCKET_NONE);
+    SessionClient client;
     const wxString command = "dir " + fileName;
     if (StartQuery(client, host, command) != QueryStart::Ok) return search;
     SessionStreams answer(client);

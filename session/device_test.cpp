@@ -1,32 +1,56 @@
 // Connection test: what answers on a device (FTP, shell), its CHIP.INI and the
 // shell's state texts, stored in the device's record.
+//
+// One device's test is a fixed sequence - probe of port 21, pause, FTP
+// session (drives, CHIP.INI), shell log-in test, five queries - on one
+// connection at a time. Many devices are tested side by side, each wholly
+// inside one worker of ParallelDeviceTest; the registry is read and written
+// only by the thread that called TestAllDevices.
+//
+// A device that stops answering (a query or the FTP control connection waits
+// out its time-out) is not asked anything further: every later step would
+// wait out the same time-out again.
 #include "session/device_test.h"
 
 #include "config/chip_ini.h"
+#include "core/cancel.h"
 #include "core/device_info.h"
+#include "core/network_operation.h"
 #include "core/protocol.h"
 #include "core/tcp_probe.h"
 #include "ftp/ftp_client.h"
 #include "platform/net.h"
 #include "session/device_queries.h"
+#include "session/parallel_test.h"
 #include "session/session.h"
 
 #include <wx/intl.h>
 
+#include <atomic>
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kFirstProgressValue = 20;
+constexpr unsigned kFirstProgressValue = 20;
 constexpr unsigned kProgressSpan = 80;
+// How long the caller's thread waits for a finished device before it looks
+// at the progress dialog again: often enough to keep it painting and to see
+// its Cancel button well within a second.
+constexpr unsigned kCollectWaitMs = 100;
+
+std::atomic<unsigned> parallelTests{kParallelDeviceTests};
 
 // The FTP half of the test, on its own connection. False when the log-in
-// was refused.
+// was refused or did not happen.
 bool TestFtp(DeviceInfo& device) {
     FtpClient ftp;
     if (!ftpUser.empty()) ftp.SetUser(ftpUser);
     if (!ftpPassword.empty()) ftp.SetPassword(ftpPassword);
+    // A device that stops answering costs one session time-out, as on the
+    // shell, not the FTP library's minute.
+    ftp.SetTimeout(kSessionTimeoutSeconds);
     if (!ftp.Connect(device.ipAddress)) return false;
     device.hasDriveD = ftp.ChDir("/d:");
     device.hasDriveB = ftp.ChDir("/b:");
@@ -35,53 +59,99 @@ bool TestFtp(DeviceInfo& device) {
     return true;
 }
 
-void TestShell(DeviceInfo& device) {
-    device.ftpTestOk = QueryFtpTest(device.ipAddress) == FtpTestResult::Ok;
-    std::int32_t rx = 0, tx = 0, err = 0;
-    if (QueryStatistics(device.ipAddress, rx, tx, err) == StatisticsResult::Ok) {
-        device.rxCount = rx;
-        device.txCount = tx;
-        device.errorCount = err;
-    }
-    wxString text;
-    if (QueryVersion(device.ipAddress, text) == VersionResult::Ok) device.versionText = text;
-    if (QueryRtosVersion(device.ipAddress, text) == RtosVersionResult::Ok)
-        device.rtosVersion = text;
-    device.bootFileSearch = FindBootFile(device.ipAddress, device.iniBootFile);
+// What FindBootFile would have said for a device that no longer answers.
+BootFileSearch BootFileNotAsked(const wxString& fileName) {
+    BootFileSearch search;
+    if (fileName.empty()) return search;
+    search.result =
+        IsSafeSessionLine(fileName) ? BootFileResult::ConnectionFailed : BootFileResult::NoneFound;
+    return search;
 }
 
-// Runs the test on a copy of the record: socket waits may dispatch events, and
-// the record is written back only if the registry still holds the serial.
-void TestRecord(DeviceInfo& device) {
+// The five queries in their order. False when cancelled on the way.
+bool TestShell(DeviceInfo& device) {
+    const wxString& host = device.ipAddress;
+    const std::function<void()> queries[] = {
+        [&] { device.ftpTestOk = QueryFtpTest(host) == FtpTestResult::Ok; },
+        [&] {
+            std::int32_t rx = 0, tx = 0, err = 0;
+            if (QueryStatistics(host, rx, tx, err) == StatisticsResult::Ok) {
+                device.rxCount = rx;
+                device.txCount = tx;
+                device.errorCount = err;
+            }
+        },
+        [&] {
+            wxString text;
+            if (QueryVersion(host, text) == VersionResult::Ok) device.versionText = text;
+        },
+        [&] {
+            wxString text;
+            if (QueryRtosVersion(host, text) == RtosVersionResult::Ok) device.rtosVersion = text;
+        },
+        [&] { device.bootFileSearch = FindBootFile(host, device.iniBootFile); },
+    };
+    const std::size_t last = sizeof queries / sizeof queries[0] - 1;
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (CancelRequested()) return false;
+        TakeTimeout();
+        queries[i]();
+        if (TakeTimeout()) {
+            // Not answering: the rest would only wait out the same time-out.
+            if (i < last) device.bootFileSearch = BootFileNotAsked(device.iniBootFile);
+            break;
+        }
+    }
+    return !CancelRequested();
+}
+
+}  // namespace
+
+bool TestDeviceRecord(DeviceInfo& device) {
+    if (CancelRequested()) return false;
     if (ProbeTcpPort(device.ipAddress, kFtpPort, kProbeSeconds) != ProbeResult::ServerAnswered) {
         // Without an FTP server only the shell log-in is tried; no queries.
         device.ftpReachable = false;
+        if (CancelRequested()) return false;
         if (TestSessionLogIn(device.ipAddress)) device.sessionFailed = false;
-        return;
+        device.connectionTested = !CancelRequested();
+        return device.connectionTested;
     }
+    // Without it the device's server sometimes loses its first reply.
     platform::SleepMs(kPauseBeforeLogInMs);
+    if (CancelRequested()) return false;
     device.ftpReachable = true;
 
-    wxCriticalSectionLocker lock(ftpLock);
-    if (!TestFtp(device)) {
+    TakeTimeout();
+    const bool loggedIn = TestFtp(device);
+    const bool ftpTimedOut = TakeTimeout();
+    if (CancelRequested()) return false;
+    if (!loggedIn) {
         device.ftpLoginFailed = true;
-        return;
+        device.connectionTested = true;
+        return true;
     }
     device.ftpLoginFailed = false;
     if (!device.chipIniText.empty()) ReadChipIniKeys(device);
 
-    if (!TestSessionLogIn(device.ipAddress)) return;
-    device.sessionFailed = false;
-    TestShell(device);
+    // The FTP server stopped answering half-way: the device is not asked
+    // anything more.
+    if (!ftpTimedOut) {
+        if (TestSessionLogIn(device.ipAddress)) {
+            device.sessionFailed = false;
+            if (!TestShell(device)) return false;
+        }
+    }
+    if (CancelRequested()) return false;
+    device.connectionTested = true;
+    return true;
 }
-
-}  // namespace
 
 void TestDevice(std::int32_t serial) {
     const DeviceInfo* found = devices.Find(serial);
     if (found == nullptr) return;
     DeviceInfo device = *found;
-    TestRecord(device);
+    if (!TestDeviceRecord(device)) return;
     if (DeviceInfo* record = devices.Find(serial)) *record = device;
 }
 
@@ -91,19 +161,40 @@ void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
         return;
     }
     if (devices.IsEmpty()) return;
-    const unsigned step = kProgressSpan / static_cast<unsigned>(devices.Count());
-    // Take the serials and names first: the registry must not be walked while
-    // socket waits may let other events run.
-    std::vector<std::pair<std::int32_t, wxString>> targets;
-    for (const DeviceInfo& device : devices) targets.emplace_back(device.serial, device.name);
+    // The workers get copies; the registry stays with this thread.
+    std::vector<DeviceInfo> records;
+    for (const DeviceInfo& device : devices) records.push_back(device);
+    const unsigned count = static_cast<unsigned>(records.size());
 
-    unsigned value = kFirstProgressValue;
-    for (const auto& target : targets) {
-        if (progress != nullptr) {
-            progress->Update(static_cast<int>(value),
-                             wxString::Format(_("Testing connections to\n%s"), target.second));
+    unsigned finished = 0;
+    const auto report = [&] {
+        if (progress == nullptr) return;
+        const int value = static_cast<int>(kFirstProgressValue + finished * kProgressSpan / count);
+        progress->Update(value, wxString::Format(_("Testing connections ... (%u of %u)"),
+                                                 finished, count));
+    };
+
+    ParallelDeviceTest run(std::move(records), ParallelDeviceTests());
+    report();
+    std::vector<DeviceTestResult> results;
+    bool more = true;
+    while (more) {
+        more = run.Collect(results, kCollectWaitMs);
+        for (DeviceTestResult& result : results) {
+            if (!result.tested) continue;
+            if (DeviceInfo* record = devices.Find(result.record.serial))
+                *record = std::move(result.record);
+            ++finished;
+            report();
         }
-        TestDevice(target.first);
-        value += step;
+        results.clear();
+        // The dialog's Cancel, or the window closing: the workers stop.
+        if (!run.IsCancelled() && (NetworkOperation::ShutdownRequested() ||
+                                   (progress != nullptr && progress->CancelRequested())))
+            run.Cancel();
     }
 }
+
+unsigned ParallelDeviceTests() { return parallelTests.load(); }
+
+void SetParallelDeviceTests(unsigned count) { parallelTests.store(count == 0 ? 1 : count); }

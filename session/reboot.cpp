@@ -19,7 +19,7 @@ std::ostream& operator<<(std::ostream& out, RebootResult result) {
 }
 
 RebootResult RebootDevice(const wxString& host) {
-    wxSocketClient client(wxSOCKET_NONE);
+    SessionClient client;
     if (SessionLogIn(client, host) != SessionResult::Ok) return RebootResult::LogInFailed;
     // Nothing is read after the echo: the device is going down.
     if (SessionCommand(client, "reboot", wxEmptyString) != SessionResult::Ok)

@@ -6,6 +6,7 @@
 // with CR alone.
 #pragma once
 
+#include "core/cancel.h"
 #include "core/protocol.h"
 
 #include <wx/socket.h>
@@ -50,6 +51,8 @@ public:
         : wxFilterInputStream(source), session_(sessionDeadline) {}
     // Starts the time and the size allowed for the next token.
     void StartToken();
+    // The current token has run out of time.
+    bool Expired() const;
 
 protected:
     size_t OnSysRead(void* buffer, size_t size) override;
@@ -77,20 +80,39 @@ public:
     SessionStreams(const SessionStreams&) = delete;
     SessionStreams& operator=(const SessionStreams&) = delete;
 
+    // A read that fails because the shell said nothing in time is noted as a
+    // time-out (see NoteTimeout).
     bool ReadLine(wxString& out) {
         limit_.StartToken();
-        return ReadSessionToken(text_, out, limit_, true, pauseMs_);
+        return Checked(ReadSessionToken(text_, out, limit_, true, pauseMs_));
     }
     bool ReadWord(wxString& out) {
         limit_.StartToken();
-        return ReadSessionToken(text_, out, limit_, false, pauseMs_);
+        return Checked(ReadSessionToken(text_, out, limit_, false, pauseMs_));
     }
 
 private:
+    bool Checked(bool read);
+
+    wxSocketClient* client_ = nullptr;
     unsigned pauseMs_;
     std::unique_ptr<wxSocketInputStream> socketIn_;
     SessionTokenStream limit_;
     wxTextInputStream text_;
+};
+
+// The socket of one shell operation. Made on the user-interface thread it
+// dispatches events while it waits, as the pages expect; made in a worker it
+// blocks (see SocketFlagsForThisThread). Once SessionLogIn has connected it,
+// it is watched by the thread's cancel token until it is destroyed.
+class SessionClient : public wxSocketClient {
+public:
+    SessionClient();
+    ~SessionClient() override;
+    SocketWatch& Watch() { return watch_; }
+
+private:
+    SocketWatch watch_;
 };
 
 // A line may go to the shell only when it holds no control character below

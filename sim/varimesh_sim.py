@@ -527,6 +527,10 @@ class Device:
 
     def shell_session(self, conn):
         try:
+            peer = "%s:%d" % conn.getpeername()
+        except OSError:
+            peer = "?"
+        try:
             ShellSession(self, conn).run()
         except (OSError, EOFError):
             pass
@@ -539,6 +543,9 @@ class Device:
                 conn.close()
             except OSError:
                 pass
+            # Where the connection ended (the client hung up, or the session
+            # ended it): with tcp_accept it shows how long it was open.
+            self.log("tcp_close", port=23, peer=peer)
 
     # --- reboot -------------------------------------------------------------
 
@@ -1270,6 +1277,11 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                 self.ioloop.call_later(delay / 1000.0, FTPHandler.handle, self)
             else:
                 FTPHandler.handle(self)
+
+        def close(self):
+            if not self._closed and self.remote_ip:
+                log("tcp_close", port=21, peer="%s:%d" % (self.remote_ip, self.remote_port))
+            FTPHandler.close(self)
 
         def pre_process_command(self, line, cmd, arg):
             log("ftp_cmd", cmd=cmd, arg=arg, line=line)

@@ -22,8 +22,11 @@
 #include <wx/config.h>
 #include <wx/ffile.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,13 +85,17 @@ TEST_F(DevicesPageTest, FirstSearchFillsTheListInSerialOrderWithTheCurrentRowSel
     EXPECT_EQ(selectedSerial, 1);
     EXPECT_EQ(SelectedRow(), 0);
 
-    // Four devices: the test steps are 80 / 4 apart.
-    EXPECT_EQ(Values(firstProgress_), (std::vector<int>{10, 20, 20, 40, 60, 80, 100}));
-    ASSERT_EQ(firstProgress_.size(), 7u);
+    // Four devices tested side by side: the bar moves 80 / 4 as each one
+    // finishes, whichever it is.
+    EXPECT_EQ(Values(firstProgress_), (std::vector<int>{10, 20, 20, 40, 60, 80, 100, 100}));
+    ASSERT_EQ(firstProgress_.size(), 8u);
     EXPECT_EQ(firstProgress_[0].second, "Searching devices ...");
     EXPECT_EQ(firstProgress_[1].second, "Testing connections ...");
-    EXPECT_EQ(firstProgress_[3].second, "Testing connections to\nA");
-    EXPECT_EQ(firstProgress_[6].second, "Done.");
+    for (int k = 0; k <= 4; ++k) {
+        EXPECT_EQ(firstProgress_[2 + k].second,
+                  wxString::Format("Testing connections ... (%d of 4)", k));
+    }
+    EXPECT_EQ(firstProgress_[7].second, "Done.");
 }
 
 TEST_F(DevicesPageTest, ColumnsHaveTheirHeadingsAndWidths) {
@@ -180,7 +187,8 @@ TEST_F(DevicesPageTest, SelectorListsByNameAndShowsTheFirstDeviceByNumber) {
     EXPECT_EQ(selector->GetValue(), "B (198.18.0.10)");
     EXPECT_TRUE(selector->IsEnabled());
     EXPECT_EQ(selector->GetToolTipText(), _("Available Varimesh-devices"));
-    EXPECT_EQ(Values(progress), (std::vector<int>{10, 20, 20, 46, 72, 100}));
+    // Three devices: k * 80 / 3 as each finishes, then "Done.".
+    EXPECT_EQ(Values(progress), (std::vector<int>{10, 20, 20, 46, 73, 100, 100}));
 
     ShowPage(kDevicesPage);
     EXPECT_EQ(List()->GetItemCount(), 3);
@@ -323,4 +331,65 @@ TEST_F(DevicesPageTest, SearchAddressesAreCheckedStoredAndSearched) {
 
     searchAddresses.Clear();
     Settings::SetSearchAddresses(*wxConfigBase::Get(), searchAddresses);
+}
+
+// The refresh dialog's Cancel, pressed as soon as the first device is done
+// (A: its silent FTP port costs the 2 s probe, then a quick shell log-in; B
+// and D need their whole test, C's refused FTP log-in is answered only after
+// the server's delay for failed log-ins): the dialog closes within a second,
+// A keeps its result, the other three are grey all along - not tested,
+// which is not failed.
+TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
+    ShowPage(kDevicesPage);
+    wxStopWatch clock;
+    long cancelledAt = -1;
+    progressObserver = [&](int, const wxString& message) {
+        progress_.emplace_back(0, message);
+        if (cancelledAt >= 0 || message != "Testing connections ... (1 of 4)") return;
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxProgressDialog*>(window);
+            wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+            if (cancel == nullptr) continue;
+            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+            click.SetEventObject(cancel);
+            cancel->ProcessWindowEvent(click);
+            cancelledAt = clock.Time();
+        }
+    };
+    const ProgressLog progress = ClickAndRecord(Page()->GetRefreshButton());
+    const long closedAt = clock.Time();
+    progressObserver = [](int value, const wxString& message) {
+        progress_.emplace_back(value, message);
+    };
+    ASSERT_GE(cancelledAt, 0) << "no Cancel button found on the refresh dialog";
+    std::printf("cancelled at %ld ms, dialog closed at %ld ms\n", cancelledAt, closedAt);
+    EXPECT_LT(closedAt - cancelledAt, 1000);
+
+    enum { W = 0, Grey = 1, Orange = 2 };
+    const struct {
+        const char* device;
+        int row, sd, usb, ftp;
+    } cases[] = {
+        {"B: not tested", Grey, Grey, Grey, Grey},
+        {"A: tested, port 21 silent", Grey, Orange, Orange, Orange},
+        {"C: not tested", Grey, Grey, Grey, Grey},
+        {"D: not tested", Grey, Grey, Grey, Grey},
+    };
+    ASSERT_EQ(List()->GetItemCount(), 4);
+    for (long row = 0; row < 4; ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.device);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnSerial), c.row);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnSd), c.sd);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnUsb), c.usb);
+        EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnFtp), c.ftp);
+    }
+    EXPECT_TRUE(devices.Find(2)->connectionTested);
+    EXPECT_FALSE(devices.Find(1)->connectionTested);
+    EXPECT_FALSE(devices.Find(3)->connectionTested);
+
+    // The next refresh tests everything again.
+    ClickAndRecord(Page()->GetRefreshButton());
+    for (const DeviceInfo& device : devices) EXPECT_TRUE(device.connectionTested);
+    EXPECT_EQ(CellImage(0, DeviceListCtrl::kColumnSerial), W);
 }

@@ -60,11 +60,12 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     TestAllDevices(0, &sink);
     wxMilliSleep(300);  // let the simulators' last records land
 
-    // Progress: from 20 in steps of 80 / 3, in serial order.
+    // Progress: from 20 as the devices finish, k * 80 / 3.
     const std::vector<std::pair<int, wxString>> expected = {
-        {20, "Testing connections to\nfull"},
-        {46, "Testing connections to\nnoftp"},
-        {72, "Testing connections to\nrefused"}};
+        {20, "Testing connections ... (0 of 3)"},
+        {46, "Testing connections ... (1 of 3)"},
+        {73, "Testing connections ... (2 of 3)"},
+        {100, "Testing connections ... (3 of 3)"}};
     EXPECT_EQ(sink.steps, expected);
 
     // Full device: everything filled.
@@ -176,8 +177,9 @@ TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {
     ASSERT_TRUE(config.ok());
     RecordingSink sink;
     TestAllDevices(0, &sink);
-    ASSERT_EQ(sink.steps.size(), 1u);
+    ASSERT_EQ(sink.steps.size(), 2u);
     EXPECT_EQ(sink.steps[0].first, 20);
+    EXPECT_EQ(sink.steps[1].first, 100);
     const DeviceInfo& record = *devices.Find(kFull);
     EXPECT_FALSE(record.sessionFailed);
     EXPECT_TRUE(record.ftpTestOk);

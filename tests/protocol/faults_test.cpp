@@ -164,7 +164,8 @@ protected:
 // Three hundred answers come at once: the search listens for its fixed time
 // and lists every one of them, the connection test then runs over all of it
 // (a full refresh cycle: LeakSanitizer checks it at exit in the sanitizer
-// build), and with more than 80 devices the progress stays at 20.
+// build), and the progress moves k * 80 / n as they finish. All of them
+// share one address, so they are tested one after the other.
 TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
     // Only the crowd answers; its 300 answers name the workstation, where
     // ports 21 and 23 are closed, so each test is over at once.
@@ -196,8 +197,10 @@ TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
     Stopwatch test;
     TestAllDevices(0, &sink);
     EXPECT_LT(test.Seconds(), 30.0);
-    EXPECT_EQ(sink.values.size(), devices.Count());
-    for (int value : sink.values) EXPECT_EQ(value, 20);
+    ASSERT_EQ(sink.values.size(), devices.Count() + 1);
+    EXPECT_EQ(sink.values.front(), 20);
+    EXPECT_EQ(sink.values.back(), 100);
+    EXPECT_TRUE(std::is_sorted(sink.values.begin(), sink.values.end()));
     for (const DeviceInfo& device : devices) {
         EXPECT_FALSE(device.ftpReachable);
         EXPECT_TRUE(device.sessionFailed);
@@ -255,8 +258,9 @@ TEST_F(Faults, GarbageAndLongDatagramsDuringCommandFive) {
 // --- connection test and shell ----------------------------------------------------
 
 // The link goes down when the statistics query is sent and comes back eight
-// seconds later: that query waits out the session timeout, the queries after
-// it find the device again, and what was read before stays in the record.
+// seconds later: that query waits out the session timeout, the device counts
+// as not answering from then on (no further query), and what was read before
+// stays in the record.
 TEST_F(Faults, LinkDownInTheMiddleOfTheConnectionTest) {
     KeepChipIni keep;
     ASSERT_EQ(SearchDevices(), SearchResult::Done);
@@ -277,7 +281,14 @@ TEST_F(Faults, LinkDownInTheMiddleOfTheConnectionTest) {
     EXPECT_FALSE(record->sessionFailed);
     EXPECT_TRUE(record->ftpTestOk);
     EXPECT_EQ(record->rxCount, -1) << "the query the link went down on";
-    EXPECT_EQ(record->versionText, "1.23") << "the device is back for the next query";
+    EXPECT_TRUE(record->versionText.empty()) << "not asked after the time-out";
+    EXPECT_TRUE(record->rtosVersion.empty());
+    EXPECT_EQ(record->bootFileSearch.result, BootFileResult::ConnectionFailed);
+    std::vector<std::string> commands;
+    for (const std::string& line : vmlan::LogEvents(kVictim, "shell_line", mark))
+        if (vmlan::JsonString(line, "phase") == "command")
+            commands.push_back(vmlan::JsonString(line, "line"));
+    EXPECT_EQ(commands, (std::vector<std::string>{"msg tstftp", "msg stats0"}));
     EXPECT_EQ(ChipIniOnDevice(), keep.Original());
     ASSERT_TRUE(vmlan::WaitDeviceReady(kVictim, 20));
 }
@@ -302,8 +313,9 @@ TEST_F(Faults, ConnectionResetDuringTheLogIn) {
     }
 }
 
-// The shell logs in and then says nothing: each of the five queries of the
-// connection test ends at the session timeout, the log-in result stays.
+// The shell logs in and then says nothing: the first query of the connection
+// test ends at the session timeout and the device counts as not answering,
+// so the other four are not sent; the log-in result stays.
 TEST_F(Faults, ShellSilentAfterTheLogIn) {
     ASSERT_EQ(SearchDevices(), SearchResult::Done);
     ASSERT_NE(devices.Find(0x20), nullptr);
@@ -312,7 +324,7 @@ TEST_F(Faults, ShellSilentAfterTheLogIn) {
     TestDevice(0x20);
     const double seconds = watch.Seconds();
     std::printf("connection test of a shell silent after the log-in: %.1f s\n", seconds);
-    EXPECT_LT(seconds, 5 * (kSessionTimeoutSeconds + 4) + 10);
+    EXPECT_LT(seconds, kSessionTimeoutSeconds + 10);
     const DeviceInfo* record = devices.Find(0x20);
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->sessionFailed);

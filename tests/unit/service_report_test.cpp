@@ -63,6 +63,7 @@ DeviceInfo TestedDevice() {
     d.errorCount = 100;
     d.versionText = "1.23";
     d.chipIniLoaded = true;
+    d.connectionTested = true;
     d.iniFtpPassword = "s3cret";
     return d;
 }

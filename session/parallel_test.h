@@ -1,0 +1,71 @@
+// The connection test of many devices side by side: a bounded pool of worker
+// threads, each testing one device at a time from start to end.
+//
+// What a worker may touch: its own copy of one record (taken from the
+// registry by the caller before the workers start), the sockets it opens
+// itself (watched by the run's cancel token), and the credentials, which are
+// only read. It never touches the registry, a window or a dialog: finished
+// records go into a queue that the caller empties on its own thread
+// (Collect), and the caller writes them into the registry.
+//
+// A device is tested by one worker only, so its own traffic keeps the order
+// and the pauses of a test on its own and never has two connections at once.
+// Two records with the same address (two devices set to one address, or one
+// device answering twice) are never tested at the same time either: they
+// would be one host getting two log-ins at once.
+#pragma once
+
+#include "core/cancel.h"
+#include "core/device_info.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct DeviceTestResult {
+    // The record as the test left it, or as it came in when not tested.
+    DeviceInfo record;
+    // The test ran to its end (it was not cancelled on the way).
+    bool tested = false;
+};
+
+class ParallelDeviceTest {
+public:
+    // Starts min(workers, records) workers at once; workers 0 counts as 1.
+    // Call on the user-interface thread: it makes sure the socket library
+    // is set up there before any worker opens a socket.
+    ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers);
+    // Cancels what is still running and waits for every worker.
+    ~ParallelDeviceTest();
+    ParallelDeviceTest(const ParallelDeviceTest&) = delete;
+    ParallelDeviceTest& operator=(const ParallelDeviceTest&) = delete;
+
+    // Any thread. Workers stop at their next step (their sockets are shut
+    // down at once); devices not finished come back with tested false.
+    void Cancel() { token_.Cancel(); }
+    bool IsCancelled() const { return token_.IsCancelled(); }
+
+    // Waits up to waitMs for results and appends every one ready to `out`,
+    // in the order they finished. False once every result has been handed
+    // out (and all workers have ended), true while more are to come.
+    bool Collect(std::vector<DeviceTestResult>& out, unsigned waitMs);
+
+private:
+    void Work();
+    // The first record not yet taken whose address is not under test, or
+    // records_.size() when none can start now. Under mutex_.
+    std::size_t NextFree() const;
+
+    const std::vector<DeviceInfo> records_;
+    CancelToken token_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<bool> taken_;          // under mutex_
+    std::vector<wxString> busy_;       // addresses under test; under mutex_
+    std::size_t remaining_ = 0;        // records not taken yet; under mutex_
+    std::size_t delivered_ = 0;        // results handed out; under mutex_
+    std::vector<DeviceTestResult> ready_;  // under mutex_
+    std::vector<std::thread> workers_;
+};
