@@ -39,11 +39,11 @@ const char* DeviceName(std::int32_t serial) {
 // The test runs as root in the workstation's own namespace: its routes are
 // the lab's to change.
 void Shell(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(vmlan::HostShell(command), 0) << command;
 }
 
 void SetDefaultRoute(const char* adapter) {
-    std::system("ip route del default 2>/dev/null");
+    vmlan::HostShell("ip route del default 2>/dev/null");
     if (adapter != nullptr) Shell(std::string("ip route add default dev ") + adapter);
 }
 
@@ -139,7 +139,7 @@ TEST_F(Adapters, NoUsableAdapterIsReported) {
     const SearchResult result = SearchDevices();
     Shell("ip link set eth0 up && ip link set eth1 up");
     // Taking a link down drops its routes: put the lab's back.
-    std::system("ip route add 198.18.0.128/26 via 198.18.0.62 2>/dev/null");
+    vmlan::HostShell("ip route add 198.18.0.128/26 via 198.18.0.62 2>/dev/null");
     EXPECT_EQ(result, SearchResult::NoAdapter);
     EXPECT_FALSE(searchCompleted);
     EXPECT_TRUE(devices.IsEmpty());

@@ -77,10 +77,10 @@ std::string ToolPath() {
 #ifdef _WIN32
 // Under Wine a Windows program can start a Linux program (Wine runs it as a
 // plain Unix process) but gets neither a handle to wait on nor its standard
-// output. So lanctl runs under /bin/sh, which writes the output and then the
-// exit status into files of the LAN's state directory; the status file is
-// renamed into place last, which ends the wait. The wait is bounded by the
-// tool's own timeout plus a margin.
+// output. So lanctl and other Linux commands run under /bin/sh, which writes
+// the output and then the exit status into files of the LAN's state
+// directory; the status file is renamed into place last, which ends the
+// wait. Every wait is bounded.
 std::string ShellQuote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
@@ -108,25 +108,19 @@ std::string CommandLineQuote(const std::string& text) {
     return out + "\"";
 }
 
-// Runs lanctl with the arguments; returns its exit status (-1 when it could
-// not run) and its standard output.
-int RunTool(const std::vector<std::string>& args, std::string* output = nullptr) {
+// Runs a shell command line on the Linux side; returns its exit status (-1
+// when it could not run or took longer than timeoutSeconds) and its output.
+int RunUnixShell(const std::string& command, double timeoutSeconds, std::string* output) {
     const std::string state = StateDir();
-    const std::string tool = ToolPath();
-    if (state.empty() || tool.empty()) return -1;
-    double timeout = 10;  // lanctl's default
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--timeout") timeout = std::atof(args[i + 1].c_str());
+    if (state.empty()) return -1;
     static std::atomic<unsigned> counter{0};
     const std::string calls = state + "/wine-calls";
     CreateDirectoryA(HostPath(calls).c_str(), nullptr);
     const std::string base = calls + "/" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(++counter);
-    std::string script = ShellQuote(tool) + " --state " + ShellQuote(state);
-    for (const std::string& a : args) script += " " + ShellQuote(a);
-    script += " >" + ShellQuote(base + ".out") + " 2>/dev/null; echo $? >" +
-              ShellQuote(base + ".tmp") + " && mv " + ShellQuote(base + ".tmp") + " " +
-              ShellQuote(base + ".rc");
+    const std::string script = "( " + command + " ) >" + ShellQuote(base + ".out") +
+                               " 2>/dev/null; echo $? >" + ShellQuote(base + ".tmp") + " && mv " +
+                               ShellQuote(base + ".tmp") + " " + ShellQuote(base + ".rc");
     std::string commandLine = CommandLineQuote("/bin/sh") + " -c " + CommandLineQuote(script);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -137,7 +131,7 @@ int RunTool(const std::vector<std::string>& args, std::string* output = nullptr)
     if (process.hProcess) CloseHandle(process.hProcess);
     if (process.hThread) CloseHandle(process.hThread);
     const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long>((timeout + 20) * 1000));
+                          std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     std::string status;
     while ((status = ReadFile(base + ".rc")).empty()) {
         if (std::chrono::steady_clock::now() > deadline) return -1;
@@ -147,6 +141,20 @@ int RunTool(const std::vector<std::string>& args, std::string* output = nullptr)
     DeleteFileA(HostPath(base + ".rc").c_str());
     DeleteFileA(HostPath(base + ".out").c_str());
     return std::atoi(status.c_str());
+}
+
+// Runs lanctl with the arguments; returns its exit status (-1 when it could
+// not run) and its standard output.
+int RunTool(const std::vector<std::string>& args, std::string* output = nullptr) {
+    const std::string state = StateDir();
+    const std::string tool = ToolPath();
+    if (state.empty() || tool.empty()) return -1;
+    double timeout = 10;  // lanctl's default
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--timeout") timeout = std::atof(args[i + 1].c_str());
+    std::string command = ShellQuote(tool) + " --state " + ShellQuote(state);
+    for (const std::string& a : args) command += " " + ShellQuote(a);
+    return RunUnixShell(command, timeout + 20, output);
 }
 
 #else
@@ -225,8 +233,17 @@ std::string HostPath(const std::string& path) {
         if (c == '/') c = '\\';
     return dos;
 }
+
+int HostShell(const std::string& command) {
+    return RunUnixShell(command, 60, nullptr);
+}
 #else
 std::string HostPath(const std::string& path) { return path; }
+
+int HostShell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 #endif
 
 std::string StateDir() {

@@ -41,6 +41,10 @@ std::string StateDir();
 // directories such as the simulator's "a:" that Windows cannot spell). Open
 // files of the state directory through it.
 std::string HostPath(const std::string& path);
+// Runs a shell command line (routes, files) in the workstation's namespace on
+// the Linux side, also from a test binary under Wine. Returns its exit status,
+// or -1 when it could not run (under Wine: or ran longer than a minute).
+int HostShell(const std::string& command);
 // The workstation's address (VARIMESH_WS_ADDR), "198.18.0.1" by default.
 std::string WorkstationAddress();
 
