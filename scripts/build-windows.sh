@@ -36,22 +36,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DWXMSW_PREFIX="$wx_prefix" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-targets=(varimesh catalogs)
+targets=(varimesh catalogs installer)
 ((tests)) && targets+=(windows_tests)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
-
-# The catalogues beside the program, as the installer lays them out: ours and
-# wxWidgets' own (its dialogs' buttons), from the wx build.
-for po in po/*.po; do
-    lang=$(basename "$po" .po)
-    mkdir -p "$build/$lang"
-    wxstd=$(ls "$wx_prefix"/share/locale/"$lang"/LC_MESSAGES/wxstd*.mo 2>/dev/null | head -1 || true)
-    [[ -n $wxstd ]] && cp "$wxstd" "$build/$lang/wxstd.mo"
-done
-
-version=$(sed -n 's/^project(Varimesh VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-x86_64-w64-mingw32-strip -o "$build/installer-varimesh.exe" "$build/varimesh.exe"
-makensis -V2 -DVERSION="$version" -DBUILD="$(readlink -f "$build")" \
-    -DOUTFILE="$(readlink -f "$build")/varimesh-setup.exe" windows/varimesh.nsi
-rm -f "$build/installer-varimesh.exe"
 ls -l "$build/varimesh.exe" "$build/varimesh-setup.exe"

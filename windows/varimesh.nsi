@@ -1,5 +1,6 @@
 ; Installer of Varimesh for Windows (NSIS). scripts/build-windows.sh runs
-;   makensis -DVERSION=1.06 -DBUILD=<build dir> -DOUTFILE=<...>\varimesh-setup.exe
+;   makensis -DVERSION=1.06 -DSTAGE=<staged files> -DOUTFILE=<...>\varimesh-setup.exe
+; through windows/make-installer.sh (the CMake target "installer").
 ; Installs the program and its catalogues into one folder, a start-menu entry,
 ; an inbound firewall rule for the program (the devices answer a search on UDP
 ; 8003 and connect back for active FTP) and an uninstaller. The settings file
@@ -29,8 +30,8 @@ VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 
-!define MUI_ICON "${BUILD}\varimesh.ico"
-!define MUI_UNICON "${BUILD}\varimesh.ico"
+!define MUI_ICON "${STAGE}\varimesh.ico"
+!define MUI_UNICON "${STAGE}\varimesh.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\varimesh.exe"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -48,13 +49,13 @@ FunctionEnd
 Section "Varimesh"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
-  File "/oname=varimesh.exe" "${BUILD}\installer-varimesh.exe"
+  File "${STAGE}\varimesh.exe"
   SetOutPath "$INSTDIR\de"
-  File "${BUILD}\de\Varimesh.mo"
-  File /nonfatal "${BUILD}\de\wxstd.mo"
+  File "${STAGE}\de\Varimesh.mo"
+  File /nonfatal "${STAGE}\de\wxstd.mo"
   SetOutPath "$INSTDIR\fr"
-  File "${BUILD}\fr\Varimesh.mo"
-  File /nonfatal "${BUILD}\fr\wxstd.mo"
+  File "${STAGE}\fr\Varimesh.mo"
+  File /nonfatal "${STAGE}\fr\wxstd.mo"
   SetOutPath "$INSTDIR"
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
