@@ -386,6 +386,11 @@ wxString BuildChipIniText(const DeviceInfo& device) {
         config->Save(output, wxConvUTF8);
     }
     config.reset();
+    // Save() ends lines as the platform does (CR LF on Windows); every CR in
+    // its output is part of such an end, since the text was split at each CR
+    // before the library saw it. One LF per line lets the empty-line marks be
+    // found and WithCrLf add exactly one CR.
+    saved.Replace("\r\n", "\n");
     return WithCrLf(HalveBackslashes(RestoreNuls(UnmarkEmptyLines(saved))));
 }
 
