@@ -16,7 +16,9 @@ set(WXMSW_PREFIX "" CACHE PATH "Install prefix of the static wxMSW build")
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE} ${WXMSW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# FindwxWidgets checks wx/version.h in the directories wx-config names, which
+# are absolute paths already; BOTH lets it look there as they are.
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # FindwxWidgets asks wx-config when cross compiling; this one describes the

@@ -8,9 +8,11 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
+#include <mswsock.h>
 #include <windows.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -167,26 +169,15 @@ long SendTo(Socket s, const void* data, std::size_t length,
     return n;
 }
 
-long SendVia(Socket, const void* data, std::size_t length, unsigned adapterIndex,
-             std::uint32_t sourceNetworkOrder, std::uint32_t addressNetworkOrder,
-             std::uint16_t port) {
-    // Windows sends a limited broadcast out of the adapter whose address the
-    // sending socket is bound to, so each send gets a short-lived socket bound
-    // to the adapter's address (any port: devices answer to our fixed port,
-    // where the caller's socket listens). IP_PKTINFO through WSASendMsg would
-    // keep one socket, but on Windows it only chooses the source address:
-    // the broadcast still leaves by the adapter of the best route, which is
-    // exactly what a workstation without a gateway or with the default route
-    // on another adapter must avoid. The adapter index is not needed here.
-    (void)adapterIndex;
-    if (length > static_cast<std::size_t>(INT_MAX)) {
-        lastError = kErrMessageTooLong;
-        return -1;
-    }
+namespace {
+
+// Sends one datagram from a short-lived socket bound to the adapter's address.
+long SendFromAdapterAddress(const void* data, std::size_t length, std::uint32_t sourceNetworkOrder,
+                            std::uint32_t addressNetworkOrder, std::uint16_t port) {
     ScopedSocket sender(Open(SOCK_DGRAM));
     if (sender.get() == kInvalidSocket) return -1;
-    const SOCKET s = static_cast<SOCKET>(sender.get());
     if (!SetNonBlocking(sender.get()) || !SetBroadcast(sender.get())) return -1;
+    const SOCKET s = static_cast<SOCKET>(sender.get());
     sockaddr_in source = MakeAddress(sourceNetworkOrder, 0);
     if (::bind(s, reinterpret_cast<sockaddr*>(&source), sizeof source) == SOCKET_ERROR) {
         Remember();
@@ -200,6 +191,54 @@ long SendVia(Socket, const void* data, std::size_t length, unsigned adapterIndex
         return -1;
     }
     return n;
+}
+
+}  // namespace
+
+long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterIndex,
+             std::uint32_t sourceNetworkOrder, std::uint32_t addressNetworkOrder,
+             std::uint16_t port) {
+    // IP_PKTINFO through WSASendMsg names the adapter and the source address
+    // of this one datagram, as on Linux: the request leaves from our own
+    // socket, bound to port 8003 for the answers, through the adapter asked
+    // for, whatever the routing table says. Where the system does not take
+    // the adapter from it and finds no route of its own (Wine passes no
+    // IP_PKTINFO on to Linux), the datagram goes out of a socket bound to the
+    // adapter's address instead: Windows sends a limited broadcast out of the
+    // adapter it is bound to. That one sends from another port; the devices
+    // answer to port 8003 all the same.
+    if (length > static_cast<std::size_t>(INT_MAX)) {
+        lastError = kErrMessageTooLong;
+        return -1;
+    }
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    WSABUF part{static_cast<ULONG>(length), static_cast<CHAR*>(const_cast<void*>(data))};
+    alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+    WSAMSG message{};
+    message.name = reinterpret_cast<sockaddr*>(&a);
+    message.namelen = sizeof a;
+    message.lpBuffers = &part;
+    message.dwBufferCount = 1;
+    message.Control.buf = control;
+    message.Control.len = sizeof control;
+    WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = WSA_CMSG_LEN(sizeof(IN_PKTINFO));
+    IN_PKTINFO info{};
+    info.ipi_addr.s_addr = sourceNetworkOrder;
+    info.ipi_ifindex = adapterIndex;
+    std::memcpy(WSA_CMSG_DATA(header), &info, sizeof info);
+    DWORD sent = 0;
+    if (::WSASendMsg(static_cast<SOCKET>(s), &message, 0, &sent, nullptr, nullptr) !=
+        SOCKET_ERROR)
+        return static_cast<long>(sent);
+    const int error = ::WSAGetLastError();
+    if (error != WSAENETUNREACH && error != WSAEHOSTUNREACH) {
+        lastError = MapWsaError(error);
+        return -1;
+    }
+    return SendFromAdapterAddress(data, length, sourceNetworkOrder, addressNetworkOrder, port);
 }
 
 long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
