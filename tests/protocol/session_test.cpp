@@ -69,8 +69,16 @@ TEST(ProbeTcpPort, SilentServerGives99AfterTheLimit) {
 
 TEST(ProbeTcpPort, RefusedConnectionGivesPendingError) {
     // Nothing listens on 21 of this device: Linux reports the refusal as a
-    // readable socket with ECONNREFUSED pending.
+    // readable socket with ECONNREFUSED pending. Windows Sockets puts a
+    // refused connect into the exception set only, which the probe reports
+    // as no answer, at once rather than after the limit.
+    const auto start = std::chrono::steady_clock::now();
+#ifdef _WIN32
+    EXPECT_EQ(ProbeTcpPort(kSilent, 21, 2), ProbeResult::NoAnswer);
+#else
     EXPECT_EQ(ProbeTcpPort(kSilent, 21, 2), ProbeResult::PendingError);
+#endif
+    EXPECT_LT(SecondsSince(start), 1.0);
 }
 
 TEST(ProbeTcpPort, UnreadableHostFailsAtOnce) {

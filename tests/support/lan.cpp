@@ -118,10 +118,16 @@ int RunUnixShell(const std::string& command, double timeoutSeconds, std::string*
     CreateDirectoryA(HostPath(calls).c_str(), nullptr);
     const std::string base = calls + "/" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(++counter);
-    const std::string script = "( " + command + " ) >" + ShellQuote(base + ".out") +
-                               " 2>/dev/null; echo $? >" + ShellQuote(base + ".tmp") + " && mv " +
-                               ShellQuote(base + ".tmp") + " " + ShellQuote(base + ".rc");
-    std::string commandLine = CommandLineQuote("/bin/sh") + " -c " + CommandLineQuote(script);
+    // The command goes into a script file: a Windows command line holds at
+    // most 32767 characters, and a simulator setting can be longer.
+    {
+        std::ofstream script(HostPath(base + ".sh"), std::ios::binary);
+        script << "( " << command << "\n) >" << ShellQuote(base + ".out") << " 2>/dev/null\n"
+               << "echo $? >" << ShellQuote(base + ".tmp") << " && mv " << ShellQuote(base + ".tmp")
+               << " " << ShellQuote(base + ".rc") << "\n";
+        if (!script) return -1;
+    }
+    std::string commandLine = CommandLineQuote("/bin/sh") + " " + CommandLineQuote(base + ".sh");
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -140,6 +146,7 @@ int RunUnixShell(const std::string& command, double timeoutSeconds, std::string*
     if (output) *output = ReadFile(base + ".out");
     DeleteFileA(HostPath(base + ".rc").c_str());
     DeleteFileA(HostPath(base + ".out").c_str());
+    DeleteFileA(HostPath(base + ".sh").c_str());
     return std::atoi(status.c_str());
 }
 

@@ -57,6 +57,11 @@ for f in "$template"/*.reg; do cp --remove-destination "$f" "$work/prefix/"; don
 export WINEPREFIX="$work/prefix"
 home="$work/home"; mkdir -p "$home"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config"
+if ((!xvfb)); then
+    # No display: Wine's null graphics driver still gives hidden windows,
+    # which wxWidgets' socket classes on Windows need for their notifications.
+    printf '\n[Software\\\\Wine\\\\Drivers]\n"Graphics"="null"\n' >> "$WINEPREFIX/user.reg"
+fi
 if [[ -n $settings ]]; then
     appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -1)
     [[ -n $appdata ]] || { echo "run_under_wine: no AppData\\Roaming in the prefix" >&2; exit 2; }
