@@ -14,7 +14,6 @@ set -eu
 
 CACHE_ROOT=${VARIMESH_WXMSW_CACHE:-/var/cache/varimesh-wxmsw}
 HOST=x86_64-w64-mingw32
-SCRIPT=$(readlink -f "$0")
 
 log() { echo "build-wxmsw: $*" >&2; }
 
@@ -71,8 +70,15 @@ CONFIGURE_FLAGS="--host=$HOST --build=$(dpkg-architecture -qDEB_BUILD_GNU_TYPE 2
 
 version=$(apt-cache showsrc wxwidgets3.2 2>/dev/null | awk '/^Version:/ {print $2; exit}')
 [ -n "$version" ] || { log "apt-cache knows no source of wxwidgets3.2"; exit 1; }
-hash=$( { echo "$CONFIGURE_FLAGS"; $HOST-g++ --version | head -1; cat "$SCRIPT"; } | sha256sum | cut -c1-12)
+# The cache key: the switches and the compiler (a new wx version has a
+# directory of its own anyway).
+hash=$( { echo "$CONFIGURE_FLAGS"; $HOST-g++ --version | head -1; } | sha256sum | cut -c1-12)
 PREFIX="$CACHE_ROOT/$(echo "$version" | tr '+~:' '---')-$hash"
+# One build at a time: a second run waits for the first and then finds its
+# result.
+mkdir -p "$CACHE_ROOT"
+exec 9>"$CACHE_ROOT/.lock"
+flock 9
 if [ -f "$PREFIX/.complete" ]; then
     log "cached build in $PREFIX"
     echo "$PREFIX"
