@@ -12,6 +12,10 @@
 #include <wx/filename.h>
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +88,16 @@ const char* StateName(DeviceFileState state) {
     default: return "may be damaged";
     }
 }
+
+#ifdef _WIN32
+// A Windows program takes its temporary folder from TMP; these stand in for
+// the two POSIX calls the test makes, with the same meaning.
+char* mkdtemp(char* pattern) {
+    return _mktemp(pattern) != nullptr && _mkdir(pattern) == 0 ? pattern : nullptr;
+}
+void setenv(const char*, const char* value, int) { _putenv_s("TMP", value); }
+void unsetenv(const char*) { _putenv_s("TMP", ""); }
+#endif
 
 }  // namespace
 
