@@ -723,7 +723,7 @@ class ShellSession:
 
     def reset_if(self, phase):
         """shell_reset_at: the connection is reset (RST, no FIN) as soon as
-        the line of this log-in phase has arrived."""
+        the line of this phase (a log-in line, or any command) has arrived."""
         if self.dev.cfg.get()["shell_reset_at"] != phase:
             return
         self.dev.log("shell_reset", phase=phase)
@@ -793,6 +793,7 @@ class ShellSession:
             line = self.readline("command")
             if not line.strip():
                 continue
+            self.reset_if("command")
             if not self.command(line):
                 return
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -395,6 +396,26 @@ std::string WaitLog(const std::string& name, const std::string& event, const std
         for (const std::string& line : LogEvents(name, event, from))
             if (contains.empty() || line.find(contains) != std::string::npos) return line;
         if (std::chrono::steady_clock::now() >= deadline) return std::string();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool WaitConnectionsClosed(const std::string& name, std::size_t from, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        // By peer: a connection of an earlier test may close after the mark.
+        std::multiset<std::string> open;
+        for (const std::string& line : LogLines(name, from)) {
+            const std::string event = JsonString(line, "event");
+            if (event == "tcp_accept" && JsonString(line, "mode") != "silent")
+                open.insert(JsonString(line, "peer"));
+            if (event == "tcp_close") {
+                const auto it = open.find(JsonString(line, "peer"));
+                if (it != open.end()) open.erase(it);
+            }
+        }
+        if (open.empty()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

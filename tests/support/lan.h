@@ -15,8 +15,8 @@
 // Traffic log: logs/<name>.jsonl, one JSON object a line, for example
 //   {"t": 1712.5, "dev": "dev1", "event": "shell_line", "phase": "command", "line": "msg ver"}
 // Events: udp_recv (text, hex, kind search|cmd5|unknown), udp_send, tcp_accept
-// (port, peer), shell_line (phase user|password|command, line), shell_send
-// (text), shell_login (ok), ftp_cmd (cmd, arg, line), ftp_reply (reply),
+// (port, peer), tcp_close (port, peer), shell_line (phase user|password|command,
+// line), shell_send (text), shell_login (ok), ftp_cmd (cmd, arg, line), ftp_reply (reply),
 // ftp_stored (path, size, complete), ftp_sent (path, complete), ftp_break,
 // cmd5_pending / cmd5_applied / cmd5_ignored, reboot_start, reboot_done,
 // config_loaded, ready, error. Texts are the wire bytes, one character per byte.
@@ -115,6 +115,14 @@ std::size_t CountFtpCommands(const std::string& name, std::size_t from, const st
 // empty); returns that line, or "" on timeout.
 std::string WaitLog(const std::string& name, const std::string& event, const std::string& contains,
                     std::size_t from = 0, double timeoutSeconds = 10);
+// Waits until the device has closed every TCP connection it accepted from
+// record `from` on (a tcp_close for each tcp_accept; a silent FTP port never
+// closes and does not count), so that every shell line and FTP command those
+// connections carried is in the log. Call it once the test's own sockets are
+// closed: it is the barrier before checking that something did NOT happen.
+// False on timeout.
+bool WaitConnectionsClosed(const std::string& name, std::size_t from = 0,
+                           double timeoutSeconds = 10);
 
 // --- tiny JSON access for the records (flat objects written by the simulator) -----
 
