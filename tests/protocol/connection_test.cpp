@@ -6,7 +6,6 @@
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
-#include <wx/utils.h>
 
 #include <cstdlib>
 #include <string>
@@ -58,7 +57,10 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     Marks marks;
     RecordingSink sink;
     TestAllDevices(0, &sink);
-    wxMilliSleep(300);  // let the simulators' last records land
+    // Every connection of the test closed on the devices' side: their records are all in.
+    EXPECT_TRUE(vmlan::WaitConnectionsClosed("full", marks.full));
+    EXPECT_TRUE(vmlan::WaitConnectionsClosed("noftp", marks.noFtp));
+    EXPECT_TRUE(vmlan::WaitConnectionsClosed("refused", marks.refused));
 
     // Progress: from 20 as the devices finish, k * 80 / 3.
     const std::vector<std::pair<int, wxString>> expected = {

@@ -335,18 +335,21 @@ TEST_F(Faults, ShellSilentAfterTheLogIn) {
     EXPECT_EQ(record->bootFileSearch.result, BootFileResult::ConnectionFailed);
 }
 
-// One byte a second: a log-in whose words each arrive within the session
-// timeout still succeeds; a word that keeps trickling past it fails the read
-// then, instead of holding the program as long as the bytes come.
+// A trickling shell: a log-in whose words each arrive within the session
+// timeout still succeeds, although the whole log-in (50 bytes at two a
+// second) takes longer than that timeout; a word that keeps trickling past it
+// (one byte a second) fails the read then, instead of holding the program as
+// long as the bytes come.
 TEST_F(Faults, ShellSendingOneBytePerSecond) {
     {
-        Scoped trickle(kSlow, {{"shell_byte_delay_ms", "1000"},
+        Scoped trickle(kSlow, {{"shell_byte_delay_ms", "500"},
                                {"shell_greeting", "\"Username:\\r\\n\""}});
         Stopwatch watch;
         wxSocketClient client(wxSOCKET_NONE);
         EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::Ok);
-        std::printf("log-in at one byte a second: %.1f s\n", watch.Seconds());
-        EXPECT_LT(watch.Seconds(), 90.0);
+        std::printf("log-in at two bytes a second: %.1f s\n", watch.Seconds());
+        EXPECT_GT(watch.Seconds(), kSessionTimeoutSeconds);
+        EXPECT_LT(watch.Seconds(), 60.0);
     }
     {
         Scoped trickle(kSlow, {{"shell_byte_delay_ms", "1000"},

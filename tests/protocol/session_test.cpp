@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/utils.h>
 
 #include <chrono>
 #include <string>
@@ -44,9 +43,11 @@ bool HasRecord(const std::string& device, std::size_t mark, const std::string& e
     return false;
 }
 
-// The simulator writes its records as things happen; give the last ones of a
-// closed connection a moment to land.
-void Settle() { wxMilliSleep(300); }
+// The simulator writes a connection's records as things happen; once it has
+// closed every connection since `mark`, all of them are in the log.
+void Settle(const char* device, std::size_t mark) {
+    EXPECT_TRUE(vmlan::WaitConnectionsClosed(device, mark)) << device << " kept a connection open";
+}
 
 SessionResult LogIn(const wxString& host) {
     wxSocketClient client(wxSOCKET_NONE);
@@ -88,7 +89,7 @@ TEST(ProbeTcpPort, UnreadableHostFailsAtOnce) {
 TEST(SessionLogIn, PlainShellLogsInWithTheSessionCredentials) {
     const std::size_t mark = vmlan::LogSize("shell");
     EXPECT_EQ(LogIn(kShell), SessionResult::Ok);
-    Settle();
+    Settle("shell", mark);
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "user"}, {"line", "tel"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "password"}, {"line", "wuz"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_login", {{"ok", "true"}}));
@@ -134,7 +135,7 @@ TEST(SessionLogIn, AnotherUserGivesFourAndNoUserNameIsSent) {
     ASSERT_TRUE(config.ok());
     const std::size_t mark = vmlan::LogSize("shell");
     EXPECT_EQ(LogIn(kShell), SessionResult::UserRefused);
-    Settle();
+    Settle("shell", mark);
     EXPECT_TRUE(HasRecord("shell", mark, "tcp_accept", {{"port", "23"}}));
     EXPECT_FALSE(HasRecord("shell", mark, "shell_line"));
 }
@@ -167,23 +168,29 @@ TEST(SessionCommand, AnswerInsteadOfEchoGivesTwelve) {
     EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
 }
 
-TEST(SessionCommand, SwallowedCommandGivesElevenWithinTheTimeout) {
-    vmlan::ScopedDeviceConfig config("shell", {{"shell_no_echo", R"(["msg ver"])"}});
+// An echo that never comes because the shell drops the connection: "echo not
+// read" at once. An echo that never comes from a shell that keeps the
+// connection open ends at the session timeout the same way (SessionTimeout).
+TEST(SessionCommand, CommandCutOffBeforeItsEchoIsEchoNotRead) {
+    vmlan::ScopedDeviceConfig config("shell", {{"shell_reset_at", R"("command")"}});
+    ASSERT_TRUE(config.ok());
     wxSocketClient client(wxSOCKET_NONE);
     ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
-    EXPECT_LT(SecondsSince(start), kSessionTimeoutSeconds + 5);
+    EXPECT_LT(SecondsSince(start), 5.0);
 }
 
 TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
     const std::size_t mark = vmlan::LogSize("shell");
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-    const wxString command = wxString::FromUTF8("dir A:\\M\xc3\x9cLLER.TXT");
-    EXPECT_EQ(SessionCommand(client, command, wxEmptyString), SessionResult::Ok);
+    {
+        wxSocketClient client(wxSOCKET_NONE);
+        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+        const wxString command = wxString::FromUTF8("dir A:\\M\xc3\x9cLLER.TXT");
+        EXPECT_EQ(SessionCommand(client, command, wxEmptyString), SessionResult::Ok);
+    }
     // One byte on the wire for the umlaut: 0xDC.
-    Settle();
+    Settle("shell", mark);
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line",
                           {{"phase", "command"}, {"line", "dir A:\\M\xdcLLER.TXT"}}));
 }
@@ -205,7 +212,7 @@ TEST(SessionCommand, LineBreaksInACommandAreRefused) {
     EXPECT_FALSE(IsSafeSessionLine(nul));
     EXPECT_FALSE(IsSafeSessionLine(wxString::FromUTF8("\xe2\x82\xac")));  // beyond 8 bits
     EXPECT_TRUE(IsSafeSessionLine("dir A:\\AUTOEXEC.BAT"));
-    Settle();
+    Settle("shell", mark);
     EXPECT_FALSE(HasRecord("shell", mark, "shell_line", {{"phase", "command"}}));
     EXPECT_FALSE(HasRecord("shell", mark, "reboot_start"));
 }
@@ -230,12 +237,16 @@ TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
     EXPECT_EQ(version, "1.0");
 }
 
+// The one wait of this binary on the session timeout: a shell that logs in and
+// then swallows the command (no echo, no answer, connection open). Every
+// query goes through this read of the echo.
 TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
+    wxSocketClient client(wxSOCKET_NONE);
+    ASSERT_EQ(SessionLogIn(client, kMute), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
-    wxString version;
-    EXPECT_EQ(QueryVersion(kMute, version), VersionResult::CommandFailed);
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
     const double seconds = SecondsSince(start);
-    std::printf("silent shell: query ended after %.1f s\n", seconds);
+    std::printf("silent shell: command ended after %.1f s\n", seconds);
     EXPECT_GE(seconds, kSessionTimeoutSeconds - 1);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 6);
 }
