@@ -1,9 +1,66 @@
 #!/usr/bin/env bash
-# Runs a GUI test binary on a private Xvfb display with a fresh HOME (its own settings file).
+# Runs a GUI test binary on a private Xvfb display with a fresh HOME (its own
+# settings file). The HOME, the display and the test are gone when this script
+# ends, whether the test passed, failed or this script was stopped (the LAN
+# tool sends SIGTERM on teardown). The shell stays as the parent for that
+# reason: an exec would drop the clean-up.
 set -euo pipefail
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+home=$(mktemp -d /tmp/varimesh-gui-home-XXXXXX)
+xvfb=""
+test=""
+
+cleanup() {
+  set +e
+  trap '' TERM INT HUP
+  if [[ -n $test ]]; then kill -TERM "$test" 2>/dev/null; wait "$test" 2>/dev/null; fi
+  # On SIGTERM the server removes its lock file and socket itself.
+  if [[ -n $xvfb ]]; then kill -TERM "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+# A display number of our own, tried until one is free: two servers starting
+# at once may pick the same number (one of them then fails) and, with
+# -displayfd choosing the number, both would compile their keyboard map into
+# the same file. The server reports on fd 3 once it accepts clients.
+# -noreset: without it the server resets whenever its last client leaves, and
+# a program started in that moment (the start-up tests start one after
+# another) finds no display.
+start_xvfb() {
+  local display=$1
+  : >"$home/display"
+  Xvfb ":$display" -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 \
+    3>"$home/display" 2>"$home/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [[ -s $home/display ]] && return 0
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+  return 1
+}
+display=$((200 + RANDOM % 700))
+for _ in $(seq 20); do
+  display=$((display + 1))
+  [[ -e /tmp/.X$display-lock ]] && continue
+  start_xvfb "$display" && break
+done
+if [[ -z $xvfb ]]; then
+  echo "no Xvfb display could be started:" >&2
+  cat "$home/xvfb.log" >&2 2>/dev/null || true
+  exit 2
+fi
+
+unset XAUTHORITY
+export DISPLAY=":$display"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" NO_AT_BRIDGE=1 GTK_A11Y=none
-# -noreset: the start-up tests open and close the display once per start; a
-# server that resets when its last client leaves refuses the next one meanwhile.
-exec xvfb-run -a -s "-nolisten tcp -noreset -screen 0 1280x1024x24" "$@"
+"$@" &
+test=$!
+status=0
+wait "$test" || status=$?
+test=""
+exit "$status"

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -118,11 +119,18 @@ std::string AppDataDir() {
 
 std::string SettingsFile(const std::string& home) { return home + "\\Varimesh.ini"; }
 
-std::string FreshHome() {
-    const std::string home = AppDataDir();
-    std::remove(SettingsFile(home).c_str());
-    return home;
-}
+// The settings file removed before and after the starts of one test.
+class FreshHome {
+public:
+    FreshHome() : path_(AppDataDir()) { std::remove(SettingsFile(path_).c_str()); }
+    ~FreshHome() { std::remove(SettingsFile(path_).c_str()); }
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+    operator const std::string&() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 std::string QuoteArgument(const std::string& text) { return "\"" + text + "\""; }
 
@@ -206,11 +214,27 @@ StartResult StartProgram(const std::string& home, int languageAnswer,
     return ParseReport(report);
 }
 
-std::string FreshHome() {
-    char pattern[] = "/tmp/varimesh-home-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
+// A fresh HOME for the starts of one test, removed with its settings file
+// when the test ends.
+class FreshHome {
+public:
+    FreshHome() {
+        char pattern[] = "/tmp/varimesh-home-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        EXPECT_NE(dir, nullptr) << "no temporary folder";
+        path_ = dir ? dir : "";
+    }
+    ~FreshHome() {
+        std::error_code error;
+        if (!path_.empty()) std::filesystem::remove_all(path_, error);
+    }
+    FreshHome(const FreshHome&) = delete;
+    FreshHome& operator=(const FreshHome&) = delete;
+    operator const std::string&() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 std::string SettingsFile(const std::string& home) { return home + "/.Varimesh"; }
 
@@ -289,7 +313,7 @@ void MenusAboutBoxAndExit(MyFrame* frame) {
 }  // namespace
 
 TEST(StartUp, FirstStartAsksForTheLanguageAndTheNextStartUsesIt) {
-    const std::string home = FreshHome();
+    const FreshHome home;
     const StartResult first = StartProgram(home, 1);  // "French"
     ASSERT_TRUE(first.started);
     EXPECT_NE(ReadFile(SettingsFile(home)).find("Language=2"), std::string::npos);
@@ -309,7 +333,7 @@ TEST(StartUp, FirstStartAsksForTheLanguageAndTheNextStartUsesIt) {
 }
 
 TEST(StartUp, CancellingTheQuestionStoresTheSystemLanguage) {
-    const std::string home = FreshHome();
+    const FreshHome home;
     ASSERT_TRUE(StartProgram(home, -1).started);
     EXPECT_NE(ReadFile(SettingsFile(home)).find("Language=0"), std::string::npos);
     EXPECT_TRUE(StartProgram(home, kNoQuestion).started);
@@ -318,7 +342,7 @@ TEST(StartUp, CancellingTheQuestionStoresTheSystemLanguage) {
 TEST(StartUp, UnusableLanguageValuesStartUntranslatedWithoutAQuestion) {
     for (const char* value : {"7", "x"}) {
         SCOPED_TRACE(value);
-        const std::string home = FreshHome();
+        const FreshHome home;
         WriteLanguage(home, value);
         const StartResult result = StartProgram(home, kNoQuestion);
         ASSERT_TRUE(result.started);
@@ -329,7 +353,7 @@ TEST(StartUp, UnusableLanguageValuesStartUntranslatedWithoutAQuestion) {
 }
 
 TEST(StartUp, GermanMenusAndNoFactoryPasswordsInTheSettingsFile) {
-    const std::string home = FreshHome();
+    const FreshHome home;
     WriteLanguage(home, "1");
     const StartResult result = StartProgram(home, kNoQuestion, "close-box");
     ASSERT_TRUE(result.started);
@@ -343,13 +367,13 @@ TEST(StartUp, GermanMenusAndNoFactoryPasswordsInTheSettingsFile) {
 }
 
 TEST(StartUp, LanguageQuestionShowsEveryLanguageWithoutScrolling) {
-    const std::string home = FreshHome();
+    const FreshHome home;
     WriteLanguage(home, "3");
     ASSERT_TRUE(StartProgram(home, kNoQuestion, "language-dialog").started);
 }
 
 TEST(MainWindow, MenusAboutBoxAndExit) {
-    const std::string home = FreshHome();
+    const FreshHome home;
     WriteLanguage(home, "3");
     const StartResult result = StartProgram(home, kNoQuestion, "menus");
     ASSERT_TRUE(result.started);
