@@ -3,8 +3,10 @@
 // serial order with the symbols of its tests, a click makes a device current
 // for the other pages, and the selector lists devices by name.
 //
-// One main window and one LAN for all tests; they run in order and share the
-// first refresh, which is what takes the time.
+// One main window and one LAN for all tests; they share the first refresh,
+// which is what takes the time. A test that finds the list changed by an
+// earlier one (a search without some devices) searches again first, so they
+// run in any order.
 #include "app/my_frame.h"
 #include "config/page_device_options.h"
 #include "core/device_info.h"
@@ -43,6 +45,19 @@ protected:
     static void SetUpTestSuite() {
         OpenAfterFirstRefresh(0);
         firstProgress_ = progress_;
+    }
+
+    void SetUp() override {
+        ShowPage(kDevicesPage);
+        if (List()->GetItemCount() != 4) {
+            progress_.clear();
+            Click(Page()->GetRefreshButton());
+            ASSERT_TRUE(Done(progress_));
+        }
+        if (selectedSerial != 1) {
+            List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            PumpEvents();
+        }
     }
 
     static NBpageDevices* Page() { return frame_->GetDevicesPage(); }

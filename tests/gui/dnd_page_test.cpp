@@ -3,7 +3,9 @@
 // FTP test fails. Which source the page shows, its buttons and colours, the
 // path display while walking directories, and the read-only FTP listing.
 //
-// One main window and one first refresh for all tests; they run in order.
+// One main window and one first refresh for all tests. Each test starts where
+// that refresh left the page (the lathe current, its SD card at the top); a
+// test that finds it elsewhere puts it back first, so they run in any order.
 #include "app/my_frame.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
@@ -18,11 +20,27 @@ namespace {
 const wxColour kGreen(0, 255, 0);
 const wxColour kWhite(255, 255, 255);
 enum { kDragAndDropPage = 1 };
+const char kLathe[] = "Lathe (198.18.0.10)";
 
 class DnDPageTest : public MainWindowTest {
 protected:
     static void SetUpTestSuite() {
         OpenAfterFirstRefresh(kDragAndDropPage);
+    }
+
+    void SetUp() override {
+        wxComboBox* selector = Page()->GetDeviceSelector();
+        if (selector->FindString(kLathe, true) == wxNOT_FOUND) {
+            // An earlier test searched without the devices: search again.
+            progress_.clear();
+            Click(Page()->GetRefreshButton());
+            ASSERT_TRUE(Done(progress_));
+        }
+        const bool asAfterTheRefresh = selectedSerial == 1 && Tree()->GetPath() == "/d:" &&
+                                       !Tree()->IsReadOnly() && PathShown() == "/";
+        if (!asAfterTheRefresh) {
+            ASSERT_TRUE(SelectEntry(selector, kLathe));
+        }
     }
 
     static NBpageDnD* Page() { return frame_->GetDnDPage(); }

@@ -30,6 +30,7 @@ protected:
     static void TearDownTestSuite() {
         frame_->Destroy();
         PumpEvents();
+        RemoveFolder(folder_);
     }
 
     static bool ShowSdCard() {

@@ -20,6 +20,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -188,12 +189,50 @@ inline std::string WorkstationServerFile(const std::string& path) {
     return vmlan::StateDir() + "/ws-ftp/" + path;
 }
 
-// A fresh local folder for files to drop and to save into.
+// A fresh local folder for files to drop and to save into; RemoveFolder
+// takes it away again with everything in it.
 inline std::string LocalFolder() {
     char pattern[] = "/tmp/varimesh-files-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    EXPECT_NE(dir, nullptr) << "no temporary folder";
+    return dir ? dir : std::string();
 }
+
+inline void RemoveFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    EXPECT_FALSE(error) << folder << ": " << error.message();
+}
+
+// The drives of a simulated device as the scenario laid them out: taken once,
+// put back before each test, so that no test depends on files another test
+// stored, replaced or deleted on the device.
+class DeviceDrives {
+public:
+    explicit DeviceDrives(const std::string& device)
+        : drives_(vmlan::StateDir() + "/fs/" + device), copy_(LocalFolder()) {
+        std::error_code error;
+        std::filesystem::copy(drives_, copy_, std::filesystem::copy_options::recursive, error);
+        EXPECT_FALSE(error) << drives_ << ": " << error.message();
+    }
+    ~DeviceDrives() { RemoveFolder(copy_); }
+    DeviceDrives(const DeviceDrives&) = delete;
+    DeviceDrives& operator=(const DeviceDrives&) = delete;
+
+    void Restore() const {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(drives_, error))
+            std::filesystem::remove_all(entry.path(), error);
+        EXPECT_FALSE(error) << drives_ << ": " << error.message();
+        std::filesystem::copy(copy_, drives_, std::filesystem::copy_options::recursive, error);
+        EXPECT_FALSE(error) << drives_ << ": " << error.message();
+    }
+
+private:
+    std::string drives_;
+    std::string copy_;
+};
 
 inline std::vector<std::string> CommandsOf(const std::string& device, std::size_t from) {
     return vmlan::FtpCommands(device, from);

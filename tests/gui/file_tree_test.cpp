@@ -3,8 +3,9 @@
 // directories, the context menu and its operations, downloads, and drops.
 //
 // One tree on a plain frame for all tests (no main window, no search): each
-// test points it where it needs it. The tests run in order and build on the
-// files the earlier ones left.
+// test points it where it needs it. Every test starts from the scenario's
+// files on the device, an empty local folder and a tree with neither host
+// nor path, so the tests run alone and in any order.
 #include "core/device_info.h"
 #include "files/dnd_file.h"
 #include "tests/gui/file_exchange_support.h"
@@ -35,13 +36,26 @@ protected:
         localTree_->password = "cnc";
         frame_->Show();
         PumpEvents();
-        folder_ = LocalFolder();
+        drives_ = new DeviceDrives(kDevice);
     }
 
     static void TearDownTestSuite() {
         frame_->Destroy();
         PumpEvents();
+        delete drives_;
+        drives_ = nullptr;
     }
+
+    void SetUp() override {
+        ASSERT_NE(drives_, nullptr);
+        deviceTree_->SetHost(wxEmptyString);
+        deviceTree_->SetPath(wxEmptyString);
+        drives_->Restore();
+        folder_ = LocalFolder();
+        ASSERT_FALSE(folder_.empty());
+    }
+
+    void TearDown() override { RemoveFolder(folder_); }
 
     // Points the device tree at a directory of the device and lists it.
     static bool ShowDevice(const wxString& path) {
@@ -62,6 +76,11 @@ protected:
         return target != nullptr && target->OnDropFiles(10, 10, paths);
     }
 
+    // Whether the tree connected to the device after log record `mark`.
+    static bool Connected(std::size_t mark) {
+        return !vmlan::LogEvents(kDevice, "tcp_accept", mark).empty();
+    }
+
     static bool Sent(const std::vector<std::string>& commands, const std::string& prefix) {
         for (const std::string& command : commands) {
             if (command.compare(0, prefix.size(), prefix) == 0) return true;
@@ -72,12 +91,14 @@ protected:
     static wxFrame* frame_;
     static FTPTreeCtrl* deviceTree_;
     static FTPTreeCtrl* localTree_;
+    static DeviceDrives* drives_;
     static std::string folder_;
 };
 
 wxFrame* FileTreeTest::frame_ = nullptr;
 FTPTreeCtrl* FileTreeTest::deviceTree_ = nullptr;
 FTPTreeCtrl* FileTreeTest::localTree_ = nullptr;
+DeviceDrives* FileTreeTest::drives_ = nullptr;
 std::string FileTreeTest::folder_;
 
 }  // namespace
@@ -88,7 +109,7 @@ TEST_F(FileTreeTest, EmptyHostOrPathEmptiesTheTreeAndSendsNothing) {
     EXPECT_FALSE(deviceTree_->SetPath(wxEmptyString));
     EXPECT_FALSE(deviceTree_->SetHost(vmlan::DeviceIp(kDevice))) << "no path";
     EXPECT_FALSE(deviceTree_->GetRootItem().IsOk());
-    EXPECT_EQ(vmlan::LogSize(kDevice), before);
+    EXPECT_FALSE(Connected(before));
 
     ASSERT_TRUE(deviceTree_->SetPath("/d:"));
     EXPECT_FALSE(Labels(deviceTree_).empty());
@@ -98,7 +119,7 @@ TEST_F(FileTreeTest, EmptyHostOrPathEmptiesTheTreeAndSendsNothing) {
     EXPECT_FALSE(deviceTree_->SetHost(wxEmptyString));
     EXPECT_FALSE(deviceTree_->SetPath("/d:"));
     EXPECT_TRUE(Labels(deviceTree_).empty());
-    EXPECT_EQ(vmlan::LogSize(kDevice), listed);
+    EXPECT_FALSE(Connected(listed));
 }
 
 TEST_F(FileTreeTest, DeviceListingIsSortedAndMarksNamesThatAreNotShort) {
@@ -145,7 +166,7 @@ TEST_F(FileTreeTest, DotIsNeverShownAndDotDotWalksUp) {
     Activate(deviceTree_, "X.TXT");
     PumpEvents();
     EXPECT_EQ(deviceTree_->GetPath(), "/b:/DATA");
-    EXPECT_EQ(vmlan::LogSize(kDevice), before);
+    EXPECT_FALSE(Connected(before));
 
     const struct {
         const char* entry;
@@ -360,7 +381,8 @@ TEST_F(FileTreeTest, DropAsksOnceForAnExistingFileAndNoSkipsIt) {
 
 TEST_F(FileTreeTest, ReplaceAllReplacesTheRestWithoutAsking) {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("all ") + name);
-    std::remove(DeviceFile(kDevice, "d:/DROP/A.TXT").c_str());
+    WriteBytes(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
+    WriteBytes(DeviceFile(kDevice, "d:/DROP/C.TXT"), "old C");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
                   ExpectYesAll("Do you really want to replace file B.TXT?",
@@ -374,14 +396,13 @@ TEST_F(FileTreeTest, ReplaceAllReplacesTheRestWithoutAsking) {
 
 TEST_F(FileTreeTest, CancelStopsTheDropAfterTheFilesBefore) {
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("cancel ") + name);
-    std::remove(DeviceFile(kDevice, "d:/DROP/A.TXT").c_str());
-    std::remove(DeviceFile(kDevice, "d:/DROP/C.TXT").c_str());
+    WriteBytes(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
                   ExpectYesAll("Do you really want to replace file B.TXT?", wxCANCEL),
                   ExpectMessage("Aborted."));
     EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/A.TXT")), "cancel A.TXT");
-    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/B.TXT")), "all B.TXT");
+    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/B.TXT")), "old B");
     EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/C.TXT")));
 }
 
@@ -435,6 +456,7 @@ TEST_F(FileTreeTest, DroppedFilesArriveByteForByte) {
 
 TEST_F(FileTreeTest, UnconfirmedUploadAndLineBreakNamesAreErrors) {
     WriteBytes(Local("BROKEN.BIN"), Pattern(200000));
+    WriteBytes(DeviceFile(kDevice, "d:/DROP/A.TXT"), "A");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     {
         vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "1000"}});

@@ -3,7 +3,7 @@
 // Gamma has neither. Drive A in the tree, the Reboot button, the path field
 // while walking directories, and the reboot with its wait and refresh.
 //
-// One main window and one first refresh for all tests; they run in order.
+// One main window and one first refresh for all tests; they run in any order.
 #include "app/my_frame.h"
 #include "config/page_device_options.h"
 #include "core/device_info.h"
@@ -23,6 +23,17 @@ class FirmwarePageTest : public MainWindowTest {
 protected:
     static void SetUpTestSuite() {
         OpenAfterFirstRefresh(kFirmwarePage);
+    }
+
+    // Each test starts where the first refresh left the page: Alpha current,
+    // the root of its drive A shown; a test that finds it elsewhere puts it back.
+    void SetUp() override {
+        ShowPage(kFirmwarePage);
+        const bool asAfterTheRefresh =
+            selectedSerial == 1 && Tree()->GetPath() == "/a:" && PathShown() == "/";
+        if (!asAfterTheRefresh) {
+            ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Alpha (198.18.0.10)"));
+        }
     }
 
     static NBpageFirmware* Page() { return frame_->GetFirmwarePage(); }
@@ -86,6 +97,7 @@ TEST_F(FirmwarePageTest, ADeviceChosenHereIsCurrentOnTheOtherPages) {
 }
 
 TEST_F(FirmwarePageTest, RebootWaitsForTheDeviceAndRefreshesInTheSameDialog) {
+    ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Beta (198.18.0.11)"));
     ASSERT_EQ(selectedSerial, 2);
     ASSERT_TRUE(Page()->GetRebootButton()->IsEnabled());
     const std::size_t before = vmlan::LogSize("Beta");

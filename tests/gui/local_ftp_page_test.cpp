@@ -4,7 +4,7 @@
 // it had when no device is left, and leaves the notebook when the server is
 // gone. Known's CHIP.INI holds the server's user, Stranger's does not.
 //
-// One main window and one first refresh for all tests; they run in order.
+// One main window and one first refresh for all tests; they run in any order.
 #include "app/my_frame.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
@@ -32,6 +32,20 @@ protected:
         progress_.clear();
         Click(frame_->GetDnDPage()->GetRefreshButton());
         EXPECT_TRUE(Done(progress_));
+    }
+
+    // Each test starts as the first refresh left things: both devices found,
+    // the first one current, the server's page in the notebook, the Devices
+    // page shown. A test that finds it otherwise searches again first.
+    void SetUp() override {
+        const bool asAfterTheRefresh = localFtpServerFound && devices.Count() == 2 &&
+                                       frame_->GetNotebook()->GetPageCount() == 5;
+        if (!asAfterTheRefresh) Refresh();
+        if (selectedSerial != 1) {
+            ShowPage(kLocalFtpPage);
+            ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Known (198.18.0.10)"));
+        }
+        ShowPage(0);
     }
 
     static NBpageLocalFTP* Page() { return frame_->GetLocalFtpPage(); }
@@ -90,6 +104,9 @@ TEST_F(LocalFtpPageTest, EnteringADirectoryShowsItsPath) {
 }
 
 TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
+    // The credentials it had: Known's, from showing the page with Known current.
+    ShowPage(kLocalFtpPage);
+    ASSERT_EQ(Tree()->user, "cnc");
     vmlan::ScopedDeviceConfig known("Known", {{"search_reply", "false"}});
     vmlan::ScopedDeviceConfig stranger("Stranger", {{"search_reply", "false"}});
     ASSERT_TRUE(known.ok() && stranger.ok());
@@ -105,7 +122,8 @@ TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
 
 TEST_F(LocalFtpPageTest, PageLeavesTheNotebookWhenTheServerIsGone) {
     // A greeting later than the search's probe allows counts as no server.
-    ASSERT_TRUE(vmlan::SetDeviceKey("ws-ftp", "ftp_greeting_delay_ms", "4000"));
+    vmlan::ScopedDeviceConfig slow("ws-ftp", {{"ftp_greeting_delay_ms", "4000"}});
+    ASSERT_TRUE(slow.ok());
     Refresh();
     EXPECT_FALSE(localFtpServerFound);
     EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 4u);
