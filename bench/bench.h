@@ -59,7 +59,13 @@ std::string FormatRate(double bytesPerSecond);
 // processes of its own) and reports its rows.
 
 // Refresh of the Devices page, `repeat` times, against the devices of the LAN.
+// With one device its median is kept in the baseline file (if one was set);
+// with more, the row compares against that one-device time.
 void BenchRefresh(int repeat);
+void SetRefreshBaselineFile(const std::string& path);
+// Five devices, one whose shell goes silent after its log-in: from the click
+// to the closed dialog.
+void BenchRefreshWithSilentDevice(int repeat);
 // Through the Drag and Drop page's file tree, each beside curl: 64 MiB Save
 // as, 64 MiB drop, and SetPath to a directory of 5,000 entries.
 void BenchFileExchange(int repeat);

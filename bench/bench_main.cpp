@@ -9,6 +9,7 @@
 // PART.md. The exit code says whether the driver could run, never whether a
 // figure met its target.
 #include "bench/bench.h"
+#include "session/device_test.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 
@@ -49,8 +50,14 @@ int main(int argc, char** argv) {
             bench::SetReportFile(argv[++i]);
         } else if (arg == "--repeat" && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--parallel" && i + 1 < argc) {
+            // How many devices the connection test takes at once (for
+            // measuring the pool size; the program's own is fixed).
+            SetParallelDeviceTests(static_cast<unsigned>(std::max(1, std::atoi(argv[++i]))));
+        } else if (arg == "--baseline" && i + 1 < argc) {
+            bench::SetRefreshBaselineFile(argv[++i]);
         } else if (arg == "startup" || arg == "refresh" || arg == "files" ||
-                   arg == "search") {
+                   arg == "search" || arg == "refresh-silent") {
             tasks.push_back(arg);
         } else {
             return Usage();
@@ -82,6 +89,7 @@ int main(int argc, char** argv) {
         NoDialogExpected noDialogs;
         for (const std::string& task : tasks) {
             if (task == "refresh") bench::BenchRefresh(repeat);
+            if (task == "refresh-silent") bench::BenchRefreshWithSilentDevice(repeat);
             if (task == "files") bench::BenchFileExchange(repeat);
             if (task == "search") bench::BenchSearch(repeat);
         }

@@ -1,16 +1,21 @@
-// Refresh overhead: the Devices page's Refresh (search and connection test of
-// every device) against the time the protocol itself makes the program wait.
+// Refresh: the Devices page's Refresh (search and connection test of every
+// device). One device against the time the protocol itself makes the program
+// wait; more devices, tested side by side, against the time of one device.
 #include "app/my_frame.h"
 #include "bench/bench.h"
 #include "core/device_info.h"
 #include "device/page_devices.h"
+#include "session/device_test.h"
+#include "core/protocol.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 
 #include <wx/button.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -48,6 +53,16 @@ void Click(wxButton* button) {
     button->GetEventHandler()->ProcessEvent(event);
 }
 
+std::string baselineFile;
+
+// Goals for many devices against one: twenty side by side within one and a
+// half times one device, a hundred within three times.
+double TargetAgainstOneDevice(std::size_t devices) {
+    if (devices >= 100) return 3.0;
+    if (devices >= 20) return 1.5;
+    return 0;
+}
+
 // Devices that went through the whole test: FTP, CHIP.INI, shell and queries.
 std::size_t FullyTested() {
     std::size_t count = 0;
@@ -60,9 +75,60 @@ std::size_t FullyTested() {
     return count;
 }
 
+// Clicks Refresh `repeat` times; the median seconds from the click to the
+// end of the handler (the dialog closed).
+double MedianRefresh(MyFrame* frame, int repeat, const char* figure, std::size_t* tested,
+                     double* pausedMedian) {
+    std::vector<double> times;
+    std::vector<double> pauses;
+    for (int i = 0; i < repeat; ++i) {
+        const std::uint64_t pausedBefore = bench::PausedMs();
+        const double start = bench::Now();
+        Click(frame->GetDevicesPage()->GetRefreshButton());
+        times.push_back(bench::Now() - start);
+        pauses.push_back(static_cast<double>(bench::PausedMs() - pausedBefore) / 1000);
+        *tested = std::min(*tested, FullyTested());
+        std::cerr << "bench: " << figure << ": " << times.back() << " s, paused "
+                  << pauses.back() << " s, " << FullyTested() << " of " << devices.Count()
+                  << " devices fully tested\n";
+        PumpFor(100);
+    }
+    if (pausedMedian != nullptr) *pausedMedian = bench::Median(pauses);
+    return bench::Median(times);
+}
+
 }  // namespace
 
 namespace bench {
+
+void SetRefreshBaselineFile(const std::string& path) { baselineFile = path; }
+
+void BenchRefreshWithSilentDevice(int repeat) {
+    const std::size_t count = vmlan::Devices().size();
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "Refresh, %zu devices, one silent after its log-in",
+                  count);
+    firstRefreshPending = false;
+    MyFrame* frame = OpenMainFrame();
+    PumpFor(200);
+    std::size_t tested = count;
+    const double measured = MedianRefresh(frame, repeat, figure, &tested, nullptr);
+    CloseMainFrame(frame);
+
+    Row row;
+    row.figure = figure;
+    row.measured = FormatSeconds(measured);
+    // What the silent device costs: one session time-out after its log-in.
+    row.reference = FormatSeconds(kSessionTimeoutSeconds) + " session time-out";
+    constexpr double kGoalSeconds = 25;
+    row.target = "<= 25 s";
+    row.ratio = measured / kGoalSeconds;
+    row.met = measured <= kGoalSeconds && tested + 1 >= count;
+    if (tested + 1 < count)
+        row.note = "only " + std::to_string(tested) + " of the " + std::to_string(count - 1) +
+                   " healthy devices fully tested";
+    Report(row);
+}
 
 void BenchRefresh(int repeat) {
     const std::size_t expected = vmlan::Devices().size();
@@ -76,39 +142,44 @@ void BenchRefresh(int repeat) {
     MyFrame* frame = OpenMainFrame();
     PumpFor(200);
 
-    std::vector<double> times;
-    std::vector<double> pauses;
     std::size_t tested = expected;
-    for (int i = 0; i < repeat; ++i) {
-        const std::uint64_t pausedBefore = PausedMs();
-        const double start = Now();
-        Click(frame->GetDevicesPage()->GetRefreshButton());
-        times.push_back(Now() - start);
-        pauses.push_back(static_cast<double>(PausedMs() - pausedBefore) / 1000);
-        tested = std::min(tested, FullyTested());
-        if (devices.Count() != expected) tested = 0;
-        std::cerr << "bench: " << figure << ": " << times.back() << " s, paused "
-                  << pauses.back() << " s, " << FullyTested() << " of " << devices.Count()
-                  << " devices fully tested\n";
-        PumpFor(100);
-    }
+    double paused = 0;
+    const double measured = MedianRefresh(frame, repeat, figure, &tested, &paused);
+    if (devices.Count() != expected) tested = 0;
     CloseMainFrame(frame);
 
     Row row;
     row.figure = figure;
-    row.target = "<= 1.10";
-    const double measured = Median(times);
-    const double prescribed = PrescribedSeconds(expected);
     row.measured = FormatSeconds(measured);
-    row.reference = FormatSeconds(prescribed) + " prescribed";
-    const double paused = Median(pauses);
-    const double prescribedPauses = PrescribedPausesSeconds(expected);
-    // The count above is what the protocol asks for with the simulator's
-    // answers; if the program paused otherwise, say so beside it.
-    if (paused > prescribedPauses + 0.005 || paused < prescribedPauses - 0.005)
-        row.reference += ", " + FormatSeconds(paused) + " paused";
-    row.ratio = measured / prescribed;
-    row.met = row.ratio <= kTarget;
+    if (expected == 1) {
+        // One device: against the pauses and the search window the protocol
+        // prescribes; kept as the measure for the runs with more devices.
+        row.target = "<= 1.10";
+        const double prescribed = PrescribedSeconds(expected);
+        row.reference = FormatSeconds(prescribed) + " prescribed";
+        const double prescribedPauses = PrescribedPausesSeconds(expected);
+        // The count above is what the protocol asks for with the simulator's
+        // answers; if the program paused otherwise, say so beside it.
+        if (paused > prescribedPauses + 0.005 || paused < prescribedPauses - 0.005)
+            row.reference += ", " + FormatSeconds(paused) + " paused";
+        row.ratio = measured / prescribed;
+        row.met = row.ratio <= kTarget;
+        if (!baselineFile.empty()) std::ofstream(baselineFile) << measured << "\n";
+    } else {
+        double oneDevice = 0;
+        if (!baselineFile.empty()) std::ifstream(baselineFile) >> oneDevice;
+        const double target = TargetAgainstOneDevice(expected);
+        if (target > 0) row.target = "<= " + std::to_string(target).substr(0, 3) + " x 1 device";
+        if (oneDevice > 0) {
+            row.reference = "1 device " + FormatSeconds(oneDevice) + "; " +
+                            std::to_string(ParallelDeviceTests()) + " at a time";
+            row.ratio = measured / oneDevice;
+            row.met = target > 0 && row.ratio <= target;
+        } else {
+            row.reference = std::to_string(ParallelDeviceTests()) + " at a time";
+            row.note = "no one-device time to compare with";
+        }
+    }
     if (tested != expected) {
         row.note = "only " + std::to_string(tested) + " of " + std::to_string(expected) +
                    " devices fully tested";

@@ -33,9 +33,13 @@ measure() {
     local status=$?
     ((status == 0)) || echo "bench: the run in $scenario ended with status $status" >&2
 }
-measure refresh-1 1 --repeat "$repeat" refresh
-measure refresh-5 2 --repeat "$repeat" refresh
-measure refresh-20 3 --repeat "$repeat" refresh
+# The one-device refresh is the measure of the others: its median goes to a file.
+baseline=$parts/one-device.txt
+measure refresh-1 1 --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-5 2 --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-20 3 --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-100 3b --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-5-silent 3c --repeat "$repeat" refresh-silent
 measure files 4 --repeat "$quick_repeat" files
 measure search-1000 6 --repeat "$quick_repeat" search
 measure refresh-20 5 --repeat "$quick_repeat" startup
@@ -58,7 +62,9 @@ mkdir -p "$results"
     echo "  listening after the request, however many answer) and per device 7 x 400 ms before the"
     echo "  FTP session and the six shell log-ins plus 10 ms before each of the 64 tokens read from"
     echo "  the simulator's answers. The driver counts the pauses the program really took and names"
-    echo "  them when they differ."
+    echo "  them when they differ. More devices are tested side by side (16 at a time): their"
+    echo "  refresh is compared with the one-device refresh of the same run. The silent device's shell"
+    echo "  logs in and then says nothing; the figure runs from the click to the closed dialog."
     echo "- Transfers and listing: the Drag and Drop page's file tree in the main window (Save as with"
     echo "  the file dialog answered by the driver, its time left out; a drop, with the relisting after"
     echo "  it). The 400 ms pause before each FTP log-in is shown apart and left out of the ratios."
