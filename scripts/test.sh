@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Varimesh and runs every test (unit, simulated LAN, GUI under Xvfb), then unit and LAN tests under sanitizers and the fuzzers briefly. Needs root.
+# Sets up the machine, builds Varimesh and runs every test (unit, simulated LAN, GUI under Xvfb), then unit and LAN tests under sanitizers (the connection test also under ThreadSanitizer) and the fuzzers briefly. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,4 +15,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARIMESH_SANITIZE=O
 cmake --build build-asan -j"$(nproc)" --target sanitize_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --output-on-failure -j2 -L sanitize)
+# The connection test's workers under ThreadSanitizer: the tests that run them
+# (about 5 minutes to build on two cores, 1 minute to run; VARIMESH_CI_TSAN=0 skips it).
+if [[ ${VARIMESH_CI_TSAN:-1} != 0 ]]; then
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARIMESH_TSAN=ON
+    cmake --build build-tsan -j"$(nproc)" --target tsan_tests
+    (cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/../tests/tsan.supp" \
+        ctest --output-on-failure -j2 -L tsan)
+fi
 VARIMESH_FUZZ_RUNS="${VARIMESH_CI_FUZZ_RUNS:-200000}" scripts/fuzz.sh
