@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-(cd build && ctest --output-on-failure -j2 "$@")
+# The LAN tests mostly wait on their peers (each in namespaces of its own):
+# four side by side keep two cores busy without starving the timed checks.
+(cd build && ctest --output-on-failure -j4 "$@")
 # A run narrowed by ctest arguments stops here.
 if (($#)); then exit 0; fi
 
@@ -14,7 +16,7 @@ if (($#)); then exit 0; fi
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARIMESH_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)" --target sanitize_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j2 -L sanitize)
+    ctest --output-on-failure -j4 -L sanitize)
 # The connection test's workers under ThreadSanitizer: the tests that run them
 # (about 5 minutes to build on two cores, 1 minute to run; VARIMESH_CI_TSAN=0 skips it).
 if [[ ${VARIMESH_CI_TSAN:-1} != 0 ]]; then
