@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Varimesh and runs every test (unit, simulated LAN, GUI under Xvfb), then unit and LAN tests under sanitizers (the connection test also under ThreadSanitizer) and the fuzzers briefly. Needs root.
+# Sets up the machine, builds Varimesh and runs every test (unit, simulated LAN, GUI under Xvfb), then unit and LAN tests under sanitizers (the connection test also under ThreadSanitizer) and the fuzzers briefly, then the Windows build and its tests under Wine. Needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -26,3 +26,13 @@ if [[ ${VARIMESH_CI_TSAN:-1} != 0 ]]; then
         ctest --output-on-failure -j2 -L tsan)
 fi
 VARIMESH_FUZZ_RUNS="${VARIMESH_CI_FUZZ_RUNS:-200000}" scripts/fuzz.sh
+
+# Windows: the cross build and its installer, then the unit, protocol and
+# start-up tests under Wine in the virtual LAN. The first run on a machine
+# also builds wxWidgets for Windows from Debian's source (cached afterwards).
+if [[ ${VARIMESH_CI_WINDOWS:-1} != 0 ]]; then
+    windows_start=$(date +%s)
+    scripts/build-windows.sh --tests
+    (cd build-windows && ctest --output-on-failure -j2)
+    echo "test.sh: Windows build and Wine tests took $(( $(date +%s) - windows_start )) s"
+fi
