@@ -2,6 +2,7 @@
 // wxFileConfig over text in memory, and move the file over FTP.
 #include "config/chip_ini.h"
 
+#include "ftp/device_ftp_session.h"
 #include "ftp/ftp_client.h"
 
 #include <wx/fileconf.h>
@@ -192,21 +193,20 @@ void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
 // drops its connection; the next step opens a fresh one.
 class DriveA {
 public:
-    explicit DriveA(const wxString& host) : host_(host) {}
+    explicit DriveA(const wxString& host)
+        : session_(host, ftpUser, ftpPassword, FtpTransferMode::kPassive) {}
 
     // Null when no connection could be made; connectFailed() tells whether
     // the device did not let us in at all (rather than refusing drive A).
     FtpClient* Get() {
-        if (ftp_ && ftp_->IsUsable()) return ftp_.get();
-        ftp_ = std::make_unique<FtpClient>();
-        ftp_->SetUser(ftpUser);
-        ftp_->SetPassword(ftpPassword);
-        connectFailed_ = !ftp_->Connect(host_);
-        if (connectFailed_ || !ftp_->ChDir(kDriveADirectory)) {
-            ftp_.reset();
+        if (session_.IsOpen() && session_->IsUsable()) return &session_.Client();
+        // No probe: the connection test has just found the server.
+        connectFailed_ = !session_.LogIn();
+        if (connectFailed_ || !session_->ChDir(kDriveADirectory)) {
+            session_.Close();
             return nullptr;
         }
-        return ftp_.get();
+        return &session_.Client();
     }
     bool connectFailed() const { return connectFailed_; }
 
@@ -224,14 +224,10 @@ public:
         std::string stored;
         return Download(&stored) && stored == bytes;
     }
-    void Close() {
-        if (ftp_ && ftp_->IsUsable()) ftp_->Close();
-        ftp_.reset();
-    }
+    void Close() { session_.Close(); }
 
 private:
-    wxString host_;
-    std::unique_ptr<FtpClient> ftp_;
+    DeviceFtpSession session_;
     bool connectFailed_ = false;
 };
 

@@ -4,19 +4,13 @@
 
 #include "core/device_info.h"
 #include "core/network_operation.h"
-#include "core/protocol.h"
-#include "core/tcp_probe.h"
 #include "files/dnd_file.h"
-#include "files/page_dnd.h"
 #include "files/yes_all_dialog.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_listing.h"
 #include "ftp/ftp_transfer.h"
 #include "ftp/safe_upload.h"
 #include "images/tree_images.h"
-#include "pages/page_firmware.h"
-#include "pages/page_local_ftp.h"
-#include "platform/net.h"
 #include "session/device_queries.h"
 
 #include <wx/filedlg.h>
@@ -30,6 +24,7 @@
 #include <wx/utils.h>
 
 wxDEFINE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
+wxDEFINE_EVENT(EVT_FTP_TREE_PATH_CHANGED, wxCommandEvent);
 
 namespace {
 
@@ -116,10 +111,12 @@ wxBEGIN_EVENT_TABLE(FTPTreeCtrl, wxTreeCtrl)
     EVT_COMMAND(0, EVT_FTP_TREE_RELIST, FTPTreeCtrl::OnRelist)
 wxEND_EVENT_TABLE()
 
-FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size)
+FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
+                         ListingStyle listing)
     : wxTreeCtrl(parent, wxID_ANY, position, size,
                  wxTR_HIDE_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT | wxTR_NO_LINES,
-                 wxDefaultValidator, "treeCtrl") {
+                 wxDefaultValidator, "treeCtrl"),
+      listing_(listing) {
     wxFont font = GetFont();
     font.SetPointSize(8);
     SetFont(font);
@@ -141,26 +138,24 @@ bool FTPTreeCtrl::IsDirectoryImage(int image) {
     return image == ICON_FOLDER || image == ICON_FOLDER_MARKED;
 }
 
-int FTPTreeCtrl::ConnectFtp(std::unique_ptr<FtpClient>& connection) {
-    connection.reset();
-    // The window is closing: no new connection for an operation nobody waits for.
-    if (NetworkOperation::ShutdownRequested()) return 3;
-    if (ProbeTcpPort(host_, kFtpPort, kProbeSeconds) != ProbeResult::ServerAnswered) {
-        ShowTopMostError(this, _("Error building FTP-connection to the device!"));
-        return 1;
-    }
-    platform::SleepMs(kPauseBeforeLogInMs);
-    connection = std::make_unique<FtpClient>();
-    if (!connection) return 2;
-    if (!user.empty()) connection->SetUser(user);
-    if (!password.empty()) connection->SetPassword(password);
-    if (!connection->Connect(host_, kFtpPort)) {
-        connection.reset();
-        return 3;
-    }
+void FTPTreeCtrl::SetCredentials(const wxString& user, const wxString& password) {
+    user_ = user;
+    password_ = password;
+}
+
+DeviceFtpSession FTPTreeCtrl::MakeSession() const {
     // The devices' FTP server only opens data connections to us (PORT).
-    connection->SetPassive(false);
-    return 0;
+    return DeviceFtpSession(host_, user_, password_, FtpTransferMode::kActive);
+}
+
+DeviceFtpResult FTPTreeCtrl::ConnectFtp(DeviceFtpSession& session) {
+    // The window is closing: no new connection for an operation nobody waits for.
+    if (NetworkOperation::ShutdownRequested()) return DeviceFtpResult::kLogInRefused;
+    const DeviceFtpResult result = session.Open();
+    if (result == DeviceFtpResult::kNoServer) {
+        ShowTopMostError(this, _("Error building FTP-connection to the device!"));
+    }
+    return result;
 }
 
 void FTPTreeCtrl::AppendEntry(const wxTreeItemId& root, const wxString& name,
@@ -188,8 +183,8 @@ bool FTPTreeCtrl::ListDirectory() {
     bool ok = false;
     FtpFailure failure = FtpFailure::None;
     {
-        std::unique_ptr<FtpClient> ftp;
-        if (ConnectFtp(ftp) != 0) {
+        DeviceFtpSession ftp = MakeSession();
+        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected) {
             if (generation == listGeneration_) AddRoot(_("Root"));
             return generation == listGeneration_ ? false : listed_;
         }
@@ -197,7 +192,7 @@ bool FTPTreeCtrl::ListDirectory() {
         Disable();
         ok = ftp->ChDir(path) && ftp->GetList(lines, wxEmptyString, true);
         failure = ftp->LastFailure();
-        ftp->Close();
+        ftp.Close();
     }
     Enable();
     Show();
@@ -209,13 +204,14 @@ bool FTPTreeCtrl::ListDirectory() {
         if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
         return false;
     }
+    const bool localServer = listing_ == ListingStyle::kLocalServer;
     const std::size_t column =
-        localServerListing ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
+        localServer ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
     for (const wxString& line : lines) {
         ListingEntry entry;
         if (ParseListingLine(line, column, &entry)) AppendEntry(root, entry.name, entry.isDirectory);
     }
-    if (localServerListing && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
+    if (localServer && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
     SortChildren(root);
     listed_ = true;
     return true;
@@ -258,15 +254,12 @@ void FTPTreeCtrl::ListViaSession() {
     SortChildren(root);
 }
 
-void FTPTreeCtrl::UpdateParentPathDisplay() {
-    wxWindow* parent = GetParent();
-    if (auto* dnd = dynamic_cast<NBpageDnD*>(parent)) {
-        dnd->UpdatePathDisplay();
-    } else if (auto* firmware = dynamic_cast<NBpageFirmware*>(parent)) {
-        firmware->UpdatePathDisplay();
-    } else if (auto* local = dynamic_cast<NBpageLocalFTP*>(parent)) {
-        local->UpdatePathDisplay();
-    }
+void FTPTreeCtrl::TellPathChanged() {
+    wxCommandEvent changed(EVT_FTP_TREE_PATH_CHANGED, GetId());
+    changed.SetEventObject(this);
+    changed.SetString(path_);
+    // A command event: it travels up to the page at once.
+    ProcessWindowEvent(changed);
 }
 
 void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
@@ -277,7 +270,7 @@ void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
     // Relisting here would delete the item this event is about.
     wxCommandEvent relist(EVT_FTP_TREE_RELIST, 0);
     GetEventHandler()->AddPendingEvent(relist);
-    UpdateParentPathDisplay();
+    TellPathChanged();
     event.Skip();
 }
 
@@ -343,10 +336,10 @@ void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& nam
     }
     bool ok = false;
     {
-        std::unique_ptr<FtpClient> ftp;
-        if (ConnectFtp(ftp) == 0) {
-            ok = ftp->ChDir(path_) && ((*ftp).*command)(name);
-            ftp->Close();
+        DeviceFtpSession ftp = MakeSession();
+        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected) {
+            ok = ftp->ChDir(path_) && (ftp.Client().*command)(name);
+            ftp.Close();
         }
     }
     if (!ok) ShowError(this, error);
@@ -410,8 +403,8 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     bool connected = false;
     FtpFailure failure = FtpFailure::None;
     {
-        std::unique_ptr<FtpClient> ftp;
-        if (ConnectFtp(ftp) == 0 && ftp->ChDir(path_)) {
+        DeviceFtpSession ftp = MakeSession();
+        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected && ftp->ChDir(path_)) {
             connected = true;
             // Not translated: the dialog's texts are fixed.
             wxProgressDialog progress("Varimesh", "Transfering file.", kProgressMaximum, this,
@@ -419,10 +412,10 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
             TransferHooks hooks;
             hooks.update = [&] { progress.Update(kDownloadProgress, CopyingMessage(name)); };
             hooks.cancelled = [&] { return progress.WasCancelled(); };
-            result = ReceiveFile(*ftp, name, out, hooks);
+            result = ReceiveFile(ftp.Client(), name, out, hooks);
             failure = ftp->LastFailure();
         }
-        if (ftp) ftp->Close();
+        ftp.Close();
     }
     const bool written = out.Close();
 
@@ -449,17 +442,17 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     bool aborted = false;
     progress.Update(kDropProgress, _("Opening connection"));
     {
-        std::unique_ptr<FtpClient> ftp;
+        DeviceFtpSession ftp = MakeSession();
         // Without the target directory the files would land wherever the
         // log-in left us; treat it like a failed connection.
-        if (ConnectFtp(ftp) != 0 || !ftp->ChDir(path_)) {
-            ftp.reset();
+        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected || !ftp->ChDir(path_)) {
+            ftp.Close();
             ShowTopMostError(this, _("Error transfering file(s)."));
             return false;
         }
         replaceMode_ = kAskEachFile;
         dropNoConnectBack_ = false;
-        dropConnection_ = ftp.get();
+        dropConnection_ = &ftp.Client();
         dropProgress_ = &progress;
         for (const wxString& path : paths) {
             if (!progress.Update(kDropProgress, CopyingMessage(path)) || progress.WasCancelled() ||
@@ -470,7 +463,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         }
         dropConnection_ = nullptr;
         dropProgress_ = nullptr;
-        ftp->Close();
+        ftp.Close();
     }
     if (!dropNoConnectBack_) ListDirectory();
     progress.Update(kProgressMaximum, _("Done."));
@@ -543,9 +536,11 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     // The server cannot rename: the old file has to go before the new one is
     // stored, so it is kept here until the new one is whole.
     const FtpReconnect reconnect = [this]() -> std::shared_ptr<FtpClient> {
-        std::unique_ptr<FtpClient> fresh;
-        if (ConnectFtp(fresh) != 0 || !fresh->ChDir(path_)) return nullptr;
-        return std::shared_ptr<FtpClient>(std::move(fresh));
+        DeviceFtpSession fresh = MakeSession();
+        if (ConnectFtp(fresh) != DeviceFtpResult::kConnected || !fresh->ChDir(path_)) {
+            return nullptr;
+        }
+        return std::shared_ptr<FtpClient>(fresh.Release());
     };
     const SafeUploadResult result = SafeUpload(ftp, reconnect, name, in, replace, hooks);
     if (result.device == DeviceFileState::kNew) return true;

@@ -3,6 +3,8 @@
 // of files dropped on it.
 #pragma once
 
+#include "ftp/device_ftp_session.h"
+
 #include <wx/arrstr.h>
 #include <wx/event.h>
 #include <wx/treectrl.h>
@@ -16,6 +18,10 @@ class wxProgressDialog;
 // Posted by the tree to itself after a change of directory, so the new
 // listing runs once the activation handler has returned.
 wxDECLARE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
+// Sent up to the page that holds the tree as soon as the user changed the
+// directory (before the new listing), so the page can show the new path.
+// The event's string is the new path.
+wxDECLARE_EVENT(EVT_FTP_TREE_PATH_CHANGED, wxCommandEvent);
 
 class FTPTreeCtrl : public wxTreeCtrl {
 public:
@@ -29,18 +35,24 @@ public:
         ID_NO_ACTION = 6003,
     };
 
-    FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size);
+    enum class ListingStyle {
+        kDevice,       // a device's server: names from column 55
+        kLocalServer,  // a workstation FTP server: names from column 49 and a
+                       // ".." entry below "/"
+    };
+
+    FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
+                ListingStyle listing = ListingStyle::kDevice);
 
     // Log-in for every connection; empty keeps the FTP library's defaults.
-    wxString user;
-    wxString password;
-    // A workstation FTP server's listing: names from column 49 and a ".."
-    // entry below "/".
-    bool localServerListing = false;
+    void SetCredentials(const wxString& user, const wxString& password);
+    const wxString& GetUser() const { return user_; }
 
-    // 0 connected, 1 nothing answered on port 21 (the message has been shown),
-    // 2 no client, 3 connection or log-in refused.
-    int ConnectFtp(std::unique_ptr<FtpClient>& connection);
+    // A session to `host` with the tree's credentials, in active mode.
+    DeviceFtpSession MakeSession() const;
+    // Opens `session`; when nothing answers on port 21 the message has been
+    // shown.
+    DeviceFtpResult ConnectFtp(DeviceFtpSession& session);
 
     // Lists `path` on `host` over FTP; true when the tree shows the listing.
     bool ListDirectory();
@@ -87,10 +99,13 @@ private:
     void ConfirmAndDelete(const wxString& question, bool directory);
     void RemoteCommand(const wxString& errorFormat, const wxString& name,
                        bool (FtpClient::*command)(const wxString&));
-    void UpdateParentPathDisplay();
+    void TellPathChanged();
 
     wxString host_;
     wxString path_;
+    wxString user_;
+    wxString password_;
+    ListingStyle listing_;
     // Answer state for files that already exist during one drop: 0 ask, 2
     // replace without asking.
     int replaceMode_ = 0;

@@ -51,6 +51,7 @@ wxBEGIN_EVENT_TABLE(NBpageDnD, wxPanel)
     EVT_PAINT(NBpageDnD::OnPaint)
     EVT_BUTTON(wxID_ANY, NBpageDnD::OnPageButton)
     EVT_COMBOBOX(wxID_ANY, NBpageDnD::OnDeviceSelected)
+    EVT_COMMAND(wxID_ANY, EVT_FTP_TREE_PATH_CHANGED, NBpageDnD::OnTreePathChanged)
 wxEND_EVENT_TABLE()
 
 NBpageDnD::NBpageDnD(wxWindow* notebook)
@@ -72,8 +73,7 @@ NBpageDnD::NBpageDnD(wxWindow* notebook)
                                   wxBORDER_NONE | wxTE_READONLY | wxTE_WORDWRAP,
                                   wxDefaultValidator, "text");
     tree_ = new FTPTreeCtrl(this, wxPoint(55, 203), wxSize(539, 378));
-    tree_->user = ftpUser;
-    tree_->password = ftpPassword;
+    tree_->SetCredentials(ftpUser, ftpPassword);
 
     background_ = DrawPageBackground(PageLayout(this, deviceSelector_, tree_));
 
@@ -179,5 +179,7 @@ void NBpageDnD::OnDeviceSelected(wxCommandEvent& event) {
     UpdateDriveButtons();
     SelectDrive();
 }
+
+void NBpageDnD::OnTreePathChanged(wxCommandEvent&) { UpdatePathDisplay(); }
 
 void NBpageDnD::UpdatePathDisplay() { pathDisplay_->SetValue(PathBelowDrive(tree_->GetPath())); }

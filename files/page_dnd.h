@@ -39,6 +39,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnPageButton(wxCommandEvent& event);
     void OnDeviceSelected(wxCommandEvent& event);
+    void OnTreePathChanged(wxCommandEvent& event);
 
     // Lists `drive` and marks `active` as the source shown.
     void ShowDrive(const wxString& drive, wxButton* active);

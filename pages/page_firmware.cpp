@@ -42,6 +42,7 @@ wxBEGIN_EVENT_TABLE(NBpageFirmware, wxPanel)
     EVT_PAINT(NBpageFirmware::OnPaint)
     EVT_BUTTON(wxID_ANY, NBpageFirmware::OnPageButton)
     EVT_COMBOBOX(wxID_ANY, NBpageFirmware::OnDeviceSelected)
+    EVT_COMMAND(wxID_ANY, EVT_FTP_TREE_PATH_CHANGED, NBpageFirmware::OnTreePathChanged)
 wxEND_EVENT_TABLE()
 
 NBpageFirmware::NBpageFirmware(wxWindow* notebook)
@@ -60,8 +61,7 @@ NBpageFirmware::NBpageFirmware(wxWindow* notebook)
                                   wxTE_READONLY | wxTE_WORDWRAP | wxBORDER_NONE,
                                   wxDefaultValidator, "text");
     tree_ = new FTPTreeCtrl(this, wxPoint(55, 162), wxSize(539, 419));
-    tree_->user = ftpUser;
-    tree_->password = ftpPassword;
+    tree_->SetCredentials(ftpUser, ftpPassword);
 
     background_ = DrawPageBackground(PageLayout(this, deviceSelector_, tree_));
 
@@ -118,6 +118,8 @@ void NBpageFirmware::RebootAndWait(bool waitFirst) {
     RunRebootAndWait(this, waitFirst, kFirmwarePauses,
                      [this](wxProgressDialog* dialog) { RefreshDevices(dialog); });
 }
+
+void NBpageFirmware::OnTreePathChanged(wxCommandEvent&) { UpdatePathDisplay(); }
 
 void NBpageFirmware::UpdatePathDisplay() {
     pathDisplay_->SetValue(PathBelowDrive(tree_->GetPath()));

@@ -36,6 +36,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnPageButton(wxCommandEvent& event);
     void OnDeviceSelected(wxCommandEvent& event);
+    void OnTreePathChanged(wxCommandEvent& event);
 
     wxComboBox* deviceSelector_ = nullptr;
     wxButton* refreshButton_ = nullptr;

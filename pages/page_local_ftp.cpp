@@ -32,6 +32,7 @@ BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* selector,
 wxBEGIN_EVENT_TABLE(NBpageLocalFTP, wxPanel)
     EVT_PAINT(NBpageLocalFTP::OnPaint)
     EVT_COMBOBOX(wxID_ANY, NBpageLocalFTP::OnDeviceSelected)
+    EVT_COMMAND(wxID_ANY, EVT_FTP_TREE_PATH_CHANGED, NBpageLocalFTP::OnTreePathChanged)
 wxEND_EVENT_TABLE()
 
 NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
@@ -44,8 +45,8 @@ NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
                                   wxSize(484, 17),
                                   wxTE_READONLY | wxTE_WORDWRAP | wxBORDER_NONE,
                                   wxDefaultValidator, "text");
-    tree_ = new FTPTreeCtrl(this, wxPoint(55, 103), wxSize(539, 478));
-    tree_->localServerListing = true;
+    tree_ = new FTPTreeCtrl(this, wxPoint(55, 103), wxSize(539, 478),
+                            FTPTreeCtrl::ListingStyle::kLocalServer);
 
     background_ = DrawPageBackground(PageLayout(this, deviceSelector_, tree_));
 
@@ -66,8 +67,7 @@ void NBpageLocalFTP::UpdateView() {
 void NBpageLocalFTP::UseCredentialsOf(std::int32_t serial) {
     const DeviceInfo* device = devices.Find(serial);
     if (device == nullptr) return;  // keep what the tree had
-    tree_->user = device->iniFtpUser;
-    tree_->password = device->iniFtpPassword;
+    tree_->SetCredentials(device->iniFtpUser, device->iniFtpPassword);
 }
 
 void NBpageLocalFTP::FillDeviceSelector() {
@@ -96,6 +96,8 @@ void NBpageLocalFTP::ShowCurrentDevice() {
         pathDisplay_->SetValue(_("LOG IN TO LOCAL FTP-SERVER FAILED!"));
     }
 }
+
+void NBpageLocalFTP::OnTreePathChanged(wxCommandEvent&) { UpdatePathDisplay(); }
 
 void NBpageLocalFTP::UpdatePathDisplay() {
     const wxString& path = tree_->GetPath();

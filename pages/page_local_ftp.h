@@ -32,6 +32,7 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnDeviceSelected(wxCommandEvent& event);
+    void OnTreePathChanged(wxCommandEvent& event);
 
     void ShowPath(const wxString& text);
     void UseCredentialsOf(std::int32_t serial);

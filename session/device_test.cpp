@@ -17,9 +17,8 @@
 #include "core/device_info.h"
 #include "core/network_operation.h"
 #include "core/protocol.h"
-#include "core/tcp_probe.h"
+#include "ftp/device_ftp_session.h"
 #include "ftp/ftp_client.h"
-#include "platform/net.h"
 #include "session/device_queries.h"
 #include "session/parallel_test.h"
 #include "session/session.h"
@@ -42,20 +41,15 @@ constexpr unsigned kCollectWaitMs = 100;
 
 std::atomic<unsigned> parallelTests{kParallelDeviceTests};
 
-// The FTP half of the test, on its own connection. False when the log-in
-// was refused or did not happen.
-bool TestFtp(DeviceInfo& device) {
-    FtpClient ftp;
-    if (!ftpUser.empty()) ftp.SetUser(ftpUser);
-    if (!ftpPassword.empty()) ftp.SetPassword(ftpPassword);
-    // A device that stops answering costs one session time-out, as on the
-    // shell, not the FTP library's minute.
-    ftp.SetTimeout(kSessionTimeoutSeconds);
-    if (!ftp.Connect(device.ipAddress)) return false;
+// The FTP half of the test, on the session the probe found. False when the
+// log-in was refused or did not happen.
+bool TestFtp(DeviceFtpSession& session, DeviceInfo& device) {
+    if (!session.LogIn()) return false;
+    FtpClient& ftp = session.Client();
     device.hasDriveD = ftp.ChDir("/d:");
     device.hasDriveB = ftp.ChDir("/b:");
     LoadChipIni(ftp, device);
-    ftp.Close();
+    session.Close();
     return true;
 }
 
@@ -109,7 +103,12 @@ bool TestShell(DeviceInfo& device) {
 
 bool TestDeviceRecord(DeviceInfo& device) {
     if (CancelRequested()) return false;
-    if (ProbeTcpPort(device.ipAddress, kFtpPort, kProbeSeconds) != ProbeResult::ServerAnswered) {
+    // The library's default transfer mode, unlike the file tree.
+    DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword, FtpTransferMode::kPassive);
+    // A device that stops answering costs one session time-out, as on the
+    // shell, not the FTP library's minute.
+    session.SetTimeout(kSessionTimeoutSeconds);
+    if (!session.Probe()) {
         // Without an FTP server only the shell log-in is tried; no queries.
         device.ftpReachable = false;
         if (CancelRequested()) return false;
@@ -117,13 +116,11 @@ bool TestDeviceRecord(DeviceInfo& device) {
         device.connectionTested = !CancelRequested();
         return device.connectionTested;
     }
-    // Without it the device's server sometimes loses its first reply.
-    platform::SleepMs(kPauseBeforeLogInMs);
     if (CancelRequested()) return false;
     device.ftpReachable = true;
 
     TakeTimeout();
-    const bool loggedIn = TestFtp(device);
+    const bool loggedIn = TestFtp(session, device);
     const bool ftpTimedOut = TakeTimeout();
     if (CancelRequested()) return false;
     if (!loggedIn) {

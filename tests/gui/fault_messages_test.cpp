@@ -20,8 +20,7 @@ protected:
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
         frame_ = new wxFrame(nullptr, wxID_ANY, "faults", wxDefaultPosition, wxSize(400, 500));
         tree_ = new FTPTreeCtrl(frame_, wxPoint(0, 0), wxSize(390, 450));
-        tree_->user = "ftp";
-        tree_->password = "qvk";
+        tree_->SetCredentials("ftp", "qvk");
         frame_->Show();
         PumpEvents();
         folder_ = LocalFolder();

@@ -28,12 +28,10 @@ protected:
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
         frame_ = new wxFrame(nullptr, wxID_ANY, "file tree", wxDefaultPosition, wxSize(600, 500));
         deviceTree_ = new FTPTreeCtrl(frame_, wxPoint(0, 0), wxSize(290, 450));
-        deviceTree_->user = "ftp";
-        deviceTree_->password = "qvk";
-        localTree_ = new FTPTreeCtrl(frame_, wxPoint(300, 0), wxSize(290, 450));
-        localTree_->localServerListing = true;
-        localTree_->user = "cnc";
-        localTree_->password = "cnc";
+        deviceTree_->SetCredentials("ftp", "qvk");
+        localTree_ = new FTPTreeCtrl(frame_, wxPoint(300, 0), wxSize(290, 450),
+                                     FTPTreeCtrl::ListingStyle::kLocalServer);
+        localTree_->SetCredentials("cnc", "cnc");
         frame_->Show();
         PumpEvents();
         drives_ = new DeviceDrives(kDevice);

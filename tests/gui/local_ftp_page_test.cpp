@@ -83,7 +83,7 @@ TEST_F(LocalFtpPageTest, UnknownCredentialsTurnTheStatusLineRedAndBack) {
     EXPECT_EQ(Status()->GetValue(), wxGetTranslation(kFailure));
     EXPECT_EQ(Status()->GetForegroundColour(), *wxRED);
     EXPECT_TRUE(Labels(Tree()).empty());
-    EXPECT_EQ(Tree()->user, "nobody");
+    EXPECT_EQ(Tree()->GetUser(), "nobody");
     SaveScreenshotFor("local_ftp_page_failed");
 
     ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Known (198.18.0.10)"));
@@ -106,7 +106,7 @@ TEST_F(LocalFtpPageTest, EnteringADirectoryShowsItsPath) {
 TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
     // The credentials it had: Known's, from showing the page with Known current.
     ShowPage(kLocalFtpPage);
-    ASSERT_EQ(Tree()->user, "cnc");
+    ASSERT_EQ(Tree()->GetUser(), "cnc");
     vmlan::ScopedDeviceConfig known("Known", {{"search_reply", "false"}});
     vmlan::ScopedDeviceConfig stranger("Stranger", {{"search_reply", "false"}});
     ASSERT_TRUE(known.ok() && stranger.ok());
@@ -115,7 +115,7 @@ TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
     ASSERT_TRUE(localFtpServerFound);
     ShowPage(kLocalFtpPage);
     EXPECT_FALSE(Page()->GetDeviceSelector()->IsEnabled());
-    EXPECT_EQ(Tree()->user, "cnc");
+    EXPECT_EQ(Tree()->GetUser(), "cnc");
     ExpectPath("/");
     EXPECT_TRUE(HasEntry(Tree(), "README.TXT"));
 }

@@ -1,0 +1,69 @@
+// One FTP session with a device's server, made the same way by every part of
+// the program that talks FTP to a device: probe port 21, give the server its
+// pause, log in with the credentials, pick the transfer mode.
+//
+// Callers differ only in which steps they take: the connection test probes
+// first and tells a missing server apart from a refused log-in, the file tree
+// probes and then works in active mode, the CHIP.INI upload logs in straight
+// away (the connection test has just found the server).
+#pragma once
+
+#include "ftp/ftp_client.h"
+
+#include <wx/string.h>
+
+#include <memory>
+
+enum class FtpTransferMode {
+    kPassive,  // the library's default: we open the data connections (PASV)
+    kActive,   // the server connects back to us (PORT)
+};
+
+// The numbers are the file tree's connection results.
+enum class DeviceFtpResult {
+    kConnected = 0,
+    kNoServer = 1,       // nothing answered on port 21
+    kNoClient = 2,       // no client object could be made
+    kLogInRefused = 3,   // connection or log-in refused
+};
+
+class DeviceFtpSession {
+public:
+    // Empty user or password keep the FTP library's defaults.
+    DeviceFtpSession(const wxString& host, const wxString& user, const wxString& password,
+                     FtpTransferMode mode);
+    // Sends QUIT when the session is still logged in.
+    ~DeviceFtpSession();
+    DeviceFtpSession(const DeviceFtpSession&) = delete;
+    DeviceFtpSession& operator=(const DeviceFtpSession&) = delete;
+
+    // Longest single wait of the FTP client, log-in included (default: the
+    // library's 60 s).
+    void SetTimeout(long seconds) { timeoutSeconds_ = seconds; }
+
+    // Probes port 21 and, when a server answered, waits the pause the
+    // devices need before a log-in. False when nothing answered.
+    bool Probe();
+    // Connects, logs in and sets the transfer mode; no probe. False when the
+    // connection or the log-in was refused (the client is gone then).
+    bool LogIn();
+    // Probe, then LogIn.
+    DeviceFtpResult Open();
+
+    // The logged-in client; only after a successful LogIn or Open.
+    FtpClient& Client() { return *client_; }
+    FtpClient* operator->() { return client_.get(); }
+    bool IsOpen() const { return client_ != nullptr; }
+    // Hands the logged-in client over to the caller; the session is closed.
+    std::unique_ptr<FtpClient> Release() { return std::move(client_); }
+    // QUIT; the session is closed afterwards.
+    void Close();
+
+private:
+    wxString host_;
+    wxString user_;
+    wxString password_;
+    FtpTransferMode mode_;
+    long timeoutSeconds_ = 0;  // 0: the client's default
+    std::unique_ptr<FtpClient> client_;
+};
