@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <memory>
 
 std::function<void(int, const wxString&)> progressObserver;
@@ -17,6 +18,12 @@ std::function<void(int, const wxString&)> progressObserver;
 namespace {
 
 constexpr int kSelectorWidth = 319;
+// The pages' rows were drawn for a combo box this tall. GTK's is taller: the
+// selector keeps the drawn bottom line and grows upwards into the empty top of
+// its frame, so the frames and captions below it stay clear of it ...
+constexpr int kDrawnSelectorHeight = 21;
+// ... but never above this line, the foot of the caption of the frame around it.
+constexpr int kHighestSelectorTop = 18;
 constexpr int kRefreshMaximum = 100;
 
 void Step(wxProgressDialog& dialog, int value, const wxString& message) {
@@ -44,6 +51,10 @@ wxComboBox* CreateDeviceSelector(wxWindow* page, const wxPoint& position) {
                                     wxSize(kSelectorWidth, -1), 0, nullptr,
                                     wxCB_READONLY | wxCB_SORT, wxDefaultValidator,
                                     "comboBox");
+    const int taller = selector->GetSize().y - kDrawnSelectorHeight;
+    if (taller > 0) {
+        selector->Move(position.x, std::max(kHighestSelectorTop, position.y - taller));
+    }
     selector->SetToolTip(_("Available Varimesh-devices"));
     return selector;
 }

@@ -36,7 +36,7 @@ BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* selector,
     BackgroundLayout layout;
     layout.groups = {
         {wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
-        {wxRect(24, 60, 474, 38), wxTRANSLATE("Device option")},
+        {wxRect(24, 58, 474, 40), wxTRANSLATE("Device option")},
         {wxRect(24, 108, 474, 42), wxTRANSLATE("Drag and Drop Sources")},
         {wxRect(24, 158, 603, 440), wxTRANSLATE("Directory")},
     };

@@ -6,6 +6,7 @@
 #include <wx/graphics.h>
 #include <wx/intl.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -17,24 +18,30 @@ const wxColour kLabel(255, 255, 255);
 constexpr int kLabelGap = 6;
 
 wxFont LabelFont() { return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS)); }
+wxFont CaptionFont() { return wxFont(wxFontInfo(8).Bold().Family(wxFONTFAMILY_SWISS)); }
+// Where a caption starts on its frame's top edge, and the page colour around it.
+constexpr int kCaptionIndent = 10;
+constexpr int kCaptionPadding = 4;
+
+wxSize TextExtent(const wxFont& font, const wxString& text) {
+    wxMemoryDC dc;
+    dc.SetFont(font);
+    return dc.GetTextExtent(text);
+}
 
 void DrawGroup(wxGraphicsContext& gc, const BackgroundGroup& group) {
     const wxRect& r = group.rect;
     gc.SetPen(wxPen(kFrameLine, 1));
     gc.SetBrush(wxBrush(kFrameFill));
     gc.DrawRoundedRectangle(r.x + 0.5, r.y + 0.5, r.width, r.height, 8);
-
     // The caption sits on the top edge, on a patch of page colour that cuts
     // the frame line.
-    wxFont font(wxFontInfo(8).Bold().Family(wxFONTFAMILY_SWISS));
-    gc.SetFont(font, kCaption);
-    const wxString caption = wxGetTranslation(group.caption);
-    wxDouble width = 0, height = 0;
-    gc.GetTextExtent(caption, &width, &height);
+    gc.SetFont(CaptionFont(), kCaption);
+    const wxRect patch = CaptionRect(group);
     gc.SetPen(*wxTRANSPARENT_PEN);
     gc.SetBrush(wxBrush(PageBlue()));
-    gc.DrawRectangle(r.x + 10, r.y - height / 2, width + 8, height);
-    gc.DrawText(caption, r.x + 14, r.y - height / 2);
+    gc.DrawRectangle(patch.x, patch.y, patch.width, patch.height);
+    gc.DrawText(wxGetTranslation(group.caption), patch.x + kCaptionPadding, patch.y);
 }
 
 void DrawWell(wxGraphicsContext& gc, const BackgroundWell& well) {
@@ -76,10 +83,23 @@ void DrawWell(wxGraphicsContext& gc, const BackgroundWell& well) {
 
 }  // namespace
 
+std::function<void(const BackgroundLayout&)> pageBackgroundObserver;
+
+wxRect CaptionRect(const BackgroundGroup& group) {
+    const wxSize text = TextExtent(CaptionFont(), wxGetTranslation(group.caption));
+    return wxRect(group.rect.x + kCaptionIndent, group.rect.y - text.y / 2,
+                  text.x + 2 * kCaptionPadding, text.y);
+}
+
+wxRect LabelRect(const BackgroundLabel& label) {
+    return wxRect(label.at, TextExtent(LabelFont(), wxGetTranslation(label.text)));
+}
+
 wxColour PageBlue() { return wxColour(52, 99, 163); }
 wxColour PageSand() { return wxColour(195, 195, 160); }
 
 wxBitmap DrawPageBackground(const BackgroundLayout& layout) {
+    if (pageBackgroundObserver) pageBackgroundObserver(layout);
     wxBitmap bitmap(kPageWidth, kPageHeight, 24);
     wxMemoryDC dc(bitmap);
     dc.SetBackground(wxBrush(PageBlue()));
@@ -120,9 +140,7 @@ void AddControlWells(BackgroundLayout& layout, const wxWindow* page,
 }
 
 BackgroundLabel LabelLeftOf(const wxRect& control, const char* text) {
-    wxMemoryDC dc;
-    dc.SetFont(LabelFont());
-    const wxSize extent = dc.GetTextExtent(wxGetTranslation(text));
+    const wxSize extent = TextExtent(LabelFont(), wxGetTranslation(text));
     return {wxPoint(control.x - kLabelGap - extent.x, control.y + (control.height - extent.y) / 2),
             text};
 }

@@ -8,6 +8,7 @@
 #include <wx/gdicmn.h>
 #include <wx/panel.h>
 
+#include <functional>
 #include <vector>
 
 constexpr int kPageWidth = 651;
@@ -48,6 +49,13 @@ struct BackgroundLayout {
 };
 
 wxBitmap DrawPageBackground(const BackgroundLayout& layout);
+
+// Where a group's caption and a label are drawn, in the current language.
+wxRect CaptionRect(const BackgroundGroup& group);
+wxRect LabelRect(const BackgroundLabel& label);
+
+// Test hook: sees every layout before it is drawn. Null in the program.
+extern std::function<void(const BackgroundLayout&)> pageBackgroundObserver;
 
 // A label that ends just left of `control`, centred on it vertically.
 BackgroundLabel LabelLeftOf(const wxRect& control, const char* text);

@@ -28,7 +28,7 @@ BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* selector,
     BackgroundLayout layout;
     layout.groups = {
         {wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
-        {wxRect(24, 60, 474, 38), wxTRANSLATE("Device option")},
+        {wxRect(24, 58, 474, 40), wxTRANSLATE("Device option")},
         {wxRect(24, 118, 603, 480), wxTRANSLATE("Directory")},
     };
     layout.labels = {LabelLeftOf(selector->GetRect(), wxTRANSLATE("Active device"))};
