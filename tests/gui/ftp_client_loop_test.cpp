@@ -40,7 +40,8 @@ void ListAndTransfer(bool passive) {
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_TRUE(ftp.FileExists("README.TXT"));
     std::string data;
-    EXPECT_TRUE(ftp.DownloadToString("BIG.BIN", data));
+    // Larger than the CHIP.INI cap the helper applies by default.
+    EXPECT_TRUE(ftp.DownloadToString("BIG.BIN", data, 1024 * 1024));
     EXPECT_EQ(data.size(), 200000u);
     EXPECT_TRUE(ftp.UploadFromString("LOOP.BIN", data));
     EXPECT_TRUE(ftp.RmFile("LOOP.BIN"));
