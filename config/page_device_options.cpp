@@ -88,7 +88,7 @@ const wxRect kDrivesGroup(22, 260, 280, 50);
 const BackgroundGroup kGroups[] = {
     {wxRect(10, 10, 631, 96), wxTRANSLATE("Device selection")},
     // Its top edge runs behind the device selector; the caption sits left of it.
-    {wxRect(24, 58, 474, 40), wxTRANSLATE("Device option")},
+    {wxRect(24, 58, 605, 40), wxTRANSLATE("Device option")},
     {wxRect(10, 118, 631, 118), wxTRANSLATE("Information")},
     {wxRect(22, 130, 607, 30), wxTRANSLATE("Versions")},
     {wxRect(22, 168, 607, 62), wxTRANSLATE("Serial communication")},
