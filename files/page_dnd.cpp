@@ -1,14 +1,9 @@
 // Drag and Drop page.
 #include "files/page_dnd.h"
 
-#include "app/my_frame.h"
 #include "core/device_info.h"
-#include "device/device_selector_ui.h"
 #include "files/ftp_tree_ctrl.h"
-#include "ftp/ftp_listing.h"
-#include "images/page_background.h"
 
-#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
 
@@ -28,82 +23,37 @@ wxButton* CreatePageButton(wxWindow* page, const wxString& label, const wxPoint&
     return button;
 }
 
-// Frames and captions painted under the controls, outer ones first. The inner
-// frames' top edges run behind the controls above them; their captions sit
-// left of the controls.
-BackgroundLayout PageLayout(const wxWindow* page, const wxWindow* selector,
-                            const wxWindow* tree) {
-    BackgroundLayout layout;
-    layout.groups = {
-        {wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
-        {wxRect(24, 58, 474, 40), wxTRANSLATE("Device option")},
-        {wxRect(24, 108, 474, 42), wxTRANSLATE("Drag and Drop Sources")},
-        {wxRect(24, 158, 603, 440), wxTRANSLATE("Directory")},
-    };
-    layout.labels = {LabelLeftOf(selector->GetRect(), wxTRANSLATE("Active device"))};
-    AddControlWells(layout, page, tree);
-    return layout;
-}
-
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NBpageDnD, wxPanel)
-    EVT_PAINT(NBpageDnD::OnPaint)
+wxBEGIN_EVENT_TABLE(NBpageDnD, FileTreePage)
     EVT_BUTTON(wxID_ANY, NBpageDnD::OnPageButton)
-    EVT_COMBOBOX(wxID_ANY, NBpageDnD::OnDeviceSelected)
-    EVT_COMMAND(wxID_ANY, EVT_FTP_TREE_PATH_CHANGED, NBpageDnD::OnTreePathChanged)
 wxEND_EVENT_TABLE()
 
-NBpageDnD::NBpageDnD(wxWindow* notebook)
-    : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {
-    ApplyPageLook(this, PageBlue());
-
-    deviceSelector_ = CreateDeviceSelector(this, wxPoint(166, 31));
-    refreshButton_ = CreateRefreshButton(this, wxPoint(166, 66),
-                                         _("Reload device-list and directory"));
+NBpageDnD::NBpageDnD(wxWindow* notebook) : FileTreePage(notebook, wxPoint(166, 31)) {
+    CreateRefreshButton();
     sdCardButton_ = CreatePageButton(this, _("SD-card"), wxPoint(166, 117),
                                      _("Show contents of the connected SD-card"));
     usbButton_ = CreatePageButton(this, _("USB"), wxPoint(267, 117),
                                   _("Show contents of the connected USB-device"));
     ftpButton_ = CreatePageButton(this, _("FTP"), wxPoint(370, 117),
                                   _("Show contents of the connected FTP-server"));
-    pathDisplay_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(103, 170),
-                                  wxSize(484, 17),
-                                  wxBORDER_NONE | wxTE_READONLY | wxTE_WORDWRAP,
-                                  wxDefaultValidator, "text");
-    tree_ = new FTPTreeCtrl(this, wxPoint(55, 203), wxSize(539, 378));
+    CreateTreeArea(wxPoint(103, 170), wxRect(55, 203, 539, 378),
+                   FTPTreeCtrl::ListingStyle::kDevice);
     tree_->SetCredentials(ftpUser, ftpPassword);
 
-    background_ = DrawPageBackground(PageLayout(this, deviceSelector_, tree_));
+    // The inner frames' top edges run behind the controls above them; their
+    // captions sit left of the controls.
+    CreateBackground({{wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
+                      {wxRect(24, 58, 474, 40), wxTRANSLATE("Device option")},
+                      {wxRect(24, 108, 474, 42), wxTRANSLATE("Drag and Drop Sources")},
+                      {wxRect(24, 158, 603, 440), wxTRANSLATE("Directory")}},
+                     wxTRANSLATE("Active device"));
+    UpdateView();
+}
 
-    FillDeviceSelector();
+void NBpageDnD::ShowCurrentDevice() {
     UpdateDriveButtons();
     SelectDrive();
-}
-
-void NBpageDnD::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    dc.DrawBitmap(background_, 0, 0, false);
-}
-
-void NBpageDnD::UpdateView() {
-    FillDeviceSelector();
-    UpdateDriveButtons();
-    SelectDrive();
-}
-
-void NBpageDnD::FillDeviceSelector() {
-    ::FillDeviceSelector(deviceSelector_);
-    SyncLocalFtpPage(this);
-}
-
-void NBpageDnD::RefreshDevices() {
-    RunRefresh(this, nullptr, [this] { FillDeviceSelector(); },
-               [this] {
-                   UpdateDriveButtons();
-                   SelectDrive();
-               });
 }
 
 void NBpageDnD::UpdateDriveButtons() {
@@ -169,17 +119,3 @@ void NBpageDnD::OnPageButton(wxCommandEvent& event) {
         tree_->ListViaSession();
     }
 }
-
-void NBpageDnD::OnDeviceSelected(wxCommandEvent& event) {
-    if (event.GetEventObject() != deviceSelector_) {
-        event.Skip();
-        return;
-    }
-    ReadDeviceSelection(deviceSelector_);
-    UpdateDriveButtons();
-    SelectDrive();
-}
-
-void NBpageDnD::OnTreePathChanged(wxCommandEvent&) { UpdatePathDisplay(); }
-
-void NBpageDnD::UpdatePathDisplay() { pathDisplay_->SetValue(PathBelowDrive(tree_->GetPath())); }

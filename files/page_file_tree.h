@@ -1,0 +1,70 @@
+// FileTreePage: what the pages with a device file tree share (Drag and Drop,
+// Firmware, Local FTP-server): the device selector, the path field over the
+// tree, the painted background, and how a choice in the selector, a refresh
+// or a change of directory in the tree reaches the page's view.
+#pragma once
+
+#include "files/ftp_tree_ctrl.h"
+#include "images/page_background.h"
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+
+#include <vector>
+
+class FileTreePage : public wxPanel {
+public:
+    // Rebuilds the page from the registry; the main window calls it when the
+    // page becomes selected.
+    void UpdateView();
+    // Fills the device selector from the registry and shows or hides the
+    // Local FTP-server page to match.
+    virtual void FillDeviceSelector();
+    // Points the tree (and the page's buttons) at the current device.
+    virtual void ShowCurrentDevice() = 0;
+    // Shows the tree's directory below its drive; runs whenever the tree
+    // changed directory.
+    virtual void UpdatePathDisplay();
+    // Search and connection test, in `progress` when given (a reboot's),
+    // otherwise under a dialog of its own.
+    void RefreshDevices(wxProgressDialog* progress = nullptr);
+
+    wxComboBox* GetDeviceSelector() const { return deviceSelector_; }
+    // Null on a page without one.
+    wxButton* GetRefreshButton() const { return refreshButton_; }
+    wxTextCtrl* GetPathDisplay() const { return pathDisplay_; }
+    FTPTreeCtrl* GetTree() const { return tree_; }
+
+protected:
+    // The panel with the page look and the device selector at `selectorAt`.
+    FileTreePage(wxWindow* notebook, const wxPoint& selectorAt);
+
+    // The Refresh button right below the selector.
+    void CreateRefreshButton();
+    // The path field and the tree below it. Created after the page's buttons,
+    // so that the tab order runs down the page.
+    void CreateTreeArea(const wxPoint& pathAt, const wxRect& treeRect,
+                        FTPTreeCtrl::ListingStyle listing);
+    // The picture under the controls: `groups` (outer ones first), the label
+    // left of the selector and a well under every control.
+    void CreateBackground(std::vector<BackgroundGroup> groups, const char* selectorLabel);
+
+    void OnDeviceSelected(wxCommandEvent& event);
+
+    wxComboBox* deviceSelector_ = nullptr;
+    wxButton* refreshButton_ = nullptr;
+    wxTextCtrl* pathDisplay_ = nullptr;
+    FTPTreeCtrl* tree_ = nullptr;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnTreePathChanged(wxCommandEvent& event);
+
+    wxBitmap background_;
+
+    wxDECLARE_EVENT_TABLE();
+};
