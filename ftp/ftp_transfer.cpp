@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/stopwatch.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -34,52 +35,58 @@ private:
     bool first_ = true;
 };
 
+// Bytes read into the buffer, 0 at the end of the data, negative on error.
+using ChunkReader = std::function<long(char* buffer, std::size_t size)>;
+// False when not all bytes were taken.
+using ChunkWriter = std::function<bool(const char* data, std::size_t size)>;
+
+// The loop of both directions, between the Begin and the Finish of a
+// transfer: the failure codes say which side is the network.
+int CopyChunks(FtpClient& ftp, const TransferHooks& hooks, const ChunkReader& read,
+               int readFailed, const ChunkWriter& write, int writeFailed) {
+    Throttle throttle(hooks);
+    std::vector<char> buffer(kChunkBytes);
+    for (;;) {
+        if (!throttle.Step()) {
+            ftp.AbortTransfer();
+            return kTransferAborted;
+        }
+        const long got = read(buffer.data(), buffer.size());
+        if (got < 0) {
+            ftp.AbortTransfer();
+            return readFailed;
+        }
+        if (got == 0) return ftp.FinishTransfer() ? kTransferDone : kTransferBroken;
+        if (!write(buffer.data(), static_cast<std::size_t>(got))) {
+            ftp.AbortTransfer();
+            return writeFailed;
+        }
+    }
+}
+
 }  // namespace
 
 int ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
                 const TransferHooks& hooks) {
     if (!ftp.BeginDownload(name)) return kTransferNoStream;
-    Throttle throttle(hooks);
-    std::vector<char> buffer(kChunkBytes);
-    for (;;) {
-        if (!throttle.Step()) {
-            ftp.AbortTransfer();
-            return kTransferAborted;
-        }
-        const long got = ftp.Read(buffer.data(), buffer.size());
-        if (got < 0) {
-            ftp.AbortTransfer();
-            return kTransferBroken;
-        }
-        if (got == 0) return ftp.FinishTransfer() ? kTransferDone : kTransferBroken;
-        if (out.Write(buffer.data(), static_cast<std::size_t>(got)) !=
-            static_cast<std::size_t>(got)) {
-            ftp.AbortTransfer();
-            return kTransferLocalFailed;
-        }
-    }
+    return CopyChunks(
+        ftp, hooks, [&ftp](char* buffer, std::size_t size) { return ftp.Read(buffer, size); },
+        kTransferBroken,
+        [&out](const char* data, std::size_t size) { return out.Write(data, size) == size; },
+        kTransferLocalFailed);
 }
 
 int SendFile(FtpClient& ftp, const wxString& name, wxFile& in, const TransferHooks& hooks) {
     if (!ftp.BeginUpload(name)) return kTransferNoStream;
-    Throttle throttle(hooks);
-    std::vector<char> buffer(kChunkBytes);
-    for (;;) {
-        if (!throttle.Step()) {
-            ftp.AbortTransfer();
-            return kTransferAborted;
-        }
-        const ssize_t got = in.Read(buffer.data(), buffer.size());
-        if (got == wxInvalidOffset) {
-            ftp.AbortTransfer();
-            return kTransferLocalFailed;
-        }
-        if (got == 0) return ftp.FinishTransfer() ? kTransferDone : kTransferBroken;
-        if (!ftp.Write(buffer.data(), static_cast<std::size_t>(got))) {
-            ftp.AbortTransfer();
-            return kTransferBroken;
-        }
-    }
+    return CopyChunks(
+        ftp, hooks,
+        [&in](char* buffer, std::size_t size) {
+            const ssize_t got = in.Read(buffer, size);
+            return got == wxInvalidOffset ? -1L : static_cast<long>(got);
+        },
+        kTransferLocalFailed,
+        [&ftp](const char* data, std::size_t size) { return ftp.Write(data, size); },
+        kTransferBroken);
 }
 
 wxString PartialDownloadPath(const wxString& target) {
