@@ -7,7 +7,7 @@ out=$(realpath -m "${1:-$build/screenshots}")
 mkdir -p "$out"
 cmake -S "$repo" -B "$build" >/dev/null
 cmake --build "$build" --target gui_devices_page gui_device_options gui_dnd_page \
-    gui_firmware_page gui_local_ftp_page catalogs
+    gui_firmware_page gui_local_ftp_page gui_startup catalogs
 # The catalogues are found relative to the working directory.
 cd "$build"
 shoot() {  # shoot SCENARIO TEST_FILTER LANG
@@ -17,6 +17,9 @@ shoot() {  # shoot SCENARIO TEST_FILTER LANG
 }
 # Keep going when one picture fails: the others are still worth looking at.
 set +e
+# The language question of the first start (it is never translated).
+VARIMESH_SCREENSHOT_DIR="$out" "$repo/tests/lan/lan" run "$repo/tests/lan/scenarios/startup.json" -- \
+    "$repo/tests/gui/run_under_xvfb.sh" "$build/tests/gui_startup" --gtest_filter='*LanguageQuestion*'
 for lang in en de fr; do
     shoot devices_page '*SelectorListsByName*' "$lang"
     shoot device_options '*AHealthyDevice*' "$lang"

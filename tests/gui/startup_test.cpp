@@ -11,6 +11,7 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/utils.h>
 
 #include <sys/stat.h>
 #ifdef _WIN32
@@ -270,6 +271,16 @@ void LanguageListShowsEveryEntry(MyFrame* frame) {
     // Grown where needed, never smaller than the design's size.
     EXPECT_GE(dialog.GetSize().x, 200);
     EXPECT_GE(dialog.GetSize().y, 150);
+    // scripts/screenshots.sh asks for a picture of the question.
+    const char* dir = std::getenv("VARIMESH_SCREENSHOT_DIR");
+    if (dir != nullptr && *dir != '\0') {
+        const wxString path = wxString(dir) + "/language_dialog.png";
+        EXPECT_TRUE(SaveScreenshot(path)) << path;
+        const wxRect r = dialog.GetScreenRect();
+        wxExecute(wxString::Format("convert \"%s\" -crop %dx%d+%d+%d +repage \"%s\"", path,
+                                   r.width, r.height, r.x, r.y, path),
+                  wxEXEC_SYNC);
+    }
     dialog.Hide();
 }
 
