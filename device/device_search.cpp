@@ -136,9 +136,12 @@ SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* desti
     if (slash != wxNOT_FOUND) {
         addressText = entry.Left(static_cast<std::size_t>(slash));
         const wxString prefixText = entry.Mid(static_cast<std::size_t>(slash) + 1);
-        if (prefixText.empty() || prefixText.length() > 2 ||
-            !prefixText.IsNumber() || !prefixText.ToLong(&prefix, 10))
-            return SearchAddressCheck::BadPrefix;
+        // One or two digits, no sign.
+        if (prefixText.empty() || prefixText.length() > 2) return SearchAddressCheck::BadPrefix;
+        for (wxUniChar c : prefixText) {
+            if (c < '0' || c > '9') return SearchAddressCheck::BadPrefix;
+        }
+        if (!prefixText.ToLong(&prefix, 10)) return SearchAddressCheck::BadPrefix;
         // Below /8 the "subnet" would be a good part of the internet; /31 and
         // /32 have no broadcast address of their own (/32 is one address).
         if (prefix < kSmallestSearchPrefix || prefix == 31 || prefix > 32)
@@ -175,7 +178,7 @@ namespace {
 
 // Sends one request through every broadcast adapter (to 255.255.255.255 out of
 // that adapter, whatever the routes say) and to every extra destination.
-// Returns how many sends worked; *adapterCount tells how many adapters there were.
+// Returns how many sends worked.
 int SendEverywhere(platform::Socket socket, const char* data, std::size_t length,
                    const std::vector<platform::BroadcastAdapter>& adapters,
                    const std::vector<std::uint32_t>& destinations) {

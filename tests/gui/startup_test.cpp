@@ -289,6 +289,11 @@ void MenusAboutBoxAndExit(MyFrame* frame) {
     EXPECT_EQ(bar->FindItem(wxID_EXIT)->GetItemLabel(), "E&xit\tAlt-X");
     EXPECT_EQ(bar->FindItem(wxID_ABOUT)->GetItemLabel(), "&About...\tF1");
     EXPECT_EQ(bar->FindItem(ID_CHANGE_LANGUAGE)->GetItemLabel(), "Change Language...");
+    wxMenu* fileMenu = nullptr;
+    const wxMenuItem* searchAddresses = bar->FindItem(ID_SEARCH_ADDRESSES, &fileMenu);
+    ASSERT_NE(searchAddresses, nullptr);
+    EXPECT_EQ(searchAddresses->GetItemLabel(), "&Search addresses ...");
+    EXPECT_EQ(fileMenu, bar->GetMenu(0)) << "in the File menu";
 
     wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
     wxTEST_DIALOG(frame->ProcessWindowEvent(about),

@@ -48,6 +48,8 @@ TEST(SearchAddress, EntriesAndWhereTheyGo) {
         {"10.4.0.0/33", SearchAddressCheck::BadPrefix, 0},
         {"10.4.0.0/2x", SearchAddressCheck::BadPrefix, 0},
         {"10.4.0.0/+24", SearchAddressCheck::BadPrefix, 0},
+        {"10.4.0.0/+9", SearchAddressCheck::BadPrefix, 0},
+        {"10.4.0.0/ 9", SearchAddressCheck::BadPrefix, 0},
         {"10.4.0.0/024", SearchAddressCheck::BadPrefix, 0},
         {"127.0.0.1", SearchAddressCheck::NotUsable, 0},
         {"0.0.0.0", SearchAddressCheck::NotUsable, 0},
