@@ -24,6 +24,7 @@
 #include <wx/notebook.h>
 #include <wx/time.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -162,6 +163,9 @@ protected:
 
 TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
     NBpageDeviceOptions* p = Page();
+    // The selector keeps the drawn bottom line (31 + 21) and grows upwards
+    // where the toolkit draws taller combo boxes, never above 18.
+    const int selectorTop = std::max(18, 31 + 21 - p->GetDeviceSelector()->GetSize().y);
     const struct {
         const char* name;
         wxWindow* control;
@@ -169,7 +173,7 @@ TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
         int width;  // -1: natural
         const char* toolTip;
     } controls[] = {
-        {"selector", p->GetDeviceSelector(), {166, 31}, 319, "Available Varimesh-devices"},
+        {"selector", p->GetDeviceSelector(), {166, selectorTop}, 319, "Available Varimesh-devices"},
         {"Refresh", p->GetRefreshButton(), {166, 66}, 74, "Reload device-list and directory"},
         {"Save", p->GetSaveButton(), {269, 66}, 113, "Change the device"},
         {"Reboot", p->GetRebootButton(), {411, 66}, 74, "Reboot the device"},
