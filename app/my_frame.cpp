@@ -66,8 +66,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     SetMenuBar(menuBar);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    banner_ = new wxBitmap(BannerBitmap());
-    sizer->Add(new wxStaticBitmap(this, wxID_ANY, *banner_, wxDefaultPosition,
+    sizer->Add(new wxStaticBitmap(this, wxID_ANY, BannerBitmap(), wxDefaultPosition,
                                   wxDefaultSize, 0, "staticBitmap"),
                0, 0, 0);
 
@@ -95,7 +94,6 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
 
 MyFrame::~MyFrame() {
     NetworkOperation::WhenAllEnded(nullptr);
-    delete banner_;
     platform::CleanupSockets();
 }
 

@@ -9,7 +9,6 @@ class NBpageDnD;
 class NBpageDeviceOptions;
 class NBpageFirmware;
 class NBpageLocalFTP;
-class wxBitmap;
 
 enum { ID_CHANGE_LANGUAGE = 5015, ID_SEARCH_ADDRESSES = 5016,
        ID_SAVE_REPORT = 5017 };
@@ -44,7 +43,6 @@ private:
     NBpageDeviceOptions* deviceOptionsPage_ = nullptr;
     NBpageFirmware* firmwarePage_ = nullptr;
     NBpageLocalFTP* localFtpPage_ = nullptr;
-    wxBitmap* banner_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -291,10 +291,6 @@ const char* ToString(ChipIniSaveResult result) {
     return "unknown";
 }
 
-std::ostream& operator<<(std::ostream& out, ChipIniSaveResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
 wxString ChipIniTextFromFile(const std::string& bytes) {
     return DoubleBackslashes(TextFromBytes(bytes));
 }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/device_info.h"
+#include "core/result_name.h"
 
 #include <functional>
-#include <iosfwd>
 #include <string>
 
 class FtpClient;
@@ -27,24 +27,22 @@ enum class ChipIniSaveResult {
     // Written and read back unchanged.
     Saved = 0,
     // chipIniText is empty: no connection made.
-    NothingLoaded = 1,
+    NothingLoaded,
     // Connection or log-in failed: nothing written.
-    ConnectionFailed = 2,
+    ConnectionFailed,
     // The device holds its previous file (never touched, or put back and read
     // back).
-    NotWritten = 3,
+    NotWritten,
     // The device stored something else than was sent; the previous file was
     // put back.
-    ReadBackDiffered = 4,
+    ReadBackDiffered,
     // The previous file could not be put back.
-    MayBeDamaged = 5,
+    MayBeDamaged,
     // The caller could not keep the previous file: nothing written.
-    NotKept = 6,
+    NotKept,
 };
 
 const char* ToString(ChipIniSaveResult result);
-// Name and number, for logs and test failure messages.
-std::ostream& operator<<(std::ostream& out, ChipIniSaveResult result);
 
 // Called with the device's file before anything is written; false stops the
 // write (a copy that could not be kept).

@@ -61,10 +61,6 @@ const char* ToString(NetworkConfigResult result) {
     return "unknown";
 }
 
-std::ostream& operator<<(std::ostream& out, NetworkConfigResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
 bool IsNetworkConfigWord(const wxString& value) { return IsOneWord(value); }
 
 wxString BuildNetworkConfigRequest(const DeviceInfo& device) {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/device_info.h"
+#include "core/result_name.h"
 
 #include <cstddef>
-#include <iosfwd>
 
 // Sent out of every broadcast adapter, and by unicast to the device's contact
 // address when that lies on none of their subnets (a device behind a router).
@@ -12,25 +12,23 @@ enum class NetworkConfigResult {
     // The device answered 1: it takes the settings at its next start.
     Taken = 0,
     // Serial 0 or a value that is not one word; nothing was sent.
-    UnusableInput = 1,
-    NoSocket = 2,
-    NoNonBlockingMode = 3,
-    NoBroadcast = 4,
-    BindFailed = 5,
+    UnusableInput,
+    NoSocket,
+    NoNonBlockingMode,
+    NoBroadcast,
+    BindFailed,
     // Nothing could be sent: no adapter, or every send failed.
-    SendFailed = 6,
-    ReceiveFailed = 7,
+    SendFailed,
+    ReceiveFailed,
     // No matching reply within ten seconds.
-    NoReply = 8,
+    NoReply,
     // The device answered -1: password wrong or needed.
-    Refused = 9,
+    Refused,
     // The device answered 0.
-    ChangeFailed = 10,
+    ChangeFailed,
 };
 
 const char* ToString(NetworkConfigResult result);
-// Name and number, for logs and test failure messages.
-std::ostream& operator<<(std::ostream& out, NetworkConfigResult result);
 
 NetworkConfigResult SendNetworkConfig(const DeviceInfo& device);
 

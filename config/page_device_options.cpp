@@ -27,45 +27,33 @@
 
 namespace {
 
-// Where the controls sit; the painted background is drawn around them.
-const wxPoint kSelectorAt(166, 31);
-const wxPoint kRefreshAt(166, 66);
-const wxPoint kSaveAt(269, 66);
-const wxSize kSaveSize(113, 24);
-const wxPoint kRebootAt(411, 66);
-const wxSize kRebootSize(74, 24);
-const wxPoint kRestoreAt(508, 66);
-const wxSize kRestoreSize(124, 24);
-const wxPoint kVersionAt(105, 136);
-const wxSize kVersionSize(55, -1);
-const wxPoint kRtosAt(204, 136);
-const wxSize kRtosSize(200, -1);
-const wxPoint kStatisticsAt(378, 190);
-const wxSize kStatisticsSize(158, -1);
-const wxPoint kUsbAt(59, 278);
-const wxPoint kSdAt(150, 278);
-const wxPoint kFtpAt(216, 278);
-const wxPoint kBaudRateAt(421, 273);
-const wxSize kBaudRateSize(115, -1);
-const wxPoint kBootAt(59, 327);
-const wxPoint kBootPathAt(151, 323);
-const wxSize kBootPathSize(162, -1);
-const wxPoint kBootFileAt(377, 323);
-const wxSize kBootFileSize(159, -1);
-const wxPoint kDeviceNameAt(151, 374);
-const wxSize kDeviceNameSize(162, -1);
-const wxPoint kIpAt(189, 430);
-const wxPoint kNetmaskAt(189, 465);
-const wxPoint kGatewayAt(189, 500);
-const wxSize kNetworkFieldSize(123, -1);
-const wxPoint kDhcpAt(189, 535);
-const wxPoint kLocalAddressesAt(135, 566);
-const wxSize kLocalAddressesSize(175, -1);
-const wxPoint kFtpServerAt(415, 430);
-const wxPoint kFtpUserAt(415, 465);
-const wxPoint kFtpPasswordAt(415, 500);
-const wxSize kFtpFieldSize(123, -1);
-const wxPoint kShowPasswordAt(545, 503);
+// Where the controls sit (a width or height of -1 takes the control's own);
+// the painted background is drawn around them.
+const wxRect kSelectorRect(166, 31, -1, -1);
+const wxRect kRefreshRect(166, 66, -1, -1);
+const wxRect kSaveRect(269, 66, 113, 24);
+const wxRect kRebootRect(411, 66, 74, 24);
+const wxRect kRestoreRect(508, 66, 124, 24);
+const wxRect kVersionRect(105, 136, 55, -1);
+const wxRect kRtosRect(204, 136, 200, -1);
+const wxRect kStatisticsRect(378, 190, 158, -1);
+const wxRect kUsbRect(59, 278, -1, -1);
+const wxRect kSdRect(150, 278, -1, -1);
+const wxRect kFtpRect(216, 278, -1, -1);
+const wxRect kBaudRateRect(421, 273, 115, -1);
+const wxRect kBootRect(59, 327, -1, -1);
+const wxRect kBootPathRect(151, 323, 162, -1);
+const wxRect kBootFileRect(377, 323, 159, -1);
+const wxRect kDeviceNameRect(151, 374, 162, -1);
+const wxRect kIpRect(189, 430, 123, -1);
+const wxRect kNetmaskRect(189, 465, 123, -1);
+const wxRect kGatewayRect(189, 500, 123, -1);
+const wxRect kDhcpRect(189, 535, -1, -1);
+const wxRect kLocalAddressesRect(135, 566, 175, -1);
+const wxRect kFtpServerRect(415, 430, 123, -1);
+const wxRect kFtpUserRect(415, 465, 123, -1);
+const wxRect kFtpPasswordRect(415, 500, 123, -1);
+const wxRect kShowPasswordRect(545, 503, -1, -1);
 const wxPoint kStatisticsLampAt(303, 179);
 const wxPoint kFtpLampAt(415, 536);
 
@@ -225,13 +213,23 @@ wxString Trimmed(const wxTextCtrl* field) {
     return text;
 }
 
-wxTextCtrl* CreateField(wxWindow* page, const wxPoint& at, const wxSize& size, long style = 0) {
-    return new wxTextCtrl(page, wxID_ANY, wxEmptyString, at, size,
+wxTextCtrl* CreateField(wxWindow* page, const wxRect& where, long style = 0) {
+    return new wxTextCtrl(page, wxID_ANY, wxEmptyString, where.GetPosition(), where.GetSize(),
                           wxTE_PROCESS_ENTER | wxBORDER_SUNKEN | style);
 }
 
-wxCheckBox* CreateBox(wxWindow* page, const wxPoint& at, const wxString& toolTip) {
-    auto* box = new wxCheckBox(page, wxID_ANY, wxEmptyString, at);
+wxButton* CreateButton(wxWindow* page, const wxRect& where, const wxString& label) {
+    return new wxButton(page, wxID_ANY, label, where.GetPosition(), where.GetSize());
+}
+
+// Filled by the page, so it keeps the size it was given.
+wxStaticText* CreateText(wxWindow* page, const wxRect& where) {
+    return new wxStaticText(page, wxID_ANY, wxEmptyString, where.GetPosition(), where.GetSize(),
+                            wxST_NO_AUTORESIZE);
+}
+
+wxCheckBox* CreateBox(wxWindow* page, const wxRect& where, const wxString& toolTip) {
+    auto* box = new wxCheckBox(page, wxID_ANY, wxEmptyString, where.GetPosition());
     if (!toolTip.empty()) box->SetToolTip(toolTip);
     return box;
 }
@@ -269,27 +267,28 @@ NBpageDeviceOptions::~NBpageDeviceOptions() {
 
 // Created in tab order.
 void NBpageDeviceOptions::CreateControls() {
-    selector_ = CreateDeviceSelector(this, kSelectorAt);
-    refresh_ = CreateRefreshButton(this, kRefreshAt, _("Reload device-list and directory"));
-    save_ = new wxButton(this, wxID_ANY, _("Save and reboot"), kSaveAt, kSaveSize);
+    selector_ = CreateDeviceSelector(this, kSelectorRect.GetPosition());
+    refresh_ = CreateRefreshButton(this, kRefreshRect.GetPosition(),
+                                   _("Reload device-list and directory"));
+    save_ = CreateButton(this, kSaveRect, _("Save and reboot"));
     save_->SetToolTip(_("Change the device"));
-    reboot_ = new wxButton(this, wxID_ANY, _("Reboot"), kRebootAt, kRebootSize);
+    reboot_ = CreateButton(this, kRebootRect, _("Reboot"));
     reboot_->SetToolTip(_("Reboot the device"));
-    restore_ = new wxButton(this, wxID_ANY, _("Restore CHIP.INI ..."), kRestoreAt, kRestoreSize);
+    restore_ = CreateButton(this, kRestoreRect, _("Restore CHIP.INI ..."));
     restore_->SetToolTip(_("Write a copy of CHIP.INI kept on this computer back to the device"));
 
-    version_ = new wxStaticText(this, wxID_ANY, wxEmptyString, kVersionAt, kVersionSize,
-                                wxST_NO_AUTORESIZE);
-    rtos_ = new wxStaticText(this, wxID_ANY, wxEmptyString, kRtosAt, kRtosSize,
-                             wxST_NO_AUTORESIZE);
-    statistics_ = CreateField(this, kStatisticsAt, kStatisticsSize, wxTE_READONLY);
+    version_ = CreateText(this, kVersionRect);
+    rtos_ = CreateText(this, kRtosRect);
+    statistics_ = CreateField(this, kStatisticsRect, wxTE_READONLY);
 
-    usb_ = CreateBox(this, kUsbAt, _("Enable the USB-storage (drive B) for use by the controller."));
-    sd_ = CreateBox(this, kSdAt, _("Enable the SD-card (drive D) for use by the controller."));
-    ftp_ = CreateBox(this, kFtpAt, _("Enable the FTP-server (drive Z) for use by the controller."));
+    usb_ = CreateBox(this, kUsbRect,
+                     _("Enable the USB-storage (drive B) for use by the controller."));
+    sd_ = CreateBox(this, kSdRect, _("Enable the SD-card (drive D) for use by the controller."));
+    ftp_ = CreateBox(this, kFtpRect,
+                     _("Enable the FTP-server (drive Z) for use by the controller."));
 
-    baudRate_ = new wxComboBox(this, wxID_ANY, wxEmptyString, kBaudRateAt, kBaudRateSize, 0,
-                               nullptr, wxCB_READONLY);
+    baudRate_ = new wxComboBox(this, wxID_ANY, wxEmptyString, kBaudRateRect.GetPosition(),
+                               kBaudRateRect.GetSize(), 0, nullptr, wxCB_READONLY);
     for (unsigned long rate : kBaudRates) {
         baudRate_->Append(wxString::Format("%lu", rate),
                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(rate)));
@@ -297,32 +296,31 @@ void NBpageDeviceOptions::CreateControls() {
     baudRate_->SetValue(wxString::Format("%lu", kBaudRates[0]));
     baudRate_->SetToolTip(_("Baudrate"));
 
-    boot_ = CreateBox(this, kBootAt, _("Boot using the given bootfile"));
-    bootPath_ = CreateField(this, kBootPathAt, kBootPathSize);
+    boot_ = CreateBox(this, kBootRect, _("Boot using the given bootfile"));
+    bootPath_ = CreateField(this, kBootPathRect);
     bootPath_->SetToolTip(
         _("The path to boot from.\nDrive B: is the USB-stick,\ndrive D: the SD-card"));
-    bootFile_ = CreateField(this, kBootFileAt, kBootFileSize, wxTE_READONLY);
+    bootFile_ = CreateField(this, kBootFileRect, wxTE_READONLY);
     bootFile_->SetToolTip(_("The file to boot from."));
-    deviceName_ = CreateField(this, kDeviceNameAt, kDeviceNameSize);
+    deviceName_ = CreateField(this, kDeviceNameRect);
 
-    ip_ = CreateField(this, kIpAt, kNetworkFieldSize);
-    netmask_ = CreateField(this, kNetmaskAt, kNetworkFieldSize);
-    gateway_ = CreateField(this, kGatewayAt, kNetworkFieldSize);
-    dhcp_ = CreateBox(this, kDhcpAt, _("DHCP"));
-    localAddresses_ = new wxStaticText(this, wxID_ANY, wxEmptyString, kLocalAddressesAt,
-                                       kLocalAddressesSize, wxST_NO_AUTORESIZE);
+    ip_ = CreateField(this, kIpRect);
+    netmask_ = CreateField(this, kNetmaskRect);
+    gateway_ = CreateField(this, kGatewayRect);
+    dhcp_ = CreateBox(this, kDhcpRect, _("DHCP"));
+    localAddresses_ = CreateText(this, kLocalAddressesRect);
     localAddresses_->SetForegroundColour(*wxWHITE);
 
-    ftpServer_ = CreateField(this, kFtpServerAt, kFtpFieldSize);
-    ftpUser_ = CreateField(this, kFtpUserAt, kFtpFieldSize);
+    ftpServer_ = CreateField(this, kFtpServerRect);
+    ftpUser_ = CreateField(this, kFtpUserRect);
     // Masked: the page must not show a password to whoever looks at the screen.
-    ftpPassword_ = CreateField(this, kFtpPasswordAt, kFtpFieldSize, wxTE_PASSWORD);
+    ftpPassword_ = CreateField(this, kFtpPasswordRect, wxTE_PASSWORD);
     // The technician has to copy this password to the workstation's FTP
     // server, so it can be shown on request. GTK cannot unmask a field, so a
     // plain twin takes its place while "Show" is set.
-    ftpPasswordShown_ = CreateField(this, kFtpPasswordAt, kFtpFieldSize);
+    ftpPasswordShown_ = CreateField(this, kFtpPasswordRect);
     ftpPasswordShown_->Hide();
-    showPassword_ = CreateBox(this, kShowPasswordAt, _("Show the password"));
+    showPassword_ = CreateBox(this, kShowPasswordRect, _("Show the password"));
     showPassword_->Bind(wxEVT_CHECKBOX, &NBpageDeviceOptions::OnShowPassword, this);
 
     EnableChipIniControls(false);

@@ -80,6 +80,11 @@ public:
     const wxBitmap& GetLampUnknown() const { return *lampUnknown_; }
 
 private:
+    void OnPaint(wxPaintEvent& event);
+    void OnPageButton(wxCommandEvent& event);
+    void OnDeviceSelected(wxCommandEvent& event);
+    void OnShowPassword(wxCommandEvent& event);
+
     void CreateControls();
     void CreateBackground();
     void EnableChipIniControls(bool enable);
@@ -94,11 +99,6 @@ private:
     // at the address it was given.
     void ReportWhereTheDeviceIs(std::int32_t serial, const wxString& name,
                                 const wxString& address, bool dhcp);
-
-    void OnPaint(wxPaintEvent& event);
-    void OnPageButton(wxCommandEvent& event);
-    void OnDeviceSelected(wxCommandEvent& event);
-    void OnShowPassword(wxCommandEvent& event);
 
     wxComboBox* selector_ = nullptr;
     wxButton* refresh_ = nullptr;

@@ -33,10 +33,6 @@ const char* ToString(ProbeResult result) {
     return "unknown";
 }
 
-std::ostream& operator<<(std::ostream& out, ProbeResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
 ProbeResult ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) {
     platform::ScopedSocket socket(platform::OpenTcpSocket());
     if (socket.get() == platform::kInvalidSocket) return ProbeResult::NoSocket;

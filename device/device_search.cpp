@@ -232,10 +232,6 @@ const char* ToString(SearchResult result) {
     return "unknown";
 }
 
-std::ostream& operator<<(std::ostream& out, SearchResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
 SearchResult SearchDevices() {
     devices.Clear();
     searchCompleted = false;

@@ -3,13 +3,13 @@
 
 #include "core/device_info.h"
 #include "core/protocol.h"
+#include "core/result_name.h"
 #include "platform/net.h"
 
 #include <wx/arrstr.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <vector>
 
 // Sends the search request out of every adapter and to every search address,
@@ -18,20 +18,18 @@
 enum class SearchResult {
     // Done, with or without answers.
     Done = 0,
-    NoSocket = 1,
-    NoNonBlockingMode = 2,
+    NoSocket,
+    NoNonBlockingMode,
     // Binding port 8003 failed: another program holds it.
-    BindFailed = 3,
+    BindFailed,
     // A receive failed: the registry holds the answers read before.
-    ReceiveFailed = 4,
-    NoAdapter = 5,
+    ReceiveFailed,
+    NoAdapter,
     // Sending failed on every adapter and to every search address.
-    SendFailed = 6,
+    SendFailed,
 };
 
 const char* ToString(SearchResult result);
-// Name and number, for logs and test failure messages.
-std::ostream& operator<<(std::ostream& out, SearchResult result);
 
 SearchResult SearchDevices();
 

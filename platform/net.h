@@ -31,6 +31,7 @@ enum SocketError : int {
     kErrWouldBlock = 10035,
     kErrMessageTooLong = 10040,
     kErrConnectionReset = 10054,
+    kErrConnectionRefused = 10061,
     kErrOther = 10000,
 };
 
@@ -116,6 +117,15 @@ WaitResult WaitReadable(Socket s, int timeoutMs, Readiness* readiness);
 
 // Reads SO_ERROR. Returns false when that call itself fails.
 bool PendingError(Socket s, int* error);
+
+// How a non-blocking connect stands.
+enum class ConnectState { Pending, Connected, Refused, Failed };
+// Waits until at least one of the connects under way ends, for at most the
+// given time, and sets `states` (one per socket). A socket the system cannot
+// wait on (too many at once) is reported Failed. Failed sets LastError()
+// (kErrInterrupted on a signal).
+WaitResult WaitConnects(const Socket* sockets, std::size_t count, int timeoutMs,
+                        ConnectState* states);
 
 // True when a host at this address answers a TCP connect to any of the ports
 // within the time: it accepts, or it refuses (a refusal comes from a host

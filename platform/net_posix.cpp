@@ -8,11 +8,8 @@
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace platform {
 namespace {
@@ -30,6 +27,7 @@ int MapErrno(int e) {
     case EINPROGRESS: return kErrWouldBlock;
     case EMSGSIZE: return kErrMessageTooLong;
     case ECONNRESET: return kErrConnectionReset;
+    case ECONNREFUSED: return kErrConnectionRefused;
     default: return kErrOther + e;
     }
 }
@@ -103,13 +101,6 @@ bool SetReceiveBuffer(Socket s, int bytes) {
         Remember();
         return false;
     }
-    return true;
-}
-
-bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder) {
-    in_addr a{};
-    if (text == nullptr || ::inet_pton(AF_INET, text, &a) != 1) return false;
-    *addressNetworkOrder = a.s_addr;
     return true;
 }
 
@@ -205,61 +196,39 @@ bool PendingError(Socket s, int* error) {
     return true;
 }
 
-bool HostAnswersTcp(std::uint32_t addressNetworkOrder, const std::uint16_t* ports,
-                    std::size_t count, int timeoutMs) {
-    std::vector<Socket> pending;
-    bool answered = false;
-    for (std::size_t i = 0; i < count && !answered; ++i) {
-        const Socket s = OpenTcpSocket();
-        if (s == kInvalidSocket) continue;
-        if (!SetNonBlocking(s)) {
-            CloseSocket(s);
+WaitResult WaitConnects(const Socket* sockets, std::size_t count, int timeoutMs,
+                        ConnectState* states) {
+    fd_set writeSet;
+    FD_ZERO(&writeSet);
+    Socket highest = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        states[i] = ConnectState::Pending;
+        if (sockets[i] >= FD_SETSIZE) {
+            states[i] = ConnectState::Failed;
             continue;
         }
-        if (Connect(s, addressNetworkOrder, ports[i]) == 0) {
-            answered = true;
-            CloseSocket(s);
-        } else if (errno == ECONNREFUSED) {
-            answered = true;
-            CloseSocket(s);
-        } else if (errno == EINPROGRESS && s < FD_SETSIZE) {
-            pending.push_back(s);
-        } else {
-            CloseSocket(s);
-        }
+        FD_SET(sockets[i], &writeSet);
+        if (sockets[i] > highest) highest = sockets[i];
     }
-    timeval deadline{};
-    ::gettimeofday(&deadline, nullptr);
-    const long long endUs = deadline.tv_sec * 1000000LL + deadline.tv_usec + timeoutMs * 1000LL;
-    while (!answered && !pending.empty()) {
-        timeval now{};
-        ::gettimeofday(&now, nullptr);
-        const long long leftUs = endUs - (now.tv_sec * 1000000LL + now.tv_usec);
-        if (leftUs <= 0) break;
-        fd_set writeSet;
-        FD_ZERO(&writeSet);
-        Socket highest = 0;
-        for (Socket s : pending) {
-            FD_SET(s, &writeSet);
-            if (s > highest) highest = s;
-        }
-        timeval tv{static_cast<time_t>(leftUs / 1000000), static_cast<suseconds_t>(leftUs % 1000000)};
-        const int n = ::select(highest + 1, nullptr, &writeSet, nullptr, &tv);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (auto it = pending.begin(); it != pending.end();) {
-            if (!FD_ISSET(*it, &writeSet)) {
-                ++it;
-                continue;
-            }
-            int error = 0;
-            if (PendingError(*it, &error) && (error == 0 || error == ECONNREFUSED)) answered = true;
-            CloseSocket(*it);
-            it = pending.erase(it);
-        }
+    if (highest < 0) return WaitResult::Ready;
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    // A connect that ended, either way, makes its socket writable; SO_ERROR
+    // tells which way.
+    const int n = ::select(highest + 1, nullptr, &writeSet, nullptr, &tv);
+    if (n < 0) {
+        Remember();
+        return WaitResult::Failed;
     }
-    for (Socket s : pending) CloseSocket(s);
-    return answered;
+    if (n == 0) return WaitResult::Timeout;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (states[i] != ConnectState::Pending || !FD_ISSET(sockets[i], &writeSet)) continue;
+        int error = 0;
+        if (!PendingError(sockets[i], &error)) states[i] = ConnectState::Failed;
+        else if (error == 0) states[i] = ConnectState::Connected;
+        else if (error == ECONNREFUSED) states[i] = ConnectState::Refused;
+        else states[i] = ConnectState::Failed;
+    }
+    return WaitResult::Ready;
 }
 
 void SleepMs(unsigned milliseconds) {

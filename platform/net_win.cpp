@@ -13,7 +13,6 @@
 
 #include <climits>
 #include <cstring>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -32,6 +31,7 @@ int MapWsaError(int e) {
     case WSAEWOULDBLOCK: return kErrWouldBlock;
     case WSAEMSGSIZE: return kErrMessageTooLong;
     case WSAECONNRESET: return kErrConnectionReset;
+    case WSAECONNREFUSED: return kErrConnectionRefused;
     // Every other Windows Sockets error is already a number from 10000 up,
     // as the POSIX side reports kErrOther + errno.
     default: return e >= kErrOther ? e : kErrOther + e;
@@ -140,15 +140,6 @@ bool SetReceiveBuffer(Socket s, int bytes) {
         Remember();
         return false;
     }
-    return true;
-}
-
-bool ParseIPv4(const char* text, std::uint32_t* addressNetworkOrder) {
-    // inet_pton rather than inet_addr: inet_addr takes "10.1" or octal parts
-    // and cannot tell 255.255.255.255 from an error.
-    in_addr a{};
-    if (text == nullptr || ::inet_pton(AF_INET, text, &a) != 1) return false;
-    *addressNetworkOrder = a.s_addr;
     return true;
 }
 
@@ -296,68 +287,45 @@ bool PendingError(Socket s, int* error) {
     return true;
 }
 
-bool HostAnswersTcp(std::uint32_t addressNetworkOrder, const std::uint16_t* ports,
-                    std::size_t count, int timeoutMs) {
-    std::vector<Socket> pending;
-    bool answered = false;
-    for (std::size_t i = 0; i < count && !answered; ++i) {
-        const Socket s = OpenTcpSocket();
-        if (s == kInvalidSocket) continue;
-        if (!SetNonBlocking(s)) {
-            CloseSocket(s);
+WaitResult WaitConnects(const Socket* sockets, std::size_t count, int timeoutMs,
+                        ConnectState* states) {
+    fd_set writeSet;
+    fd_set exceptSet;
+    FD_ZERO(&writeSet);
+    FD_ZERO(&exceptSet);
+    std::size_t waiting = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        states[i] = ConnectState::Pending;
+        if (waiting == FD_SETSIZE) {
+            states[i] = ConnectState::Failed;
             continue;
         }
-        sockaddr_in a = MakeAddress(addressNetworkOrder, ports[i]);
-        if (::connect(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-            answered = true;
-            CloseSocket(s);
-            continue;
-        }
-        const int error = ::WSAGetLastError();
-        if (error == WSAECONNREFUSED) {
-            answered = true;
-            CloseSocket(s);
-        } else if (error == WSAEWOULDBLOCK && pending.size() < FD_SETSIZE) {
-            pending.push_back(s);
-        } else {
-            CloseSocket(s);
-        }
+        FD_SET(static_cast<SOCKET>(sockets[i]), &writeSet);
+        FD_SET(static_cast<SOCKET>(sockets[i]), &exceptSet);
+        ++waiting;
     }
-    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    while (!answered && !pending.empty()) {
-        const ULONGLONG now = ::GetTickCount64();
-        if (now >= end) break;
-        const ULONGLONG left = end - now;
-        fd_set writeSet;
-        fd_set exceptSet;
-        FD_ZERO(&writeSet);
-        FD_ZERO(&exceptSet);
-        for (Socket s : pending) {
-            FD_SET(static_cast<SOCKET>(s), &writeSet);
-            FD_SET(static_cast<SOCKET>(s), &exceptSet);
-        }
-        timeval tv{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
-        // A connect that succeeded makes its socket writable; one that failed
-        // is reported in the exception set (Windows Sockets' way).
-        const int n = ::select(0, nullptr, &writeSet, &exceptSet, &tv);
-        if (n == SOCKET_ERROR || n == 0) break;
-        for (auto it = pending.begin(); it != pending.end();) {
-            const bool connected = FD_ISSET(static_cast<SOCKET>(*it), &writeSet) != 0;
-            const bool failed = FD_ISSET(static_cast<SOCKET>(*it), &exceptSet) != 0;
-            if (!connected && !failed) {
-                ++it;
-                continue;
-            }
+    if (waiting == 0) return WaitResult::Ready;
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    // A connect that succeeded makes its socket writable; one that failed is
+    // reported in the exception set (Windows Sockets' way).
+    const int n = ::select(0, nullptr, &writeSet, &exceptSet, &tv);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return WaitResult::Failed;
+    }
+    if (n == 0) return WaitResult::Timeout;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (states[i] != ConnectState::Pending) continue;
+        if (FD_ISSET(static_cast<SOCKET>(sockets[i]), &writeSet)) {
+            states[i] = ConnectState::Connected;
+        } else if (FD_ISSET(static_cast<SOCKET>(sockets[i]), &exceptSet)) {
             int error = 0;
-            if (connected || (PendingError(*it, &error) && error == WSAECONNREFUSED)) {
-                answered = true;
-            }
-            CloseSocket(*it);
-            it = pending.erase(it);
+            states[i] = PendingError(sockets[i], &error) && error == WSAECONNREFUSED
+                            ? ConnectState::Refused
+                            : ConnectState::Failed;
         }
     }
-    for (Socket s : pending) CloseSocket(s);
-    return answered;
+    return WaitResult::Ready;
 }
 
 void SleepMs(unsigned milliseconds) { ::Sleep(milliseconds); }

@@ -113,26 +113,6 @@ const char* ToString(FtpListingResult result) {
     return "unknown";
 }
 
-std::ostream& operator<<(std::ostream& out, FtpTestResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
-std::ostream& operator<<(std::ostream& out, StatisticsResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
-std::ostream& operator<<(std::ostream& out, VersionResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
-std::ostream& operator<<(std::ostream& out, RtosVersionResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
-std::ostream& operator<<(std::ostream& out, FtpListingResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
 FtpTestResult QueryFtpTest(const wxString& host) {
     SessionClient client;
     const QueryStart start = StartQuery(client, host, "msg tstftp");

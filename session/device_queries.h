@@ -6,72 +6,72 @@
 #pragma once
 
 #include "core/device_info.h"
+#include "core/result_name.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <cstdint>
-#include <iosfwd>
 
 // "msg tstftp": the device's own test of its FTP client.
 enum class FtpTestResult {
     Ok = 0,
-    LogInFailed = 1,
-    CommandFailed = 2,
-    FtpWordNotRead = 3,
+    LogInFailed,
+    CommandFailed,
+    FtpWordNotRead,
     // The first word is neither "A:\>FTP" nor "FTP".
-    NotFtpWord = 4,
-    StateWordNotRead = 5,
+    NotFtpWord,
+    StateWordNotRead,
     // The second word is not "1": the device's test failed.
-    TestFailed = 6,
+    TestFailed,
 };
 
 // "msg stats0": three counters, four ways each to fail.
 enum class StatisticsResult {
     Ok = 0,
-    LogInFailed = 1,
-    CommandFailed = 2,
-    RxLabelNotRead = 3,
-    RxLabelWrong = 4,
-    RxValueNotRead = 5,
-    RxValueNotNumber = 6,
-    TxLabelNotRead = 7,
-    TxLabelWrong = 8,
-    TxValueNotRead = 9,
-    TxValueNotNumber = 10,
-    ErrLabelNotRead = 11,
-    ErrLabelWrong = 12,
-    ErrValueNotRead = 13,
-    ErrValueNotNumber = 14,
+    LogInFailed,
+    CommandFailed,
+    RxLabelNotRead,
+    RxLabelWrong,
+    RxValueNotRead,
+    RxValueNotNumber,
+    TxLabelNotRead,
+    TxLabelWrong,
+    TxValueNotRead,
+    TxValueNotNumber,
+    ErrLabelNotRead,
+    ErrLabelWrong,
+    ErrValueNotRead,
+    ErrValueNotNumber,
 };
 
 // "msg ver": the banner line, then three words of which the third is the
 // version.
 enum class VersionResult {
     Ok = 0,
-    LogInFailed = 1,
-    CommandFailed = 2,
-    BannerNotRead = 3,
-    BannerDiffers = 4,
-    FirstWordNotRead = 5,
-    SecondWordNotRead = 6,
-    VersionWordNotRead = 7,
+    LogInFailed,
+    CommandFailed,
+    BannerNotRead,
+    BannerDiffers,
+    FirstWordNotRead,
+    SecondWordNotRead,
+    VersionWordNotRead,
 };
 
 // "ver": the operating system's version line among the first lines.
 enum class RtosVersionResult {
     Ok = 0,
-    LogInFailed = 1,
-    CommandFailed = 2,
-    LineNotRead = 3,
-    NoVersionLine = 4,
+    LogInFailed,
+    CommandFailed,
+    LineNotRead,
+    NoVersionLine,
 };
 
 // "msg listftp": the device's listing of its FTP drive.
 enum class FtpListingResult {
     Ok = 0,
-    LogInFailed = 1,
-    CommandFailed = 2,
+    LogInFailed,
+    CommandFailed,
     LineNotRead = 8,
 };
 
@@ -80,12 +80,6 @@ const char* ToString(StatisticsResult result);
 const char* ToString(VersionResult result);
 const char* ToString(RtosVersionResult result);
 const char* ToString(FtpListingResult result);
-// Name and number, for logs and test failure messages.
-std::ostream& operator<<(std::ostream& out, FtpTestResult result);
-std::ostream& operator<<(std::ostream& out, StatisticsResult result);
-std::ostream& operator<<(std::ostream& out, VersionResult result);
-std::ostream& operator<<(std::ostream& out, RtosVersionResult result);
-std::ostream& operator<<(std::ostream& out, FtpListingResult result);
 
 FtpTestResult QueryFtpTest(const wxString& host);
 StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::int32_t& tx,

@@ -14,10 +14,6 @@ const char* ToString(RebootResult result) {
     return "unknown";
 }
 
-std::ostream& operator<<(std::ostream& out, RebootResult result) {
-    return out << ToString(result) << " (" << static_cast<int>(result) << ')';
-}
-
 RebootResult RebootDevice(const wxString& host) {
     SessionClient client;
     if (SessionLogIn(client, host) != SessionResult::Ok) return RebootResult::LogInFailed;

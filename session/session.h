@@ -8,6 +8,7 @@
 
 #include "core/cancel.h"
 #include "core/protocol.h"
+#include "core/result_name.h"
 
 #include <wx/socket.h>
 #include <wx/sckstrm.h>
@@ -17,7 +18,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <iosfwd>
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,27 +134,25 @@ bool SendSessionLine(wxSocketClient& client, const wxString& line);
 enum class SessionResult {
     Ok = 0,
     // Port 23 gave no greeting within the probe's limit.
-    ProbeFailed = 1,
-    ConnectFailed = 2,
+    ProbeFailed,
+    ConnectFailed,
     // A read failed while looking for "Username:".
-    GreetingNotRead = 3,
+    GreetingNotRead,
     // "another" (the shell already has a user), or no echo of the user name.
-    UserRefused = 4,
-    PasswordPromptNotRead = 5,
-    NotPasswordPrompt = 6,
-    PasswordEchoNotRead = 7,
-    ResultLineNotRead = 8,
+    UserRefused,
+    PasswordPromptNotRead,
+    NotPasswordPrompt,
+    PasswordEchoNotRead,
+    ResultLineNotRead,
     // The result line is not "User logged in".
-    LogInRefused = 9,
+    LogInRefused,
     // No "Username:" among the first ten words.
-    NoUserPrompt = 10,
-    EchoNotRead = 11,
-    EchoDiffers = 12,
+    NoUserPrompt,
+    EchoNotRead,
+    EchoDiffers,
 };
 
 const char* ToString(SessionResult result);
-// Name and number, for logs and test failure messages.
-std::ostream& operator<<(std::ostream& out, SessionResult result);
 
 // Sets the session timeout on `client`, which must not be connected yet, and
 // starts the session's deadline (kSessionDeadlineSeconds). A user
