@@ -68,7 +68,7 @@ void DrawWell(wxGraphicsContext& gc, const BackgroundWell& well) {
         gc.DrawRoundedRectangle(r.x + 0.5, r.y + 0.5, r.width, r.height, 4);
         break;
     case WellKind::InfoSymbol: {
-        gc.SetPen(wxPen(*wxWHITE, 1.5));
+        gc.SetPen(wxPen(*wxWHITE, 1));
         gc.SetBrush(wxBrush(wxColour(70, 140, 220)));
         gc.DrawEllipse(r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1);
         wxFont font(wxFontInfo(std::max(6, r.height * 2 / 3 - 2)).Bold().Family(wxFONTFAMILY_ROMAN));
