@@ -1,8 +1,6 @@
 // Display rules of the Device Options page.
 #include "config/device_options_rules.h"
 
-#include <wx/intl.h>
-
 #include <cstdint>
 
 namespace {
@@ -30,26 +28,19 @@ bool ErrorsBelowLimit(const DeviceInfo& d) {
 
 }  // namespace
 
-wxString BootFileSearchText(const BootFileSearch& search) {
-    switch (search.result) {
-    case BootFileResult::NotSearched: return wxEmptyString;
-    case BootFileResult::Found: return search.entry;
-    case BootFileResult::NoneFound: return _("none found");
-    case BootFileResult::MultipleFound: return _("multiple files found!");
-    case BootFileResult::ConnectionFailed: return _("connection failed");
+StatisticsView ShownStatistics(const DeviceInfo& device) {
+    StatisticsView view;
+    if (NothingMoved(device)) {
+        view.state = StatisticsState::NothingMoved;
+        return view;
     }
-    return wxEmptyString;
-}
-
-wxString StatisticsText(const DeviceInfo& device) {
-    if (NothingMoved(device)) return _("no bytes transmitted");
-    if (CountsUnknown(device)) return wxEmptyString;
+    if (CountsUnknown(device)) return view;
     const std::uint32_t total = TotalBytes(device);
-    if (total == 0 || ErrorsBelowLimit(device)) return wxEmptyString;
-    const std::uint32_t errors = static_cast<std::uint32_t>(device.errorCount);
-    const std::uint32_t percent = errors * 100u / total;
-    return wxString::Format(_("%lu errors (~%lu%%)"), static_cast<unsigned long>(errors),
-                            static_cast<unsigned long>(percent));
+    if (total == 0 || ErrorsBelowLimit(device)) return view;
+    view.state = StatisticsState::Errors;
+    view.errors = static_cast<std::uint32_t>(device.errorCount);
+    view.percent = view.errors * 100u / total;
+    return view;
 }
 
 LampState StatisticsLamp(const DeviceInfo& device) {
@@ -87,13 +78,24 @@ bool StoredNameDiffers(const DeviceInfo& device) {
 
 BootFileView ShownBootFile(const DeviceInfo& device) {
     BootFileView view;
-    const BootFileResult found = device.bootFileSearch.result;
-    view.warn = device.iniSync &&
-                (found == BootFileResult::NotSearched || found == BootFileResult::NoneFound ||
-                 found == BootFileResult::MultipleFound);
-    view.text = device.iniSync && device.iniBootFile.empty()
-                    ? _("empty path!")
-                    : BootFileSearchText(device.bootFileSearch);
+    const BootFileSearch& search = device.bootFileSearch;
+    view.warn = device.iniSync && (search.result == BootFileResult::NotSearched ||
+                                   search.result == BootFileResult::NoneFound ||
+                                   search.result == BootFileResult::MultipleFound);
+    if (device.iniSync && device.iniBootFile.empty()) {
+        view.state = BootFileState::EmptyPath;
+        return view;
+    }
+    switch (search.result) {
+    case BootFileResult::NotSearched: view.state = BootFileState::Blank; break;
+    case BootFileResult::Found:
+        view.state = BootFileState::Found;
+        view.entry = search.entry;
+        break;
+    case BootFileResult::NoneFound: view.state = BootFileState::NoneFound; break;
+    case BootFileResult::MultipleFound: view.state = BootFileState::MultipleFound; break;
+    case BootFileResult::ConnectionFailed: view.state = BootFileState::ConnectionFailed; break;
+    }
     return view;
 }
 

@@ -1,7 +1,8 @@
 // What the Device Options page shows for a device record: the serial-link
 // statistics and their lamp, the FTP lamp, the boot file field, the baud rate
-// and the check of a boot path before it goes into CHIP.INI. No GUI here, so
-// the rules can be checked without a display.
+// and the check of a boot path before it goes into CHIP.INI. No GUI and no
+// words here, so the rules can be checked without a display: the page makes
+// the texts (device_options_ui.h).
 #pragma once
 
 #include "core/device_info.h"
@@ -12,9 +13,16 @@
 
 enum class LampState { NoInformation, Good, Bad };
 
-// "no bytes transmitted", "" or "<n> errors (~<p>%)": the text is empty exactly
-// when StatisticsLamp is Good (or there is nothing to judge).
-wxString StatisticsText(const DeviceInfo& device);
+// What the statistics field says: nothing (the lamp is Good, or there is
+// nothing to judge), that no byte moved, or the errors and their share of all
+// bytes in whole per cent.
+enum class StatisticsState { Blank, NothingMoved, Errors };
+struct StatisticsView {
+    StatisticsState state = StatisticsState::Blank;
+    std::uint32_t errors = 0;   // Errors only
+    std::uint32_t percent = 0;  // Errors only: rounded down
+};
+StatisticsView ShownStatistics(const DeviceInfo& device);
 // Good below 2 % errors of all bytes moved, Bad from 2 % on, NoInformation
 // when nothing moved or a count is unknown.
 LampState StatisticsLamp(const DeviceInfo& device);
@@ -39,13 +47,15 @@ wxString ShownBaudRate(const wxString& iniBaudrate);
 // the device has to be rebooted to take it.
 bool StoredNameDiffers(const DeviceInfo& device);
 
+// What the boot file field says: nothing (not searched), the entry found,
+// what went wrong with the search, or that booting is on with an empty path.
+enum class BootFileState { Blank, Found, NoneFound, MultipleFound, ConnectionFailed, EmptyPath };
 struct BootFileView {
-    wxString text;
-    bool warn;  // shown in red: booting is on but the file will not be found
+    BootFileState state = BootFileState::Blank;
+    wxString entry;     // Found only: the file's line of the listing
+    bool warn = false;  // shown in red: booting is on but the file will not be found
 };
 BootFileView ShownBootFile(const DeviceInfo& device);
-// The boot file field's text for a search: the entry, or what went wrong.
-wxString BootFileSearchText(const BootFileSearch& search);
 
 // The network settings as the page would send them. A device takes whatever
 // command 5 carries, so a typo would cut it off the network: the values are

@@ -6,6 +6,7 @@
 #include "config/chip_ini.h"
 #include "config/chip_ini_backup.h"
 #include "config/device_options_rules.h"
+#include "config/device_options_ui.h"
 #include "config/network_config.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
@@ -439,12 +440,12 @@ void NBpageDeviceOptions::FillDeviceOptions() {
 
     version_->SetLabel(device->versionText);
     rtos_->SetLabel(device->rtosVersion);
-    statistics_->ChangeValue(StatisticsText(*device));
+    statistics_->ChangeValue(StatisticsText(ShownStatistics(*device)));
 
     bootPath_->ChangeValue(device->iniBootFile);
     const BootFileView bootFile = ShownBootFile(*device);
     bootFile_->SetForegroundColour(bootFile.warn ? *wxRED : *wxBLACK);
-    bootFile_->ChangeValue(bootFile.text);
+    bootFile_->ChangeValue(BootFileText(bootFile));
     boot_->SetValue(device->iniSync);
     baudRate_->SetValue(ShownBaudRate(device->iniBaudrate));
     usb_->SetValue(device->driveBEnabled);

@@ -37,6 +37,10 @@ void ProgressDialogSink::Update(int value, const wxString& message) {
     Step(dialog_, value, message);
 }
 
+void ProgressDialogSink::DevicesTested(int value, unsigned tested, unsigned count) {
+    Update(value, wxString::Format(_("Testing connections ... (%u of %u)"), tested, count));
+}
+
 bool ProgressDialogSink::CancelRequested() {
     // An update to the value it already has lets the dialog paint and take
     // a click on its Cancel button; at its maximum it has hidden itself and

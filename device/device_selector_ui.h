@@ -42,11 +42,14 @@ SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
 // What the user reads when a search failed (translated); empty for success.
 wxString SearchFailureMessage(SearchResult searchResult);
 
-// Moves a wxProgressDialog from protocol code.
+// Moves a wxProgressDialog: from protocol code, which hands over numbers that
+// get their words here, and from the pages' own steps around it (Update).
 class ProgressDialogSink : public ProgressSink {
 public:
     explicit ProgressDialogSink(wxProgressDialog& dialog) : dialog_(dialog) {}
-    void Update(int value, const wxString& message) override;
+    // Moves the bar to value and shows message (already translated).
+    void Update(int value, const wxString& message);
+    void DevicesTested(int value, unsigned tested, unsigned count) override;
     bool CancelRequested() override;
 
 private:

@@ -32,20 +32,14 @@ const char* const kOwnOptions[] = {"--list", "--json", "--csv", "--no-test", "--
 // The command line has no window and no event loop of its own.
 class CommandLineApp : public wxAppConsole {};
 
-// Progress of a long connection test on stderr, so stdout holds only the data.
+// Progress of a long connection test on stderr, so stdout holds only the data
+// (in English, like the rest of the command line).
 class StderrProgress : public ProgressSink {
 public:
-    void Update(int value, const wxString& message) override {
-        if (message == last_) return;
-        last_ = message;
-        wxString line = message;
-        line.Replace("\n", " ");
-        const wxScopedCharBuffer text = line.utf8_str();
-        std::fprintf(stderr, "[%3d%%] %s\n", value, text.data());
+    void DevicesTested(int value, unsigned tested, unsigned count) override {
+        std::fprintf(stderr, "[%3d%%] Testing connections ... (%u of %u)\n", value, tested,
+                     count);
     }
-
-private:
-    wxString last_;
 };
 
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }

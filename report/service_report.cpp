@@ -103,6 +103,21 @@ const char* LampColour(LampState lamp) {
     return "#c8c8c8";
 }
 
+// The boot file field as the Device Options page shows it.
+wxString BootFileFound(const DeviceInfo& device,
+                       const std::function<wxString(const char*)>& word) {
+    const BootFileView view = ShownBootFile(device);
+    switch (view.state) {
+    case BootFileState::Blank: return wxString();
+    case BootFileState::Found: return view.entry;
+    case BootFileState::NoneFound: return word(wxTRANSLATE("none found"));
+    case BootFileState::MultipleFound: return word(wxTRANSLATE("multiple files found!"));
+    case BootFileState::ConnectionFailed: return word(wxTRANSLATE("connection failed"));
+    case BootFileState::EmptyPath: return word(wxTRANSLATE("empty path!"));
+    }
+    return wxString();
+}
+
 wxString Count(std::int32_t value) {
     return value < 0 ? wxString() : wxString::Format("%ld", static_cast<long>(value));
 }
@@ -171,7 +186,7 @@ const std::vector<Field>& Fields() {
         {wxTRANSLATE("Boot from file"), Source::Test,
          [](const DeviceInfo& d, const Word& w) { return YesNo(d.iniSync, w); }},
         {wxTRANSLATE("Boot file found"), Source::Test,
-         [](const DeviceInfo& d, const Word&) { return ShownBootFile(d).text; }},
+         [](const DeviceInfo& d, const Word& w) { return BootFileFound(d, w); }},
         {wxTRANSLATE("Device name (CHIP.INI)"), Source::Test,
          [](const DeviceInfo& d, const Word&) { return d.iniDeviceName; }},
         {wxTRANSLATE("Baud rate"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniBaudrate; }},

@@ -23,8 +23,6 @@
 #include "session/parallel_test.h"
 #include "session/session.h"
 
-#include <wx/intl.h>
-
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -167,8 +165,7 @@ void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
     const auto report = [&] {
         if (progress == nullptr) return;
         const int value = static_cast<int>(kFirstProgressValue + finished * kProgressSpan / count);
-        progress->Update(value, wxString::Format(_("Testing connections ... (%u of %u)"),
-                                                 finished, count));
+        progress->DevicesTested(value, finished, count);
     };
 
     ParallelDeviceTest run(std::move(records), ParallelDeviceTests());

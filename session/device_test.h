@@ -22,9 +22,9 @@ void TestDevice(std::int32_t serial);
 
 // Serial 0 tests every device of the registry, up to ParallelDeviceTests()
 // at once, and writes each finished record back into the registry on the
-// calling thread. Progress "Testing connections ... (k of n)" moves from 20
-// to 100 as devices finish; when the sink reports a cancel, the test stops
-// within a second and the devices not finished keep their untested records.
+// calling thread. Progress (DevicesTested, k of n) moves from 20 to 100 as
+// devices finish; when the sink reports a cancel, the test stops within a
+// second and the devices not finished keep their untested records.
 // Any other serial tests that device alone, without progress.
 void TestAllDevices(std::int32_t serial, ProgressSink* progress);
 

@@ -13,6 +13,7 @@
 // Every check of CHIP.INI reads the file from the simulator's disk.
 #include "app/my_frame.h"
 #include "config/chip_ini_backup.h"
+#include "config/device_options_ui.h"
 #include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
@@ -804,5 +805,49 @@ TEST_F(DeviceOptionsTest, WithoutACurrentDeviceNothingHappens) {
         EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty()) << name;
         EXPECT_TRUE(vmlan::LogEvents(name, "udp_recv", marks[i]).empty()) << name;
         ++i;
+    }
+}
+
+// The words the page makes of what its rules decide (device_options_rules.h).
+TEST(DeviceOptionsTexts, EveryStateHasTheWordsThePageShows) {
+    using S = StatisticsState;
+    const struct {
+        StatisticsState state;
+        std::uint32_t errors, percent;
+        const char* text;
+    } statistics[] = {
+        {S::Blank, 0, 0, ""},
+        {S::NothingMoved, 0, 0, "no bytes transmitted"},
+        {S::Errors, 20, 2, "20 errors (~2%)"},
+        {S::Errors, 50, 5, "50 errors (~5%)"},
+    };
+    for (const auto& c : statistics) {
+        SCOPED_TRACE(c.text);
+        StatisticsView view;
+        view.state = c.state;
+        view.errors = c.errors;
+        view.percent = c.percent;
+        EXPECT_EQ(StatisticsText(view), c.text);
+    }
+
+    using B = BootFileState;
+    const struct {
+        BootFileState state;
+        const char* entry;
+        const char* text;
+    } bootFiles[] = {
+        {B::Blank, "", ""},
+        {B::Found, "X.NC 120 01.02.2024", "X.NC 120 01.02.2024"},
+        {B::NoneFound, "", "none found"},
+        {B::MultipleFound, "", "multiple files found!"},
+        {B::ConnectionFailed, "", "connection failed"},
+        {B::EmptyPath, "", "empty path!"},
+    };
+    for (const auto& c : bootFiles) {
+        SCOPED_TRACE(c.text);
+        BootFileView view;
+        view.state = c.state;
+        view.entry = c.entry;
+        EXPECT_EQ(BootFileText(view), c.text);
     }
 }

@@ -18,12 +18,24 @@ constexpr std::int32_t kFull = 0x10;     // FTP, drives A B D, working shell
 constexpr std::int32_t kNoFtp = 0x20;    // FTP port accepts but never greets
 constexpr std::int32_t kRefused = 0x30;  // FTP log-in refused
 
+struct Step {
+    int value;
+    unsigned tested, count;
+    bool operator==(const Step& other) const {
+        return value == other.value && tested == other.tested && count == other.count;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Step& step) {
+    return out << step.value << " (" << step.tested << " of " << step.count << ")";
+}
+
 class RecordingSink : public ProgressSink {
 public:
-    void Update(int value, const wxString& message) override {
-        steps.emplace_back(value, message);
+    void DevicesTested(int value, unsigned tested, unsigned count) override {
+        steps.push_back({value, tested, count});
     }
-    std::vector<std::pair<int, wxString>> steps;
+    std::vector<Step> steps;
 };
 
 struct Marks {
@@ -63,11 +75,7 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     EXPECT_TRUE(vmlan::WaitConnectionsClosed("refused", marks.refused));
 
     // Progress: from 20 as the devices finish, k * 80 / 3.
-    const std::vector<std::pair<int, wxString>> expected = {
-        {20, "Testing connections ... (0 of 3)"},
-        {46, "Testing connections ... (1 of 3)"},
-        {73, "Testing connections ... (2 of 3)"},
-        {100, "Testing connections ... (3 of 3)"}};
+    const std::vector<Step> expected = {{20, 0, 3}, {46, 1, 3}, {73, 2, 3}, {100, 3, 3}};
     EXPECT_EQ(sink.steps, expected);
 
     // Full device: everything filled.
@@ -180,8 +188,8 @@ TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {
     RecordingSink sink;
     TestAllDevices(0, &sink);
     ASSERT_EQ(sink.steps.size(), 2u);
-    EXPECT_EQ(sink.steps[0].first, 20);
-    EXPECT_EQ(sink.steps[1].first, 100);
+    EXPECT_EQ(sink.steps[0], (Step{20, 0, 1}));
+    EXPECT_EQ(sink.steps[1], (Step{100, 1, 1}));
     const DeviceInfo& record = *devices.Find(kFull);
     EXPECT_FALSE(record.sessionFailed);
     EXPECT_TRUE(record.ftpTestOk);

@@ -191,7 +191,7 @@ TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
     EXPECT_EQ(selectedSerial, devices.begin()->serial);
 
     struct Sink : ProgressSink {
-        void Update(int value, const wxString&) override { values.push_back(value); }
+        void DevicesTested(int value, unsigned, unsigned) override { values.push_back(value); }
         std::vector<int> values;
     } sink;
     Stopwatch test;

@@ -43,17 +43,21 @@ private:
 
 class RecordingSink : public ProgressSink {
 public:
-    void Update(int value, const wxString& message) override {
-        steps.emplace_back(value, message);
+    struct Step {
+        int value;
+        unsigned tested, count;
+    };
+    void DevicesTested(int value, unsigned tested, unsigned count) override {
+        steps.push_back({value, tested, count});
     }
-    std::vector<std::pair<int, wxString>> steps;
+    std::vector<Step> steps;
 };
 
 // Asks to cancel once `afterSeconds` have passed and remembers when it first did.
 class CancellingSink : public ProgressSink {
 public:
     explicit CancellingSink(double afterSeconds) : after_(afterSeconds) {}
-    void Update(int, const wxString&) override {}
+    void DevicesTested(int, unsigned, unsigned) override {}
     bool CancelRequested() override {
         if (watch_.Seconds() < after_) return false;
         if (cancelledAt_ < 0) {
@@ -289,8 +293,9 @@ TEST_F(RefreshTest, SideBySideEachDeviceSeesItsOwnTestAndTheRegistryIsTheSequent
     // Progress by devices finished.
     ASSERT_EQ(sink.steps.size(), 6u);
     for (unsigned k = 0; k <= 5; ++k) {
-        EXPECT_EQ(sink.steps[k].first, static_cast<int>(20 + k * 80 / 5));
-        EXPECT_EQ(sink.steps[k].second, wxString::Format("Testing connections ... (%u of 5)", k));
+        EXPECT_EQ(sink.steps[k].value, static_cast<int>(20 + k * 80 / 5));
+        EXPECT_EQ(sink.steps[k].tested, k);
+        EXPECT_EQ(sink.steps[k].count, 5u);
     }
 
     for (const char* name : kNames) {

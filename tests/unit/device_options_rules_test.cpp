@@ -16,24 +16,26 @@ const char* LampName(LampState state) {
 
 }  // namespace
 
-TEST(DeviceOptionsRules, StatisticsTextIsEmptyExactlyWhenTheLampIsGreen) {
+TEST(DeviceOptionsRules, StatisticsAreBlankExactlyWhenTheLampIsGreen) {
+    using S = StatisticsState;
     const struct {
         const char* name;
         std::int32_t rx, tx, err;
         bool reachable;
-        const char* text;
+        StatisticsState state;
+        std::uint32_t errors, percent;
         LampState lamp;
     } cases[] = {
-        {"19 of 1000: below 2 %", 1000, 0, 19, true, "", LampState::Good},
-        {"20 of 1000: 2 %", 1000, 0, 20, true, "20 errors (~2%)", LampState::Bad},
-        {"both directions count", 600, 400, 50, true, "50 errors (~5%)", LampState::Bad},
-        {"no errors", 12, 7, 0, true, "", LampState::Good},
-        {"nothing moved", 0, 0, 0, true, "no bytes transmitted", LampState::NoInformation},
-        {"nothing moved, unreachable", 0, 0, 3, false, "no bytes transmitted",
+        {"19 of 1000: below 2 %", 1000, 0, 19, true, S::Blank, 0, 0, LampState::Good},
+        {"20 of 1000: 2 %", 1000, 0, 20, true, S::Errors, 20, 2, LampState::Bad},
+        {"both directions count", 600, 400, 50, true, S::Errors, 50, 5, LampState::Bad},
+        {"no errors", 12, 7, 0, true, S::Blank, 0, 0, LampState::Good},
+        {"nothing moved", 0, 0, 0, true, S::NothingMoved, 0, 0, LampState::NoInformation},
+        {"nothing moved, unreachable", 0, 0, 3, false, S::NothingMoved, 0, 0,
          LampState::NoInformation},
-        {"never read", -1, -1, -1, false, "", LampState::NoInformation},
-        {"error count unknown", 500, 500, -1, true, "", LampState::NoInformation},
-        {"FTP port silent", 1000, 0, 100, false, "", LampState::NoInformation},
+        {"never read", -1, -1, -1, false, S::Blank, 0, 0, LampState::NoInformation},
+        {"error count unknown", 500, 500, -1, true, S::Blank, 0, 0, LampState::NoInformation},
+        {"FTP port silent", 1000, 0, 100, false, S::Blank, 0, 0, LampState::NoInformation},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,7 +44,10 @@ TEST(DeviceOptionsRules, StatisticsTextIsEmptyExactlyWhenTheLampIsGreen) {
         device.txCount = c.tx;
         device.errorCount = c.err;
         device.ftpReachable = c.reachable;
-        EXPECT_EQ(StatisticsText(device), c.text);
+        const StatisticsView shown = ShownStatistics(device);
+        EXPECT_EQ(shown.state, c.state);
+        EXPECT_EQ(shown.errors, c.errors);
+        EXPECT_EQ(shown.percent, c.percent);
         EXPECT_STREQ(LampName(StatisticsLamp(device)), LampName(c.lamp));
     }
 }
@@ -111,22 +116,24 @@ TEST(DeviceOptionsRules, BaudRateOutsideTheOfferedOnesShowsTheFastest) {
 
 TEST(DeviceOptionsRules, BootFileWarnsWhenBootingIsOnAndNoSingleFileWasFound) {
     using R = BootFileResult;
+    using S = BootFileState;
     const struct {
         bool sync;
         const char* bootFile;
         BootFileResult found;
         const char* entry;
-        const char* text;
+        BootFileState state;
+        const char* shownEntry;
         bool warn;
     } cases[] = {
-        {true, "", R::NotSearched, "", "empty path!", true},
-        {true, "D:\\X.NC", R::NoneFound, "", "none found", true},
-        {true, "D:\\X.NC", R::MultipleFound, "", "multiple files found!", true},
-        {true, "D:\\X.NC", R::NotSearched, "", "", true},
-        {true, "D:\\X.NC", R::Found, "X.NC 120 01.02.2024", "X.NC 120 01.02.2024", false},
-        {true, "D:\\X.NC", R::ConnectionFailed, "", "connection failed", false},
-        {false, "", R::NotSearched, "", "", false},
-        {false, "D:\\X.NC", R::NoneFound, "", "none found", false},
+        {true, "", R::NotSearched, "", S::EmptyPath, "", true},
+        {true, "D:\\X.NC", R::NoneFound, "", S::NoneFound, "", true},
+        {true, "D:\\X.NC", R::MultipleFound, "", S::MultipleFound, "", true},
+        {true, "D:\\X.NC", R::NotSearched, "", S::Blank, "", true},
+        {true, "D:\\X.NC", R::Found, "X.NC 120 01.02.2024", S::Found, "X.NC 120 01.02.2024", false},
+        {true, "D:\\X.NC", R::ConnectionFailed, "", S::ConnectionFailed, "", false},
+        {false, "", R::NotSearched, "", S::Blank, "", false},
+        {false, "D:\\X.NC", R::NoneFound, "", S::NoneFound, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sync << " " << c.bootFile << " " << c.found);
@@ -136,7 +143,8 @@ TEST(DeviceOptionsRules, BootFileWarnsWhenBootingIsOnAndNoSingleFileWasFound) {
         device.bootFileSearch.result = c.found;
         device.bootFileSearch.entry = c.entry;
         const BootFileView view = ShownBootFile(device);
-        EXPECT_EQ(view.text, c.text);
+        EXPECT_EQ(view.state, c.state);
+        EXPECT_EQ(view.entry, c.shownEntry);
         EXPECT_EQ(view.warn, c.warn);
     }
 }

@@ -80,6 +80,17 @@ TEST(ServiceReport, CsvHasTheTestResultsAndNeverThePassword) {
     EXPECT_EQ(BuildReportHtml({TestedDevice()}, MakeReportHeader()).find("s3cret"), std::string::npos);
 }
 
+TEST(ServiceReport, BootFileFoundSaysWhatTheDeviceOptionsPageSays) {
+    DeviceInfo d = TestedDevice();
+    d.iniSync = true;
+    const std::string json = BuildReportJson({d}, MakeReportHeader());
+    EXPECT_NE(json.find("\"boot_file_found\": \"empty path!\""), std::string::npos) << json;
+    d.iniBootFile = "D:\\X.NC";
+    d.bootFileSearch.result = BootFileResult::MultipleFound;
+    const std::string csv = BuildReportCsv({d}, true, true);
+    EXPECT_NE(csv.find("\"D:\\X.NC\",\"yes\",\"multiple files found!\""), std::string::npos) << csv;
+}
+
 TEST(ServiceReport, WithoutTheTestNothingIsClaimed) {
     const std::string json = BuildReportJson({TestedDevice()}, MakeReportHeader(), false);
     EXPECT_NE(json.find("\"tested\": false"), std::string::npos);
