@@ -6,7 +6,7 @@
 #include "config/chip_ini.h"
 #include "config/chip_ini_backup.h"
 #include "config/device_options_rules.h"
-#include "config/device_options_ui.h"
+#include "config/device_options_words.h"
 #include "config/network_config.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"

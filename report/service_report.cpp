@@ -3,6 +3,7 @@
 
 #include "app/version.h"
 #include "config/device_options_rules.h"
+#include "config/device_options_words.h"
 #include "core/device_status.h"
 #include "device/device_search.h"
 
@@ -103,21 +104,6 @@ const char* LampColour(LampState lamp) {
     return "#c8c8c8";
 }
 
-// The boot file field as the Device Options page shows it.
-wxString BootFileFound(const DeviceInfo& device,
-                       const std::function<wxString(const char*)>& word) {
-    const BootFileView view = ShownBootFile(device);
-    switch (view.state) {
-    case BootFileState::Blank: return wxString();
-    case BootFileState::Found: return view.entry;
-    case BootFileState::NoneFound: return word(wxTRANSLATE("none found"));
-    case BootFileState::MultipleFound: return word(wxTRANSLATE("multiple files found!"));
-    case BootFileState::ConnectionFailed: return word(wxTRANSLATE("connection failed"));
-    case BootFileState::EmptyPath: return word(wxTRANSLATE("empty path!"));
-    }
-    return wxString();
-}
-
 wxString Count(std::int32_t value) {
     return value < 0 ? wxString() : wxString::Format("%ld", static_cast<long>(value));
 }
@@ -186,7 +172,7 @@ const std::vector<Field>& Fields() {
         {wxTRANSLATE("Boot from file"), Source::Test,
          [](const DeviceInfo& d, const Word& w) { return YesNo(d.iniSync, w); }},
         {wxTRANSLATE("Boot file found"), Source::Test,
-         [](const DeviceInfo& d, const Word& w) { return BootFileFound(d, w); }},
+         [](const DeviceInfo& d, const Word& w) { return BootFileText(ShownBootFile(d), w); }},
         {wxTRANSLATE("Device name (CHIP.INI)"), Source::Test,
          [](const DeviceInfo& d, const Word&) { return d.iniDeviceName; }},
         {wxTRANSLATE("Baud rate"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniBaudrate; }},
@@ -235,9 +221,7 @@ wxString FieldText(const Field& field, const DeviceInfo& device, const Word& wor
 }
 
 const Word kEnglish = [](const char* text) { return wxString(text); };
-const Word kTranslated = [](const char* text) { return wxGetTranslation(text); };
-
-wxString Translated(const char* text) { return wxGetTranslation(text); }
+const Word kTranslated = Translated;
 
 std::string HtmlCell(const wxString& text) { return "<td>" + EscapeHtml(text) + "</td>"; }
 

@@ -13,7 +13,7 @@
 // Every check of CHIP.INI reads the file from the simulator's disk.
 #include "app/my_frame.h"
 #include "config/chip_ini_backup.h"
-#include "config/device_options_ui.h"
+#include "config/device_options_words.h"
 #include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
