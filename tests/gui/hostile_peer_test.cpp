@@ -19,6 +19,7 @@
 
 #include <wx/frame.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -89,7 +90,8 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-class HostilePeerTest : public ::testing::Test {
+// One test a fault mode; each also runs alone (ctest runs them in groups).
+class HostilePeerTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
@@ -107,6 +109,11 @@ protected:
         Deadlines().transferStallSeconds = 3;
         Deadlines().wholeTransferSeconds = 6;
         Deadlines().sessionSeconds = 3;
+        // Warm up once with a healthy device: the first listing, search and
+        // log-in bring in lazily made library state that is not growth.
+        WriteBytes(Local("mine.bin"), "my own file");
+        warmedUp_ = Run(Op::Listing, {}) && Run(Op::Refresh, {}) && Run(Op::ChipIni, {}) &&
+                    Run(Op::SessionListing, {});
     }
 
     static void TearDownTestSuite() {
@@ -133,11 +140,13 @@ protected:
     static wxFrame* frame_;
     static FTPTreeCtrl* tree_;
     static std::string folder_;
+    static bool warmedUp_;
 };
 
 wxFrame* HostilePeerTest::frame_ = nullptr;
 FTPTreeCtrl* HostilePeerTest::tree_ = nullptr;
 std::string HostilePeerTest::folder_;
+bool HostilePeerTest::warmedUp_ = false;
 
 // Answers the message boxes in order and fails on any other; a box shown
 // by no expectation at all fails through NoDialogExpected.
@@ -278,53 +287,61 @@ const std::vector<Fault>& Faults() {
 
 }  // namespace
 
-TEST_F(HostilePeerTest, EveryFaultModeAgainstTheOperationsItThreatens) {
+TEST_P(HostilePeerTest, AgainstTheOperationsItThreatens) {
+    ASSERT_TRUE(warmedUp_) << "the healthy device did not answer every operation";
+    const Fault& fault = Faults()[GetParam()];
     WriteBytes(Local("mine.bin"), "my own file");
-    // Warm up once with a healthy device: the first listing, search and log-in
-    // bring in lazily made library state that is not growth.
-    ASSERT_TRUE(Run(Op::Listing, {}));
-    ASSERT_TRUE(Run(Op::Refresh, {}));
-    ASSERT_TRUE(Run(Op::ChipIni, {}));
-    ASSERT_TRUE(Run(Op::SessionListing, {}));
-    WriteBytes(Local("mine.bin"), "my own file");
-
-    for (const Fault& fault : Faults()) {
-        for (const Case& c : fault.cases) {
-            SCOPED_TRACE(std::string(fault.name) + " / " + OpName(c.op));
-            const auto before = Snapshot();
-            const double memoryBefore = ResidentMiB();
-            const std::size_t mark = vmlan::LogSize(kDevice);
-            bool succeeded = false;
-            double seconds = 0;
-            {
-                vmlan::ScopedDeviceConfig faulty(kDevice, fault.keys);
-                ASSERT_TRUE(faulty.ok());
-                Stopwatch watch;
-                succeeded = Run(c.op, c.messages);
-                seconds = watch.Seconds();
-            }
-            const double growth = ResidentMiB() - memoryBefore;
-            std::printf("%-55s %-14s %s after %5.1f s, memory %+6.1f MiB\n", fault.name,
-                        OpName(c.op), succeeded ? "done" : "failed", seconds, growth);
-            EXPECT_EQ(succeeded, c.succeeds);
-            EXPECT_LT(seconds, c.seconds);
-            EXPECT_LT(growth, kMaxGrowthMiB);
-            // Nothing lost: the device's files and the user's own file.
-            auto after = Snapshot();
-            if (c.succeeds && c.op == Op::SaveAs) {
-                EXPECT_EQ(after["local mine.bin"], Pattern(200000));
-                after["local mine.bin"] = before.at("local mine.bin");
-                WriteBytes(Local("mine.bin"), "my own file");
-            }
-            EXPECT_TRUE(after == before) << "a file changed";
-            // What a broken upload left is the next drop's business.
-            std::remove(DeviceFile(kDevice, "d:/NEW.TXT").c_str());
-            if (fault.keys.front().first == "ftp_intruder_ip") {
-                // Turned away at once: it never got an upload's bytes.
-                EXPECT_NE(vmlan::WaitLog(kDevice, "ftp_intruder_done", "", mark, 5), "");
-                for (const std::string& line : vmlan::LogEvents(kDevice, "ftp_intruder_done", mark))
-                    EXPECT_EQ(vmlan::JsonLiteral(line, "received"), "0") << "the intruder got data";
-            }
+    for (const Case& c : fault.cases) {
+        SCOPED_TRACE(std::string(fault.name) + " / " + OpName(c.op));
+        const auto before = Snapshot();
+        const double memoryBefore = ResidentMiB();
+        const std::size_t mark = vmlan::LogSize(kDevice);
+        bool succeeded = false;
+        double seconds = 0;
+        {
+            vmlan::ScopedDeviceConfig faulty(kDevice, fault.keys);
+            ASSERT_TRUE(faulty.ok());
+            Stopwatch watch;
+            succeeded = Run(c.op, c.messages);
+            seconds = watch.Seconds();
+        }
+        const double growth = ResidentMiB() - memoryBefore;
+        std::printf("%-55s %-14s %s after %5.1f s, memory %+6.1f MiB\n", fault.name,
+                    OpName(c.op), succeeded ? "done" : "failed", seconds, growth);
+        EXPECT_EQ(succeeded, c.succeeds);
+        EXPECT_LT(seconds, c.seconds);
+        EXPECT_LT(growth, kMaxGrowthMiB);
+        // Nothing lost: the device's files and the user's own file.
+        auto after = Snapshot();
+        if (c.succeeds && c.op == Op::SaveAs) {
+            EXPECT_EQ(after["local mine.bin"], Pattern(200000));
+            after["local mine.bin"] = before.at("local mine.bin");
+            WriteBytes(Local("mine.bin"), "my own file");
+        }
+        EXPECT_TRUE(after == before) << "a file changed";
+        // What a broken upload left is the next drop's business.
+        std::remove(DeviceFile(kDevice, "d:/NEW.TXT").c_str());
+        if (fault.keys.front().first == "ftp_intruder_ip") {
+            // Turned away at once: it never got an upload's bytes.
+            EXPECT_NE(vmlan::WaitLog(kDevice, "ftp_intruder_done", "", mark, 5), "");
+            for (const std::string& line : vmlan::LogEvents(kDevice, "ftp_intruder_done", mark))
+                EXPECT_EQ(vmlan::JsonLiteral(line, "received"), "0") << "the intruder got data";
         }
     }
 }
+
+namespace {
+
+// The fault's name as a test name: "endless LIST" -> endless_LIST.
+std::string FaultName(const ::testing::TestParamInfo<std::size_t>& info) {
+    std::string name = Faults()[info.param].name;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Faults, HostilePeerTest,
+                         ::testing::Range<std::size_t>(0, Faults().size()), FaultName);
