@@ -21,7 +21,9 @@ for t in "${targets[@]}"; do
   if [[ -n "$runs" ]]; then
     # The CHIP.INI target runs the whole load-edit-save cycle: far slower per input.
     n=$runs; [[ $t == chip_ini ]] && n=$((runs / 100))
-    work=$(mktemp -d)
+    # A fresh corpus each time, so the same commit fuzzes the same inputs.
+    work="$build/fuzz-runs/$t"
+    rm -rf "$work"
     limits=(-runs="$n" -seed=1)
     echo "== fuzz_$t for $n runs"
   else

@@ -76,7 +76,8 @@ TEST_F(CloseDuringWorkTest, TheWindowClosesAfterTheStalledOperationGaveUp) {
     // close arrives through it: give the test one, as the program has.
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    const std::string local = LocalFolder() + "/mine.bin";
+    const TemporaryFolder folder;
+    const std::string local = folder.path() + "/mine.bin";
     WriteBytes(local, "my own file");
     const Row rows[] = {
         {"stalled listing, close box", {{"ftp_silent", "[\"LIST\"]"}}, CloseBy::CloseBox,

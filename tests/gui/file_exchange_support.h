@@ -205,6 +205,19 @@ inline void RemoveFolder(const std::string& folder) {
     EXPECT_FALSE(error) << folder << ": " << error.message();
 }
 
+// A LocalFolder for one scope: removed however the scope ends.
+class TemporaryFolder {
+public:
+    TemporaryFolder() : path_(LocalFolder()) {}
+    ~TemporaryFolder() { RemoveFolder(path_); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The drives of a simulated device as the scenario laid them out: taken once,
 // put back before each test, so that no test depends on files another test
 // stored, replaced or deleted on the device.

@@ -120,6 +120,7 @@ protected:
         Deadlines() = OperationDeadlines();
         frame_->Destroy();
         PumpEvents();
+        RemoveFolder(folder_);
     }
 
     static std::string Local(const std::string& name) { return folder_ + "/" + name; }
