@@ -1,14 +1,25 @@
-// The Device Options page against five simulated devices (device_options.json):
+// The Device Options page against seven simulated devices (device_options.json):
 //   opta  CHIP.INI with baud rate 4800 and no boot file, 1000/0/19 statistics,
 //         command 5 refused (-1)
 //   optb  no CHIP.INI, 1000/0/20 statistics, command 5 answered 0, DHCP on
 //   optc  shell log-in refused, CHIP.INI names it "Workshop3", uploads break
-//   optd  a healthy device with a boot file on its SD card; rebooted three times
+//   optd  a healthy device with a boot file on its SD card; rebooted by the
+//         Reboot button, and stays where it is
+//   optf  saved with a new name and address: it moves to 198.18.0.20
+//   optg  confirms new settings but comes back with its old ones
 //   opte  does not answer the search but holds 198.18.0.14 (an address in use)
-// One main window and one LAN for all tests; they run in order and share the
-// first refresh. The reboots cost 15 s each and are kept to three: the Reboot
-// button, Save and reboot, and a device that does not come back where it was
-// sent.
+// One main window per process; its tests share the first refresh and run in
+// any order (gtest's shuffle too): each test sets up the device state it
+// needs, a test that moves a device or leaves its CHIP.INI changed has a
+// device of its own (optf, optg), and a test that changes optd puts it back.
+//
+// The waits the page does not let us shorten, each paid once: the 15 s
+// reboot wait (three tests: the Reboot button, Save and reboot, a device that
+// does not come back where it was sent) and the 10 s wait for command 5's
+// answer. The 20 s session time-out is waited out by the protocol tests
+// (SessionTimeout.SilentShellEndsWithinTheBoundedTimeout); here a shell that
+// breaks the connection gives the page the same failed command at once.
+// tests/CMakeLists.txt runs the long tests as ctest entries of their own.
 //
 // Every check of CHIP.INI reads the file from the simulator's disk.
 #include "app/my_frame.h"
@@ -22,6 +33,7 @@
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 
+#include <wx/filefn.h>
 #include <wx/notebook.h>
 #include <wx/time.h>
 
@@ -101,6 +113,15 @@ std::string ScenarioChipIni(const std::string& device) {
     return vmlan::JsonString("{\"v\": " + literal + "}", "v");
 }
 
+// The copies of a device's CHIP.INI on this computer are removed, so that a
+// test sees only the copies its own steps kept.
+void RemoveBackups(std::int32_t serial) {
+    for (const ChipIniBackup& backup : ListChipIniBackups(serial)) {
+        ASSERT_TRUE(wxRemoveFile(backup.path)) << backup.path;
+    }
+    ASSERT_TRUE(ListChipIniBackups(serial).empty());
+}
+
 // The newest copy of a device's CHIP.INI kept on this computer.
 std::string NewestBackup(std::int32_t serial, std::size_t* count = nullptr) {
     const std::vector<ChipIniBackup> backups = ListChipIniBackups(serial);
@@ -127,6 +148,35 @@ std::vector<std::string> RebootLines(const std::string& device, std::size_t from
         if (vmlan::JsonString(record, "line") == "reboot") records.push_back(record);
     }
     return records;
+}
+
+// The devices that answer the search (opte does not).
+const char* const kAnswering[] = {"opta", "optb", "optc", "optd", "optf", "optg"};
+
+std::vector<std::size_t> LogMarks() {
+    std::vector<std::size_t> marks;
+    for (const char* name : kAnswering) marks.push_back(vmlan::LogSize(name));
+    return marks;
+}
+
+// Nothing reached any device since the marks: no connection and no command 5
+// (with anyDatagram, no datagram at all). The page's handlers work on the
+// user-interface thread and wait for the device's answer to each step before
+// the click returns, so what they sent is in the logs by now; waiting for the
+// connections to close brings in the rest of a conversation that was begun.
+void ExpectNothingSent(const std::vector<std::size_t>& marks, bool anyDatagram = false) {
+    std::size_t i = 0;
+    for (const char* name : kAnswering) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(vmlan::WaitConnectionsClosed(name, marks[i]));
+        EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty());
+        if (anyDatagram) {
+            EXPECT_TRUE(vmlan::LogEvents(name, "udp_recv", marks[i]).empty());
+        } else {
+            EXPECT_TRUE(CommandFiveDatagrams(name, marks[i]).empty());
+        }
+        ++i;
+    }
 }
 
 class DeviceOptionsTest : public MainWindowTest {
@@ -333,7 +383,7 @@ TEST_F(DeviceOptionsTest, WithoutChipIniOnlyTheNetworkSettingsAreSent) {
     EXPECT_EQ(p->GetStatisticsLampShown(), &p->GetLampBad());
 
     // The device answers 0: the change failed, and the page searches again.
-    std::size_t mark = vmlan::LogSize("optb");
+    const std::size_t mark = vmlan::LogSize("optb");
     ProgressLog progress;
     const wxString question =
         SaveQuestion("optb", "CHIP.INI was not read: only the network settings are sent.");
@@ -348,22 +398,33 @@ TEST_F(DeviceOptionsTest, WithoutChipIniOnlyTheNetworkSettingsAreSent) {
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), (std::pair<int, wxString>(40, "Changing configuration of\noptb")));
     EXPECT_TRUE(Done(progress)) << "a refresh follows the message";
+}
 
-    // No answer at all: the wait ends after about ten seconds.
+// The one test that waits out the ten seconds for command 5's answer: only a
+// device that stays silent brings up this message. The bound itself is the
+// protocol test's (NetworkConfigInLan.RequestOnTheWireAndOutcomes); here the
+// page waits once and then refreshes.
+TEST_F(DeviceOptionsTest, WithoutAnAnswerToCommandFiveTheWaitEndsWithAMessage) {
     vmlan::ScopedDeviceConfig silent("optb", {{"cmd5_outcome", "null"}});
     ASSERT_TRUE(silent.ok());
     Choose("optb");
-    mark = vmlan::LogSize("optb");
+    NBpageDeviceOptions* p = Page();
+    const std::size_t mark = vmlan::LogSize("optb");
     wxLongLong shownAt = 0;
+    ProgressLog progress;
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
-                  ExpectMessage(question, wxID_YES),
+                  ExpectMessage(SaveQuestion("optb", "CHIP.INI was not read: only the network "
+                                                     "settings are sent."),
+                                wxID_YES),
                   TimedMessage("Timout receiving answer!", &shownAt));
-    const std::vector<std::string> sent = vmlan::LogEvents("optb", "udp_recv", mark);
-    ASSERT_FALSE(sent.empty());
-    const double waited = shownAt.ToDouble() / 1000.0 - Seconds(sent.front());
+    const std::vector<std::string> sent = CommandFiveDatagrams("optb", mark);
+    ASSERT_EQ(sent.size(), 1u) << "sent once, not again after the wait";
+    const std::vector<std::string> received = vmlan::LogEvents("optb", "udp_recv", mark);
+    ASSERT_FALSE(received.empty());
+    const double waited = shownAt.ToDouble() / 1000.0 - Seconds(received.front());
     EXPECT_GT(waited, 9.0);
     EXPECT_LT(waited, 20.0);
-    EXPECT_TRUE(Done(progress));
+    EXPECT_TRUE(Done(progress)) << "a refresh follows the message";
 }
 
 TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
@@ -382,6 +443,7 @@ TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
     ASSERT_TRUE(twice.ok());
     const std::string original = ScenarioChipIni("optc");
     ASSERT_EQ(StoredChipIni("optc"), original);
+    RemoveBackups(0x12);
     p->GetDeviceNameField()->ChangeValue("WORKSHOP4");
     const std::size_t mark = vmlan::LogSize("optc");
     ProgressLog progress;
@@ -395,7 +457,9 @@ TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
     // the original.
     EXPECT_EQ(Uploads("optc", mark).size(), 3u);
     EXPECT_EQ(StoredChipIni("optc"), original);
-    EXPECT_EQ(NewestBackup(0x12), original) << "kept before the first byte was written";
+    std::size_t backups = 0;
+    EXPECT_EQ(NewestBackup(0x12, &backups), original) << "kept before the first byte was written";
+    EXPECT_EQ(backups, 1u);
     EXPECT_TRUE(CommandFiveDatagrams("optc", mark).empty());
     EXPECT_TRUE(RebootLines("optc", mark).empty());
     EXPECT_FALSE(Done(progress)) << "no refresh after a failed save";
@@ -440,7 +504,7 @@ TEST_F(DeviceOptionsTest, NetworkValuesTheDeviceWouldMisreadStopBeforeAnythingIs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Choose("opta");
-        const std::size_t mark = vmlan::LogSize("opta");
+        const std::vector<std::size_t> marks = LogMarks();
         c.field->ChangeValue(c.value);
         ProgressLog progress;
         wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
@@ -448,9 +512,8 @@ TEST_F(DeviceOptionsTest, NetworkValuesTheDeviceWouldMisreadStopBeforeAnythingIs
                                     "Blanks are not allowed inside a value.",
                                     wxID_OK, "Varimesh - error"));
         EXPECT_TRUE(progress.empty());
-        PumpFor(200);
-        EXPECT_TRUE(Uploads("opta", mark).empty()) << "CHIP.INI must not get the value";
-        EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
+        // CHIP.INI must not get the value: not even a connection.
+        ExpectNothingSent(marks);
     }
     Choose("opta");
     EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.10");
@@ -491,22 +554,14 @@ TEST_F(DeviceOptionsTest, AddressesThatCannotWorkAreRefusedWithTheFieldNamedAndN
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Choose("opta");
-        std::vector<std::size_t> marks;
-        for (const char* name : {"opta", "optb", "optc", "optd"})
-            marks.push_back(vmlan::LogSize(name));
+        const std::vector<std::size_t> marks = LogMarks();
         c.field->ChangeValue(c.value);
         ProgressLog progress;
         wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
                       ExpectMessage(c.message, wxID_OK, "Varimesh - error"));
         EXPECT_TRUE(progress.empty());
         EXPECT_TRUE(c.field->HasFocus()) << "the field to correct has the focus";
-        PumpFor(200);
-        std::size_t i = 0;
-        for (const char* name : {"opta", "optb", "optc", "optd"}) {
-            EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty()) << name;
-            EXPECT_TRUE(CommandFiveDatagrams(name, marks[i]).empty()) << name;
-            ++i;
-        }
+        ExpectNothingSent(marks);
     }
     Choose("opta");
 }
@@ -535,15 +590,13 @@ TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        const std::size_t mark = vmlan::LogSize("opta");
+        const std::vector<std::size_t> marks = LogMarks();
         p->GetBootPathField()->ChangeValue(c.path);
         ProgressLog progress;
         wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
                       ExpectMessage(c.message, wxID_OK, "Varimesh - error"));
         EXPECT_TRUE(progress.empty());
-        PumpFor(200);
-        EXPECT_TRUE(Uploads("opta", mark).empty());
-        EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
+        ExpectNothingSent(marks);
     }
 
     // 31 characters with blanks around pass. The address is taken: nothing
@@ -563,21 +616,14 @@ TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
     };
     for (const auto& t : taken) {
         SCOPED_TRACE(t.name);
-        std::vector<std::size_t> marks;
-        for (const char* name : {"opta", "optb", "optc", "optd"})
-            marks.push_back(vmlan::LogSize(name));
+        const std::vector<std::size_t> marks = LogMarks();
         p->GetBootPathField()->ChangeValue("  " + path31 + " ");
         p->GetIpField()->ChangeValue(t.address);
         ProgressLog progress;
         wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
                       ExpectMessage(t.question, wxID_NO));
         EXPECT_TRUE(progress.empty());
-        std::size_t i = 0;
-        for (const char* name : {"opta", "optb", "optc", "optd"}) {
-            EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty()) << name;
-            EXPECT_TRUE(CommandFiveDatagrams(name, marks[i]).empty()) << name;
-            ++i;
-        }
+        ExpectNothingSent(marks);
         EXPECT_EQ(StoredChipIni("opta"), original);
     }
 
@@ -585,8 +631,7 @@ TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
     // the original goes back, so nothing stays half applied.
     p->GetIpField()->ChangeValue(taken[0].address);
     const std::size_t mark = vmlan::LogSize("opta");
-    std::size_t backupsBefore = 0;
-    NewestBackup(0x10, &backupsBefore);
+    RemoveBackups(0x10);
     ProgressLog progress;
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
                   ExpectMessage(taken[0].question, wxID_YES),
@@ -601,9 +646,9 @@ TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
     const std::vector<std::string> uploads = Uploads("opta", mark);
     EXPECT_EQ(uploads.size(), 2u) << "the new file, then the original";
     EXPECT_EQ(StoredChipIni("opta"), original);
-    std::size_t backupsAfter = 0;
-    EXPECT_EQ(NewestBackup(0x10, &backupsAfter), original);
-    EXPECT_EQ(backupsAfter, backupsBefore + 1) << "a copy on every save";
+    std::size_t backups = 0;
+    EXPECT_EQ(NewestBackup(0x10, &backups), original);
+    EXPECT_EQ(backups, 1u) << "a copy on every save";
     EXPECT_EQ(CommandFiveDatagrams("opta", mark),
               (std::vector<std::string>{
                   std::string("keyA 5 0 198.18.0.13 255.255.255.0 198.18.0.254") + '\0'}));
@@ -648,25 +693,25 @@ TEST_F(DeviceOptionsTest, RebootButtonRebootsAtOnceAndRefreshesFifteenSecondsLat
 }
 
 TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere) {
-    Choose("optd");
+    // optf is this test's alone: it leaves the device at its new address.
+    ASSERT_EQ(vmlan::DeviceIp("optf"), "198.18.0.15") << "optf was moved before this test";
+    Choose("optf");
     NBpageDeviceOptions* p = Page();
-    const std::string literal = vmlan::GetDeviceKey("optd", "chip_ini");
-    const std::string original = vmlan::JsonString("{\"v\": " + literal + "}", "v");
+    const std::string original = ScenarioChipIni("optf");
     ASSERT_FALSE(original.empty());
-    ASSERT_EQ(StoredChipIni("optd"), original);
+    ASSERT_EQ(StoredChipIni("optf"), original);
+    RemoveBackups(0x15);
 
     p->GetDeviceNameField()->ChangeValue("NEWNAME");
     p->GetIpField()->ChangeValue(" 198.18.0.20 ");
-    const std::size_t mark = vmlan::LogSize("optd");
-    std::size_t backupsBefore = 0;
-    NewestBackup(0x13, &backupsBefore);
+    const std::size_t mark = vmlan::LogSize("optf");
     ProgressLog progress;
     // The new address is free: no question about it, and after the reboot
     // the device is where it was sent, so no message follows.
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
-                  ExpectMessage(SaveQuestion("optd", "These lines of CHIP.INI change:\n"
-                                                     "NAME=optd  ->  NAME=NEWNAME\n"
-                                                     "ADDRESS=198.18.0.13  ->  ADDRESS=198.18.0.20"),
+                  ExpectMessage(SaveQuestion("optf", "These lines of CHIP.INI change:\n"
+                                                     "NAME=optf  ->  NAME=NEWNAME\n"
+                                                     "ADDRESS=198.18.0.15  ->  ADDRESS=198.18.0.20"),
                                 wxID_YES));
 
     // CHIP.INI: the two edited keys changed, every other line as it was.
@@ -676,31 +721,31 @@ TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere)
         ASSERT_NE(at, std::string::npos) << from;
         expected.replace(at, from.size(), to);
     };
-    replace("NAME=optd\r\n", "NAME=NEWNAME\r\n");
-    replace("ADDRESS=198.18.0.13\r\n", "ADDRESS=198.18.0.20\r\n");
-    EXPECT_EQ(StoredChipIni("optd"), expected);
-    EXPECT_EQ(Uploads("optd", mark).size(), 1u);
-    std::size_t backupsAfter = 0;
-    EXPECT_EQ(NewestBackup(0x13, &backupsAfter), original);
-    EXPECT_EQ(backupsAfter, backupsBefore + 1);
+    replace("NAME=optf\r\n", "NAME=NEWNAME\r\n");
+    replace("ADDRESS=198.18.0.15\r\n", "ADDRESS=198.18.0.20\r\n");
+    EXPECT_EQ(StoredChipIni("optf"), expected);
+    EXPECT_EQ(Uploads("optf", mark).size(), 1u);
+    std::size_t backups = 0;
+    EXPECT_EQ(NewestBackup(0x15, &backups), original);
+    EXPECT_EQ(backups, 1u);
 
-    const std::vector<std::string> sent = vmlan::LogEvents("optd", "udp_recv", mark);
+    const std::vector<std::string> sent = vmlan::LogEvents("optf", "udp_recv", mark);
     std::string commandFive;
     for (const std::string& record : sent) {
         if (vmlan::JsonString(record, "kind") == "cmd5") commandFive = record;
     }
     ASSERT_FALSE(commandFive.empty());
     EXPECT_EQ(vmlan::JsonString(commandFive, "text"),
-              std::string("keyD 5 0 198.18.0.20 255.255.255.0 198.18.0.254") + '\0');
+              std::string("keyF 5 0 198.18.0.20 255.255.255.0 198.18.0.254") + '\0');
 
     // "reboot" went to the new address, after the 3 s a device without DHCP gets.
-    const std::vector<std::string> reboots = RebootLines("optd", mark);
+    const std::vector<std::string> reboots = RebootLines("optf", mark);
     ASSERT_EQ(reboots.size(), 1u);
     const double pause = Seconds(reboots[0]) - Seconds(commandFive);
     EXPECT_GT(pause, 3.0);
     EXPECT_LT(pause, 5.5);
     std::string rebootConnection;
-    for (const std::string& record : vmlan::LogEvents("optd", "tcp_accept", mark)) {
+    for (const std::string& record : vmlan::LogEvents("optf", "tcp_accept", mark)) {
         if (Seconds(record) <= Seconds(reboots[0])) rebootConnection = record;
     }
     EXPECT_EQ(vmlan::JsonString(rebootConnection, "local"), "198.18.0.20:23");
@@ -708,38 +753,42 @@ TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere)
     // Found again at the new address.
     EXPECT_TRUE(Done(progress));
     EXPECT_EQ(progress.back(), (std::pair<int, wxString>(150, "Done")));
-    const DeviceInfo* device = devices.Find(0x13);
+    const DeviceInfo* device = devices.Find(0x15);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->ipAddress, "198.18.0.20");
     EXPECT_EQ(device->iniDeviceName, "NEWNAME");
-    EXPECT_EQ(p->GetDeviceSelector()->GetValue(), "optd (198.18.0.20)");
+    EXPECT_EQ(p->GetDeviceSelector()->GetValue(), "optf (198.18.0.20)");
     EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.20");
 }
 
 TEST_F(DeviceOptionsTest, AKeptCopyIsWrittenBackVerifiedAndTheRebootOffered) {
     NBpageDeviceOptions* p = Page();
     // A device never saved has no copy.
+    RemoveBackups(0x11);
     Choose("optb");
     std::size_t mark = vmlan::LogSize("optb");
     wxTEST_DIALOG(Click(p->GetRestoreButton()),
                   ExpectMessage("There is no copy of CHIP.INI of optb on this computer.\n"
                                 "A copy is kept before every save."));
+    EXPECT_TRUE(vmlan::WaitConnectionsClosed("optb", mark));
     EXPECT_TRUE(vmlan::LogEvents("optb", "tcp_accept", mark).empty());
 
-    // optd was saved with NEWNAME by the test before: its copy is the file
-    // as it was.
+    // optd holds its own file; a copy kept earlier names it KEPT.
     Choose("optd");
     const std::string original = ScenarioChipIni("optd");
-    const std::string saved = StoredChipIni("optd");
-    ASSERT_NE(saved, original);
-    std::size_t before = 0;
-    ASSERT_EQ(NewestBackup(0x13, &before), original);
+    ASSERT_EQ(StoredChipIni("optd"), original);
+    std::string kept = original;
+    const std::size_t at = kept.find("NAME=optd\r\n");
+    ASSERT_NE(at, std::string::npos);
+    kept.replace(at, 9, "NAME=KEPT");
+    RemoveBackups(0x13);
+    ASSERT_FALSE(WriteChipIniBackup(0x13, kept).empty());
     mark = vmlan::LogSize("optd");
     wxTEST_DIALOG(Click(p->GetRestoreButton()), ExpectChoice(0),
                   ExpectMessage("CHIP.INI of optd was written back and read back unchanged.\n"
                                 "Reboot the device now so that it takes these settings?",
                                 wxID_NO));
-    EXPECT_EQ(StoredChipIni("optd"), original);
+    EXPECT_EQ(StoredChipIni("optd"), kept);
     // Read back after the upload, on the same connection.
     std::vector<std::string> transfers;
     for (const std::string& record : vmlan::LogEvents("optd", "ftp_cmd", mark)) {
@@ -747,65 +796,76 @@ TEST_F(DeviceOptionsTest, AKeptCopyIsWrittenBackVerifiedAndTheRebootOffered) {
         if (cmd == "RETR" || cmd == "STOR") transfers.push_back(cmd);
     }
     EXPECT_EQ(transfers, (std::vector<std::string>{"RETR", "STOR", "RETR"}));
-    std::size_t after = 0;
-    EXPECT_EQ(NewestBackup(0x13, &after), saved) << "the file it replaced is kept too";
-    EXPECT_EQ(after, before + 1);
+    std::size_t copies = 0;
+    EXPECT_EQ(NewestBackup(0x13, &copies), original) << "the file it replaced is kept too";
+    EXPECT_EQ(copies, 2u);
     EXPECT_TRUE(RebootLines("optd", mark).empty()) << "the user said No";
-    EXPECT_EQ(p->GetDeviceNameField()->GetValue(), "optd") << "the page shows the restored file";
+    EXPECT_EQ(p->GetDeviceNameField()->GetValue(), "KEPT") << "the page shows the restored file";
+
+    // The copy the restore kept undoes it: optd holds its own file again, and
+    // the page shows it.
+    wxTEST_DIALOG(Click(p->GetRestoreButton()), ExpectChoice(0),
+                  ExpectMessage("CHIP.INI of optd was written back and read back unchanged.\n"
+                                "Reboot the device now so that it takes these settings?",
+                                wxID_NO));
+    EXPECT_EQ(StoredChipIni("optd"), original);
+    EXPECT_EQ(p->GetDeviceNameField()->GetValue(), "optd");
 }
 
 TEST_F(DeviceOptionsTest, ADeviceThatDoesNotComeBackAtItsNewAddressIsReported) {
+    // optg is this test's alone: its CHIP.INI keeps the address it was sent.
     // The device confirms the settings but comes back with the old ones.
-    vmlan::ScopedDeviceConfig lost("optd", {{"cmd5_apply", "false"}});
+    vmlan::ScopedDeviceConfig lost("optg", {{"cmd5_apply", "false"}});
     ASSERT_TRUE(lost.ok());
-    Choose("optd");
+    Choose("optg");
     NBpageDeviceOptions* p = Page();
+    ASSERT_EQ(StoredChipIni("optg"), ScenarioChipIni("optg")) << "optg was saved before this test";
     const wxString before = p->GetIpField()->GetValue();
-    ASSERT_EQ(before, "198.18.0.20");
+    ASSERT_EQ(before, "198.18.0.16");
     p->GetIpField()->ChangeValue("198.18.0.22");
-    const std::size_t mark = vmlan::LogSize("optd");
+    const std::size_t mark = vmlan::LogSize("optg");
     ProgressLog progress;
     wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
-                  ExpectMessage(SaveQuestion("optd", "These lines of CHIP.INI change:\n"
-                                                     "ADDRESS=198.18.0.13  ->  ADDRESS=198.18.0.22"),
+                  ExpectMessage(SaveQuestion("optg", "These lines of CHIP.INI change:\n"
+                                                     "ADDRESS=198.18.0.16  ->  ADDRESS=198.18.0.22"),
                                 wxID_YES),
-                  ExpectMessage("optd came back at 198.18.0.20, not at its new address "
+                  ExpectMessage("optg came back at 198.18.0.16, not at its new address "
                                 "198.18.0.22.\nThe new network settings did not take effect."));
-    EXPECT_EQ(RebootLines("optd", mark).size(), 1u);
+    EXPECT_EQ(RebootLines("optg", mark).size(), 1u);
+    EXPECT_FALSE(vmlan::LogEvents("optg", "cmd5_not_kept", mark).empty());
     EXPECT_TRUE(Done(progress));
-    const DeviceInfo* device = devices.Find(0x13);
+    const DeviceInfo* device = devices.Find(0x16);
     ASSERT_NE(device, nullptr);
-    EXPECT_EQ(device->ipAddress, "198.18.0.20");
+    EXPECT_EQ(device->ipAddress, "198.18.0.16");
 }
 
+// The shell breaks the connection when "reboot" arrives, so its echo never
+// comes: the same failed command as a shell that swallows the line, without
+// the 20 s the session waits for it (the protocol tests wait that out).
 TEST_F(DeviceOptionsTest, ARebootWithoutEchoIsReportedAndNotFollowedByARefresh) {
-    vmlan::ScopedDeviceConfig swallow("optd", {{"shell_no_echo", "[\"reboot\"]"}});
-    ASSERT_TRUE(swallow.ok());
+    vmlan::ScopedDeviceConfig reset("optd", {{"shell_reset_at", "\"command\""}});
+    ASSERT_TRUE(reset.ok());
     Choose("optd");
     const std::size_t mark = vmlan::LogSize("optd");
     ProgressLog progress;
     wxTEST_DIALOG(progress = ClickAndRecord(Page()->GetRebootButton()),
                   ExpectMessage("Error rebooting the device!"));
+    EXPECT_FALSE(vmlan::WaitLog("optd", "shell_reset", "\"command\"", mark).empty());
     EXPECT_EQ(RebootLines("optd", mark).size(), 1u);
+    EXPECT_TRUE(vmlan::LogEvents("optd", "reboot_start", mark).empty());
     EXPECT_TRUE(progress.empty()) << "neither waiting nor a refresh";
     EXPECT_TRUE(Searches("optd", mark).empty());
 }
 
 TEST_F(DeviceOptionsTest, WithoutACurrentDeviceNothingHappens) {
-    std::vector<std::size_t> marks;
-    for (const char* name : {"opta", "optb", "optc", "optd"}) marks.push_back(vmlan::LogSize(name));
+    const std::vector<std::size_t> marks = LogMarks();
     selectedSerial = 0;
     progress_.clear();
     Page()->RebootAndWait(false);
     Page()->SaveAndReboot();
-    PumpFor(500);
+    PumpEvents();
     EXPECT_TRUE(progress_.empty());
-    std::size_t i = 0;
-    for (const char* name : {"opta", "optb", "optc", "optd"}) {
-        EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty()) << name;
-        EXPECT_TRUE(vmlan::LogEvents(name, "udp_recv", marks[i]).empty()) << name;
-        ++i;
-    }
+    ExpectNothingSent(marks, true);
 }
 
 // The words the page makes of what its rules decide (device_options_rules.h).
