@@ -192,10 +192,9 @@ inline std::string WorkstationServerFile(const std::string& path) {
 // A fresh local folder for files to drop and to save into; RemoveFolder
 // takes it away again with everything in it.
 inline std::string LocalFolder() {
-    char pattern[] = "/tmp/varimesh-files-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    EXPECT_NE(dir, nullptr) << "no temporary folder";
-    return dir ? dir : std::string();
+    const std::string dir = MakeTemporaryFolder("varimesh-files");
+    EXPECT_FALSE(dir.empty()) << "no temporary folder";
+    return dir;
 }
 
 inline void RemoveFolder(const std::string& folder) {

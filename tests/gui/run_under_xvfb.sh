@@ -1,11 +1,47 @@
 #!/usr/bin/env bash
 # Runs a GUI test binary on a private Xvfb display with a fresh HOME (its own
-# settings file). The HOME, the display and the test are gone when this script
+# settings file) that also holds its TMPDIR (the folders a test makes for
+# itself). The HOME, the display and the test are gone when this script
 # ends, whether the test passed, failed or this script was stopped (the LAN
 # tool sends SIGTERM on teardown). The shell stays as the parent for that
-# reason: an exec would drop the clean-up.
+# reason: an exec would drop the clean-up. A run killed outright (ctest's
+# time-out kills the whole tree) cannot clean up; the next run removes what
+# it left.
 set -euo pipefail
-home=$(mktemp -d /tmp/varimesh-gui-home-XXXXXX)
+readonly homes=/tmp/varimesh-gui-home-
+
+# Is the Xvfb of this display number running? Its lock file names it.
+server_runs() {
+  local server
+  server=$(tr -dc 0-9 <"/tmp/.X$1-lock" 2>/dev/null || true)
+  [[ -n $server ]] && kill -0 "$server" 2>/dev/null
+}
+
+# The HOMEs of runs that were killed, with their display's lock and socket
+# when no server holds them any more. A HOME names its runner in "owner"; one
+# without (made by an older runner, or by one killed before it wrote it) is
+# left alone while its display's server runs or it is younger than a minute.
+remove_stale_homes() {
+  local dir owner display
+  for dir in "$homes"*; do
+    [[ -d $dir ]] || continue
+    owner=$(cat "$dir/owner" 2>/dev/null || true)
+    display=$(cat "$dir/display" 2>/dev/null || true)
+    [[ $display =~ ^[0-9]+$ ]] || display=""
+    if [[ -n $owner ]]; then
+      grep -qs run_under_xvfb "/proc/$owner/cmdline" && continue
+    else
+      [[ -n $display ]] && server_runs "$display" && continue
+      [[ -n $(find "$dir" -maxdepth 0 -mmin +1) ]] || continue
+    fi
+    if [[ -n $display ]] && ! server_runs "$display"; then
+      rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
+    fi
+    rm -rf "$dir"
+  done
+}
+
+home=""
 xvfb=""
 test=""
 
@@ -15,10 +51,15 @@ cleanup() {
   if [[ -n $test ]]; then kill -TERM "$test" 2>/dev/null; wait "$test" 2>/dev/null; fi
   # On SIGTERM the server removes its lock file and socket itself.
   if [[ -n $xvfb ]]; then kill -TERM "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
-  rm -rf "$home"
+  if [[ -n $home ]]; then rm -rf "$home"; fi
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
+
+remove_stale_homes
+home=$(mktemp -d "${homes}XXXXXX")
+echo $$ >"$home/owner"
+mkdir "$home/tmp"
 
 # A display number of our own, tried until one is free: two servers starting
 # at once may pick the same number (one of them then fails) and, with
@@ -57,7 +98,7 @@ fi
 
 unset XAUTHORITY
 export DISPLAY=":$display"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" NO_AT_BRIDGE=1 GTK_A11Y=none
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$home/tmp" NO_AT_BRIDGE=1 GTK_A11Y=none
 "$@" &
 test=$!
 status=0

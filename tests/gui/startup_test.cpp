@@ -219,11 +219,8 @@ StartResult StartProgram(const std::string& home, int languageAnswer,
 // when the test ends.
 class FreshHome {
 public:
-    FreshHome() {
-        char pattern[] = "/tmp/varimesh-home-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        EXPECT_NE(dir, nullptr) << "no temporary folder";
-        path_ = dir ? dir : "";
+    FreshHome() : path_(MakeTemporaryFolder("varimesh-home")) {
+        EXPECT_FALSE(path_.empty()) << "no temporary folder";
     }
     ~FreshHome() {
         std::error_code error;

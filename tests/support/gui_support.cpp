@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -116,6 +117,16 @@ bool SaveScreenshot(const wxString& path) {
     const wxString command = "import -window root \"" + path + "\"";
     return wxExecute(command, wxEXEC_SYNC) == 0;
 }
+
+#ifndef _WIN32
+std::string MakeTemporaryFolder(const std::string& prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" +
+                          prefix + "-XXXXXX";
+    const char* dir = mkdtemp(&pattern[0]);
+    return dir != nullptr ? std::string(dir) : std::string();
+}
+#endif
 
 // Test binaries that need a different start (the start-up tests) define
 // their own main.

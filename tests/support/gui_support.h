@@ -12,6 +12,7 @@
 #include <wx/modalhook.h>
 
 #include <functional>
+#include <string>
 
 class GTestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
@@ -100,3 +101,10 @@ private:
 // Saves a PNG of the whole screen (Xvfb) for a person to look at. Returns
 // false when the screenshot tool failed.
 bool SaveScreenshot(const wxString& path);
+
+#ifndef _WIN32
+// Makes a fresh folder <TMPDIR>/<prefix>-XXXXXX (/tmp without TMPDIR) and
+// returns its path, "" when it cannot. The Xvfb runner puts TMPDIR inside the
+// run's HOME: a folder a test did not get to remove goes with it.
+std::string MakeTemporaryFolder(const std::string& prefix);
+#endif
