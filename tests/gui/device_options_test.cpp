@@ -37,7 +37,14 @@
 #include <wx/notebook.h>
 #include <wx/time.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -159,23 +166,78 @@ std::vector<std::size_t> LogMarks() {
     return marks;
 }
 
+// A connection of our own to each of the device's ports (FTP, shell) and a
+// datagram to its service port; returns the peers they came from, as the
+// simulator logs them ("" for one that could not be sent). The simulator
+// takes each port's connections, and its datagrams, in the order they came:
+// once it has logged ours, it has logged whatever reached that port before.
+std::vector<std::string> SendMarkers(const std::string& device) {
+    std::vector<std::string> peers;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    inet_pton(AF_INET, vmlan::DeviceIp(device).c_str(), &to.sin_addr);
+    const struct {
+        int type;
+        std::uint16_t port;
+    } ways[] = {{SOCK_STREAM, 21}, {SOCK_STREAM, 23}, {SOCK_DGRAM, 8001}};
+    for (const auto& way : ways) {
+        std::string peer;
+        const int s = socket(AF_INET, way.type, 0);
+        const timeval limit{5, 0};  // a connect that does not get through
+        setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        to.sin_port = htons(way.port);
+        // Connected, a datagram socket too: then it knows its own address.
+        const char text[] = "marker";
+        const bool sent = connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+                          (way.type == SOCK_STREAM || send(s, text, sizeof text - 1, 0) > 0);
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        if (sent && getsockname(s, reinterpret_cast<sockaddr*>(&from), &length) == 0) {
+            char address[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+            peer = std::string(address) + ":" + std::to_string(ntohs(from.sin_port));
+        }
+        close(s);
+        peers.push_back(peer);
+    }
+    return peers;
+}
+
 // Nothing reached any device since the marks: no connection and no command 5
-// (with anyDatagram, no datagram at all). The page's handlers work on the
-// user-interface thread and wait for the device's answer to each step before
-// the click returns, so what they sent is in the logs by now; waiting for the
-// connections to close brings in the rest of a conversation that was begun.
+// (with anyDatagram, no datagram at all). Markers behind whatever the page
+// may have sent make sure the simulators have logged it all.
 void ExpectNothingSent(const std::vector<std::size_t>& marks, bool anyDatagram = false) {
+    std::vector<std::vector<std::string>> markers;
+    for (const char* name : kAnswering) markers.push_back(SendMarkers(name));
     std::size_t i = 0;
     for (const char* name : kAnswering) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(vmlan::WaitConnectionsClosed(name, marks[i]));
-        EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", marks[i]).empty());
-        if (anyDatagram) {
-            EXPECT_TRUE(vmlan::LogEvents(name, "udp_recv", marks[i]).empty());
-        } else {
-            EXPECT_TRUE(CommandFiveDatagrams(name, marks[i]).empty());
+        const std::size_t mark = marks[i];
+        const std::vector<std::string>& ours = markers[i++];
+        const auto isMarker = [&ours](const std::string& record) {
+            const std::string peer = vmlan::JsonString(record, "peer");
+            return std::find(ours.begin(), ours.end(), peer) != ours.end();
+        };
+        EXPECT_TRUE(std::find(ours.begin(), ours.end(), "") == ours.end())
+            << "a marker could not be sent";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                std::size_t logged = 0;
+                for (const std::string& record : vmlan::LogLines(name, mark)) {
+                    const std::string event = vmlan::JsonString(record, "event");
+                    if ((event == "tcp_accept" || event == "udp_recv") && isMarker(record)) ++logged;
+                }
+                return logged == ours.size();
+            },
+            10000))
+            << "the simulator did not log the markers";
+        for (const std::string& record : vmlan::LogEvents(name, "tcp_accept", mark)) {
+            EXPECT_TRUE(isMarker(record)) << record;
         }
-        ++i;
+        for (const std::string& record : vmlan::LogEvents(name, "udp_recv", mark)) {
+            if (isMarker(record)) continue;
+            EXPECT_TRUE(!anyDatagram && vmlan::JsonString(record, "kind") != "cmd5") << record;
+        }
     }
 }
 
