@@ -13,7 +13,8 @@ readonly homes=/tmp/varimesh-gui-home-
 # Is the Xvfb of this display number running? Its lock file names it.
 server_runs() {
   local server
-  server=$(tr -dc 0-9 <"/tmp/.X$1-lock" 2>/dev/null || true)
+  [[ -r /tmp/.X$1-lock ]] || return 1
+  server=$(tr -dc 0-9 <"/tmp/.X$1-lock" || true)
   [[ -n $server ]] && kill -0 "$server" 2>/dev/null
 }
 
