@@ -27,6 +27,7 @@
 #include "config/device_options_words.h"
 #include "config/page_device_options.h"
 #include "core/device_info.h"
+#include "core/protocol.h"
 #include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
@@ -179,7 +180,8 @@ std::vector<std::string> SendMarkers(const std::string& device) {
     const struct {
         int type;
         std::uint16_t port;
-    } ways[] = {{SOCK_STREAM, 21}, {SOCK_STREAM, 23}, {SOCK_DGRAM, 8001}};
+    } ways[] = {{SOCK_STREAM, kFtpPort}, {SOCK_STREAM, kCommandShellPort},
+                {SOCK_DGRAM, kDeviceServicePort}};
     for (const auto& way : ways) {
         std::string peer;
         const int s = socket(AF_INET, way.type, 0);
