@@ -16,11 +16,11 @@
 #include "ftp/ftp_client.h"
 #include "session/device_test.h"
 #include "tests/gui/file_exchange_support.h"
+#include "tests/support/stopwatch.h"
 
 #include <wx/frame.h>
 
 #include <cctype>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -79,16 +79,6 @@ double ResidentMiB() {
     }
     return 0;
 }
-
-class Stopwatch {
-public:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 // One test a fault mode; each also runs alone (ctest runs them in groups).
 class HostilePeerTest : public ::testing::TestWithParam<std::size_t> {

@@ -16,6 +16,7 @@
 #include "session/device_test.h"
 #include "session/session.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/stopwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <wx/filename.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,16 +44,6 @@ constexpr std::int32_t kCrowdSerial = 0x1000;
 constexpr std::size_t kDataSize = 300000;
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
-
-class Stopwatch {
-public:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 // Device keys changed for one block; the test stops when the simulator did
 // not take them.

@@ -6,6 +6,7 @@
 #include "device/device_search.h"
 #include "session/device_test.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/stopwatch.h"
 
 #include <gtest/gtest.h>
 #include <wx/utils.h>
@@ -30,16 +31,6 @@ constexpr double kMinPauseSeconds = kPauseBeforeLogInMs / 1000.0 - 0.02;
 // Two log records from different simulator threads may come out a few
 // milliseconds out of order; real overlap of two connections lasts seconds.
 constexpr double kOrderSlackSeconds = 0.05;
-
-class Stopwatch {
-public:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 class RecordingSink : public ProgressSink {
 public:
