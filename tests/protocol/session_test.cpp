@@ -72,10 +72,13 @@ TEST(ProbeTcpPort, RefusedConnectionGivesPendingError) {
     // Nothing listens on 21 of this device: Linux reports the refusal as a
     // readable socket with ECONNREFUSED pending. Windows Sockets puts a
     // refused connect into the exception set only, which the probe reports
-    // as no answer, at once rather than after the limit.
+    // as no answer, at once rather than after the limit. Wine, depending on
+    // its version and the host's kernel, marks the socket readable as well.
     const auto start = std::chrono::steady_clock::now();
 #ifdef _WIN32
-    EXPECT_EQ(ProbeTcpPort(kSilent, 21, 2), ProbeResult::NoAnswer);
+    const ProbeResult refused = ProbeTcpPort(kSilent, 21, 2);
+    EXPECT_TRUE(refused == ProbeResult::NoAnswer || refused == ProbeResult::ReadableAndExceptional)
+        << refused;
 #else
     EXPECT_EQ(ProbeTcpPort(kSilent, 21, 2), ProbeResult::PendingError);
 #endif
