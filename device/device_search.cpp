@@ -76,6 +76,22 @@ bool ReadDhcpWord(const wxString& word, bool* dhcp) {
     return true;
 }
 
+// Where a device can be: not "this network" (0/8), loopback, multicast, the
+// reserved range or the limited broadcast. Link-local addresses stay: a
+// device whose DHCP failed takes one and has to be found to be re-addressed.
+bool IsUnicastHost(std::uint32_t host) {
+    const unsigned first = host >> 24;
+    return first != 0 && first != 127 && first < 224;
+}
+
+// A search answer's address is where the connection test sends the FTP and
+// shell passwords: it must be a dotted quad of a host that can be a device.
+bool IsDeviceAddress(const wxString& text) {
+    std::uint32_t address = 0;
+    return platform::ParseIPv4(text.mb_str(wxConvISO8859_1), &address) &&
+           IsUnicastHost(FromNetworkOrder(address));
+}
+
 }  // namespace
 
 bool ParseSearchAnswer(const char* data, std::size_t length, DeviceInfo* device) {
@@ -99,7 +115,7 @@ bool ParseSearchAnswer(const char* data, std::size_t length, DeviceInfo* device)
         device->name = words[5];
     }
     if (device->serial == 0 || device->serialText.empty() || device->ipAddress.empty() ||
-        device->name.empty())
+        device->name.empty() || !IsDeviceAddress(device->ipAddress))
         return false;
 
     // Bytes after the first zero byte form the second text, up to the next zero.
@@ -161,10 +177,8 @@ SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* desti
     if (dots != 3 || !platform::ParseIPv4(addressText.mb_str(wxConvISO8859_1), &address))
         return SearchAddressCheck::NotAnAddress;
     const std::uint32_t host = FromNetworkOrder(address);
-    const unsigned first = host >> 24;
-    // Nowhere a device can be: "this network", loopback, multicast and the
-    // reserved range. The limited broadcast goes out on every adapter anyway.
-    if (first == 0 || first == 127 || first >= 224) return SearchAddressCheck::NotUsable;
+    // The limited broadcast goes out on every adapter anyway.
+    if (!IsUnicastHost(host)) return SearchAddressCheck::NotUsable;
     std::uint32_t target = host;
     if (prefix < 32) {
         const std::uint32_t mask = 0xFFFFFFFFu << (32 - prefix);

@@ -7,8 +7,11 @@
 // inside one worker of ParallelDeviceTest; the registry is read and written
 // only by the thread that called TestAllDevices.
 //
-// A device that stops answering (a query or the FTP control connection waits
-// out its time-out) is not asked anything further: every later step would
+// The FTP server and the shell are separate programs on the device: one of
+// them hanging or refusing says nothing about the other. A failed or hung FTP
+// session ends the FTP steps only; the shell log-in test always runs, so a
+// device whose FTP server hangs can still be rebooted. A shell session that
+// waits out its time-out ends the remaining shell queries, which would each
 // wait out the same time-out again.
 #include "session/device_test.h"
 
@@ -106,36 +109,20 @@ bool TestDeviceRecord(DeviceInfo& device) {
     // A device that stops answering costs one session time-out, as on the
     // shell, not the FTP library's minute.
     session.SetTimeout(kSessionTimeoutSeconds);
-    if (!session.Probe()) {
-        // Without an FTP server only the shell log-in is tried; no queries.
-        device.ftpReachable = false;
+    device.ftpReachable = session.Probe();
+    if (CancelRequested()) return false;
+    if (device.ftpReachable) {
+        // Refused or hung at any step of the log-in: the FTP server does not
+        // work for us, whatever the shell says.
+        device.ftpLoginFailed = !TestFtp(session, device);
+        TakeTimeout();  // the FTP side's time-out is not the shell's
         if (CancelRequested()) return false;
-        if (TestSessionLogIn(device.ipAddress)) device.sessionFailed = false;
-        device.connectionTested = !CancelRequested();
-        return device.connectionTested;
+        if (!device.chipIniText.empty()) ReadChipIniKeys(device);
     }
-    if (CancelRequested()) return false;
-    device.ftpReachable = true;
 
-    TakeTimeout();
-    const bool loggedIn = TestFtp(session, device);
-    const bool ftpTimedOut = TakeTimeout();
-    if (CancelRequested()) return false;
-    if (!loggedIn) {
-        device.ftpLoginFailed = true;
-        device.connectionTested = true;
-        return true;
-    }
-    device.ftpLoginFailed = false;
-    if (!device.chipIniText.empty()) ReadChipIniKeys(device);
-
-    // The FTP server stopped answering half-way: the device is not asked
-    // anything more.
-    if (!ftpTimedOut) {
-        if (TestSessionLogIn(device.ipAddress)) {
-            device.sessionFailed = false;
-            if (!TestShell(device)) return false;
-        }
+    if (TestSessionLogIn(device.ipAddress)) {
+        device.sessionFailed = false;
+        if (!TestShell(device)) return false;
     }
     if (CancelRequested()) return false;
     device.connectionTested = true;

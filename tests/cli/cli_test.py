@@ -122,7 +122,8 @@ def json_report_matches_the_devices():
 
     noftp = devs["2B"]
     for key, value in {"dhcp": "on", "ftp_server": "not reachable", "sd_card": "not checked",
-                       "usb_storage": "not checked", "chip_ini_read": "no", "version": ""}.items():
+                       "usb_storage": "not checked", "chip_ini_read": "no", "version": "1.23",
+                       "ftp_client_test": "passed"}.items():
         check("noftp " + key, noftp.get(key) == value, "%r != %r" % (noftp.get(key), value))
 
     silent = devs["2C"]

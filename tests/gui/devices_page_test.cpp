@@ -139,8 +139,9 @@ TEST_F(DevicesPageTest, SymbolsShowWhatTheConnectionTestFound) {
         int row, dhcp, sd, usb, ftp;
     } cases[] = {
         {"B: SD card without USB storage, DHCP on", W, On, W, Grey, W},
-        {"A: port 21 silent", Grey, None, Orange, Orange, Orange},
-        {"C: FTP log-in refused", Orange, None, Orange, Orange, Orange},
+        // Their shells are tested all the same: the devices' own FTP client works.
+        {"A: port 21 silent", Grey, None, Orange, Orange, W},
+        {"C: FTP log-in refused", Orange, None, Orange, Orange, W},
         {"D: both drives, DHCP off", W, None, W, W, W},
     };
     for (long row = 0; row < 4; ++row) {
@@ -349,12 +350,15 @@ TEST_F(DevicesPageTest, SearchAddressesAreCheckedStoredAndSearched) {
 }
 
 // The refresh dialog's Cancel, pressed as soon as the first device is done
-// (A: its silent FTP port costs the 2 s probe, then a quick shell log-in; B
+// (A: its silent FTP port costs the 2 s probe, then its closed shell port is
+// refused at once; B
 // and D need their whole test, C's refused FTP log-in is answered only after
 // the server's delay for failed log-ins): the dialog closes within a second,
 // A keeps its result, the other three are grey all along - not tested,
 // which is not failed.
 TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
+    vmlan::ScopedDeviceConfig shellOff("A", {{"shell", R"("off")"}});
+    ASSERT_TRUE(shellOff.ok());
     ShowPage(kDevicesPage);
     wxStopWatch clock;
     long cancelledAt = -1;

@@ -53,6 +53,14 @@ std::size_t Accepts(const std::string& device, int port, std::size_t mark) {
     return n;
 }
 
+std::vector<std::string> ShellCommands(const std::string& device, std::size_t mark) {
+    std::vector<std::string> commands;
+    for (const std::string& line : vmlan::LogEvents(device, "shell_line", mark))
+        if (vmlan::JsonString(line, "phase") == "command")
+            commands.push_back(vmlan::JsonString(line, "line"));
+    return commands;
+}
+
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,31 +112,30 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     EXPECT_TRUE(full.bootFileSearch.entry.StartsWith("AUTOEXEC.BAT 9 "))
         << full.bootFileSearch.entry;
 
-    // FTP port silent, shell working: the log-in test only.
+    // FTP port silent, shell working: the shell is tested in full all the
+    // same (CHIP.INI is missing, so there is no boot file to look for).
     const DeviceInfo& noFtp = *devices.Find(kNoFtp);
     EXPECT_FALSE(noFtp.ftpReachable);
     EXPECT_FALSE(noFtp.ftpLoginFailed);
     EXPECT_FALSE(noFtp.sessionFailed);
     EXPECT_FALSE(noFtp.chipIniLoaded);
     EXPECT_TRUE(noFtp.chipIniText.empty());
-    EXPECT_FALSE(noFtp.ftpTestOk);
-    EXPECT_EQ(noFtp.rxCount, -1);
-    EXPECT_EQ(noFtp.txCount, -1);
-    EXPECT_EQ(noFtp.errorCount, -1);
-    EXPECT_TRUE(noFtp.versionText.empty());
-    EXPECT_TRUE(noFtp.rtosVersion.empty());
+    EXPECT_TRUE(noFtp.ftpTestOk);
+    EXPECT_EQ(noFtp.rxCount, 12);
+    EXPECT_EQ(noFtp.versionText, "1.23");
+    EXPECT_EQ(noFtp.rtosVersion, "1.10 SC143 Varimesh");
     EXPECT_EQ(noFtp.bootFileSearch.result, BootFileResult::NotSearched);
 
-    // FTP log-in refused: no shell work at all.
+    // FTP log-in refused: the FTP steps end there, the shell is tested.
     const DeviceInfo& refused = *devices.Find(kRefused);
     EXPECT_TRUE(refused.ftpReachable);
     EXPECT_TRUE(refused.ftpLoginFailed);
-    EXPECT_TRUE(refused.sessionFailed);
     EXPECT_FALSE(refused.chipIniLoaded);
     EXPECT_FALSE(refused.hasDriveB);
     EXPECT_FALSE(refused.hasDriveD);
-    EXPECT_EQ(refused.rxCount, -1);
-    EXPECT_TRUE(refused.versionText.empty());
+    EXPECT_FALSE(refused.sessionFailed);
+    EXPECT_EQ(refused.rxCount, 12);
+    EXPECT_EQ(refused.versionText, "1.23");
 
     // Order on the wire, full device: one FTP session (drives D, B, then
     // CHIP.INI from A), closed before the first shell connection; then six
@@ -166,16 +173,40 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
                                                   "dir A:\\AUTOEXEC.BAT"}));
     EXPECT_EQ(Accepts("full", 23, marks.full), 12u);  // six probes, six sessions
 
-    // FTP port silent: probed once, then the shell log-in test and nothing else.
+    // FTP port silent: probed once, then the shell log-in test and the four
+    // queries that need no CHIP.INI.
+    const std::vector<std::string> shellQueries = {"msg tstftp", "msg stats0", "msg ver", "ver"};
     EXPECT_EQ(Accepts("noftp", 21, marks.noFtp), 1u);
     EXPECT_TRUE(vmlan::FtpCommands("noftp", marks.noFtp).empty());
-    EXPECT_EQ(vmlan::ShellLines("noftp", marks.noFtp), (std::vector<std::string>{"tel", "wuz"}));
+    EXPECT_EQ(ShellCommands("noftp", marks.noFtp), shellQueries);
 
-    // FTP log-in refused: the log-in was tried, the shell never touched.
+    // FTP log-in refused: the log-in was tried, then the shell as above.
     const std::vector<std::string> refusedFtp = vmlan::FtpCommands("refused", marks.refused);
     ASSERT_FALSE(refusedFtp.empty());
     EXPECT_EQ(refusedFtp.front().substr(0, 4), "USER");
-    EXPECT_EQ(Accepts("refused", 23, marks.refused), 0u);
+    EXPECT_EQ(ShellCommands("refused", marks.refused), shellQueries);
+}
+
+// The two protocols are separate programs on the device: an FTP server that
+// hangs in the middle of the log-in neither makes the shell look dead nor
+// keeps the device from being rebooted.
+TEST_F(ConnectionTest, FtpServerHungAtPasswordLeavesTheShellTested) {
+    vmlan::ScopedDeviceConfig config("refused",
+                                     {{"ftp_login", R"("ok")"}, {"ftp_silent", R"(["PASS"])"}});
+    ASSERT_TRUE(config.ok());
+    const Marks marks;
+    TestAllDevices(kRefused, nullptr);
+    const DeviceInfo& record = *devices.Find(kRefused);
+    EXPECT_TRUE(record.connectionTested);
+    EXPECT_TRUE(record.ftpReachable);
+    EXPECT_TRUE(record.ftpLoginFailed);
+    EXPECT_FALSE(record.chipIniLoaded);
+    EXPECT_FALSE(record.sessionFailed);  // what enables Reboot
+    EXPECT_TRUE(record.ftpTestOk);
+    EXPECT_EQ(record.versionText, "1.23");
+    EXPECT_EQ(vmlan::LogEvents("refused", "ftp_silent", marks.refused).size(), 1u);
+    EXPECT_EQ(ShellCommands("refused", marks.refused),
+              (std::vector<std::string>{"msg tstftp", "msg stats0", "msg ver", "ver"}));
 }
 
 TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {

@@ -153,3 +153,16 @@ TEST_F(SearchTest, OversizedAndMalformedDatagramsAreDroppedAndTheSearchGoesOn) {
     EXPECT_EQ(SerialTexts(), (std::vector<wxString>{"2F", "1A2B"}));
     EXPECT_TRUE(searchCompleted);
 }
+
+TEST_F(SearchTest, AnswersNamingNoUsableAddressAddNoDevice) {
+    // The connection test would send the passwords to whatever address an
+    // answer names: "this network", the workstation itself, a multicast
+    // group. Such answers are dropped; the device that answers properly stays.
+    vmlan::ScopedDeviceConfig config(
+        "beta", {{"garbage_datagrams", R"(["5A 0 0.0.0.0 255.255.255.0 0.0.0.0 nowhere\u0000",
+                                          "5B 0 127.0.0.1 255.0.0.0 0.0.0.0 myself\u0000",
+                                          "5C 0 224.0.0.1 255.255.255.0 0.0.0.0 group\u0000"])"}});
+    ASSERT_TRUE(config.ok());
+    EXPECT_EQ(SearchDevices(), SearchResult::Done);
+    EXPECT_EQ(SerialTexts(), (std::vector<wxString>{"2F", "1A2B"}));
+}
