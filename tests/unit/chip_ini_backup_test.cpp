@@ -185,3 +185,28 @@ TEST(ChipIniDiff, OnlyTheChangedLinesAreListedOldAndNew) {
         EXPECT_EQ(got, c.expected);
     }
 }
+
+// The lists before a save show FTP_PASSWORD lines masked, as the page does.
+TEST(ChipIniDiff, ThePasswordIsMaskedInEveryListedLine) {
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"FTP_PASSWORD=s3cret", "FTP_PASSWORD=********"},
+        {"ftp_password = x", "ftp_password =********"},
+        {"  FTP_PASSWORD=a very long secret", "  FTP_PASSWORD=********"},
+        {"FTP_PASSWORD=", "FTP_PASSWORD="},
+        {"FTP_USER=cnc", "FTP_USER=cnc"},
+        {"; FTP_PASSWORD=old one", "; FTP_PASSWORD=old one"},
+        {"[MY_FTP]", "[MY_FTP]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MaskedChipIniLine(c.line), c.shown);
+    }
+    const std::vector<ChipIniChange> changes = MaskedChipIniChanges(ChangedChipIniLines(
+        "[MY_FTP]\r\nFTP_PASSWORD=old\r\n", "[MY_FTP]\r\nFTP_PASSWORD=new\r\n"));
+    ASSERT_EQ(changes.size(), 1u) << "still listed as a change";
+    EXPECT_EQ(changes[0].before, "FTP_PASSWORD=********");
+    EXPECT_EQ(changes[0].after, "FTP_PASSWORD=********");
+}
