@@ -248,13 +248,17 @@ bool WriteVerified(DriveA& drive, const std::string& bytes) {
 }
 
 ChipIniSaveResult ReplaceChipIniOn(DriveA& drive, const std::string& bytes,
-                                   std::string* previous, const KeepPreviousChipIni& keep) {
+                                   std::string* previous, const KeepPreviousChipIni& keep,
+                                   const std::string* expected) {
     // What the device holds now, not what the last connection test saw: this
     // is what a failure puts back.
     std::string original;
     if (!drive.Download(&original)) return drive.connectFailed() ? ChipIniSaveResult::ConnectionFailed
                                                                 : ChipIniSaveResult::NotWritten;
     if (previous != nullptr) *previous = original;
+    // The new file was made from another one: writing it would undo what was
+    // changed on the device since.
+    if (expected != nullptr && original != *expected) return ChipIniSaveResult::ChangedOnDevice;
     if (keep && !keep(original)) return ChipIniSaveResult::NotKept;
     if (original == bytes) return ChipIniSaveResult::Saved;
 
@@ -287,6 +291,16 @@ const char* ToString(ChipIniSaveResult result) {
     case ChipIniSaveResult::ReadBackDiffered: return "ReadBackDiffered";
     case ChipIniSaveResult::MayBeDamaged: return "MayBeDamaged";
     case ChipIniSaveResult::NotKept: return "NotKept";
+    case ChipIniSaveResult::ChangedOnDevice: return "ChangedOnDevice";
+    }
+    return "unknown";
+}
+
+const char* ToString(ChipIniReadResult result) {
+    switch (result) {
+    case ChipIniReadResult::Read: return "Read";
+    case ChipIniReadResult::ConnectionFailed: return "ConnectionFailed";
+    case ChipIniReadResult::NotRead: return "NotRead";
     }
     return "unknown";
 }
@@ -406,11 +420,20 @@ bool LoadedChipIniBytes(const DeviceInfo& device, std::string* bytes) {
 }
 
 ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
-                                 std::string* previous, const KeepPreviousChipIni& keep) {
+                                 std::string* previous, const KeepPreviousChipIni& keep,
+                                 const std::string* expected) {
     DriveA drive(host);
-    const ChipIniSaveResult result = ReplaceChipIniOn(drive, bytes, previous, keep);
+    const ChipIniSaveResult result = ReplaceChipIniOn(drive, bytes, previous, keep, expected);
     drive.Close();
     return result;
+}
+
+ChipIniReadResult ReadChipIni(const wxString& host, std::string* bytes) {
+    DriveA drive(host);
+    const bool read = drive.Download(bytes);
+    drive.Close();
+    if (read) return ChipIniReadResult::Read;
+    return drive.connectFailed() ? ChipIniReadResult::ConnectionFailed : ChipIniReadResult::NotRead;
 }
 
 ChipIniSaveResult PutBackChipIni(const wxString& host, const std::string& original) {

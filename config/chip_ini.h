@@ -40,6 +40,9 @@ enum class ChipIniSaveResult {
     MayBeDamaged,
     // The caller could not keep the previous file: nothing written.
     NotKept,
+    // The device's file is no longer the one the new file was made from (it
+    // was changed on the device meanwhile): nothing written.
+    ChangedOnDevice,
 };
 
 const char* ToString(ChipIniSaveResult result);
@@ -59,10 +62,22 @@ bool ChipIniBytes(const DeviceInfo& device, std::string* bytes);
 bool LoadedChipIniBytes(const DeviceInfo& device, std::string* bytes);
 // Replaces /a:/CHIP.INI on `host` by `bytes`: the old file is read first,
 // the new one read back after the upload, and the old one put back (and read
-// back) when the new one did not arrive whole.
+// back) when the new one did not arrive whole. With `expected`, nothing is
+// written unless the old file is exactly that one (ChangedOnDevice).
 ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
                                  std::string* previous,
-                                 const KeepPreviousChipIni& keep = KeepPreviousChipIni());
+                                 const KeepPreviousChipIni& keep = KeepPreviousChipIni(),
+                                 const std::string* expected = nullptr);
+enum class ChipIniReadResult {
+    Read = 0,
+    // Connection or log-in failed.
+    ConnectionFailed,
+    // Drive A or the file could not be read whole.
+    NotRead,
+};
+const char* ToString(ChipIniReadResult result);
+// The bytes /a:/CHIP.INI on `host` holds now (a whole, confirmed transfer).
+ChipIniReadResult ReadChipIni(const wxString& host, std::string* bytes);
 // Makes the device hold `original` again (a change that must not stay half
 // applied): ChipIniSaveResult::Saved when it reads back so, ChipIniSaveResult::ConnectionFailed or
 // ChipIniSaveResult::MayBeDamaged otherwise.

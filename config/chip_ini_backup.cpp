@@ -16,18 +16,41 @@ namespace {
 const char kBackupsFolder[] = "chip-ini-backups";
 const char kPrefix[] = "CHIP_";
 const char kSuffix[] = ".INI";
-// Sorts by name in the order of time: year first, fixed widths.
+// Year first, fixed widths.
 const char kTimeFormat[] = "%Y-%m-%d_%H-%M-%S-%l";
+// Wide enough that names also sort by number in a file manager.
+constexpr int kSequenceDigits = 8;
 // A CHIP.INI is a few kilobytes; anything far larger in the folder is not one.
 constexpr wxFileOffset kMaxBackupBytes = 1024 * 1024;
 
-bool ParseBackupName(const wxString& name, wxDateTime* time) {
+// CHIP_<number>_<time>.INI, or CHIP_<time>[-N].INI from before the numbers.
+bool ParseBackupName(const wxString& name, ChipIniBackup* backup) {
     if (!name.StartsWith(kPrefix) || !name.EndsWith(kSuffix)) return false;
-    const wxString stamp = name.Mid(wxStrlen(kPrefix), name.length() - wxStrlen(kPrefix) -
-                                                           wxStrlen(kSuffix));
+    wxString stamp = name.Mid(wxStrlen(kPrefix), name.length() - wxStrlen(kPrefix) -
+                                                     wxStrlen(kSuffix));
+    backup->sequence = 0;
+    const int underscore = stamp.Find('_');
+    const int dash = stamp.Find('-');
+    // A number ends at "_"; the year of a time-named copy ends at "-".
+    if (underscore != wxNOT_FOUND && (dash == wxNOT_FOUND || underscore < dash)) {
+        unsigned long sequence = 0;
+        if (!stamp.Left(static_cast<std::size_t>(underscore)).ToULong(&sequence) || sequence == 0)
+            return false;
+        backup->sequence = sequence;
+        stamp = stamp.Mid(static_cast<std::size_t>(underscore) + 1);
+    }
     wxString::const_iterator end;
-    // A copy taken in the same millisecond as another carries "-N" behind.
-    return time->ParseFormat(stamp, kTimeFormat, &end);
+    // A time-named copy taken in the same millisecond as another carries "-N"
+    // behind.
+    return backup->time.ParseFormat(stamp, kTimeFormat, &end);
+}
+
+// Newest first: the higher number; among copies without one, the later time.
+bool NewerFirst(const ChipIniBackup& a, const ChipIniBackup& b) {
+    if (a.sequence != b.sequence) return a.sequence > b.sequence;
+    if (a.time != b.time) return a.time > b.time;
+    return a.path.length() != b.path.length() ? a.path.length() > b.path.length()
+                                              : a.path > b.path;
 }
 
 }  // namespace
@@ -49,9 +72,15 @@ wxString WriteChipIniBackup(std::int32_t serial, const std::string& bytes,
                            wxPATH_MKDIR_FULL)) {
         return wxEmptyString;
     }
-    const wxString stem = folder + "/" + kPrefix + when.Format(kTimeFormat);
-    wxString path = stem + kSuffix;
-    for (int n = 1; wxFileExists(path); ++n) path = wxString::Format("%s-%d%s", stem, n, kSuffix);
+    unsigned long sequence = 1;
+    for (const ChipIniBackup& backup : ListChipIniBackups(serial)) {
+        sequence = std::max(sequence, backup.sequence + 1);
+    }
+    wxString path;
+    do {
+        path = wxString::Format("%s/%s%0*lu_%s%s", folder, kPrefix, kSequenceDigits, sequence++,
+                                when.Format(kTimeFormat), kSuffix);
+    } while (wxFileExists(path));
 
     // Written beside and renamed: a cut copy never looks like a whole one.
     const wxString partial = path + ".part";
@@ -64,7 +93,9 @@ wxString WriteChipIniBackup(std::int32_t serial, const std::string& bytes,
     }
 
     const std::vector<ChipIniBackup> all = ListChipIniBackups(serial);
-    for (std::size_t i = kChipIniBackupsKept; i < all.size(); ++i) wxRemoveFile(all[i].path);
+    for (std::size_t i = kChipIniBackupsKept; i < all.size(); ++i) {
+        if (all[i].path != path) wxRemoveFile(all[i].path);
+    }
     return path;
 }
 
@@ -79,16 +110,11 @@ std::vector<ChipIniBackup> ListChipIniBackups(std::int32_t serial) {
     for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more;
          more = dir.GetNext(&name)) {
         ChipIniBackup backup;
-        if (!ParseBackupName(name, &backup.time)) continue;
+        if (!ParseBackupName(name, &backup)) continue;
         backup.path = folder + "/" + name;
         backups.push_back(backup);
     }
-    // Newest first; the name breaks ties of the same millisecond.
-    std::sort(backups.begin(), backups.end(), [](const ChipIniBackup& a, const ChipIniBackup& b) {
-        if (a.time != b.time) return a.time > b.time;
-        return a.path.length() != b.path.length() ? a.path.length() > b.path.length()
-                                                  : a.path > b.path;
-    });
+    std::sort(backups.begin(), backups.end(), NewerFirst);
     return backups;
 }
 

@@ -11,6 +11,10 @@ namespace {
 // the square of it, so such files are compared as wholes.
 constexpr std::size_t kMaxLines = 2000;
 
+const char kSecretKey[] = "FTP_PASSWORD";
+// Always the same length: the mask does not tell how long the password is.
+const char kSecretMask[] = "********";
+
 std::vector<wxString> Lines(const std::string& bytes) {
     std::vector<wxString> lines;
     wxString line;
@@ -84,5 +88,25 @@ std::vector<ChipIniChange> ChangedChipIniLines(const std::string& before,
         }
     }
     flush();
+    return changes;
+}
+
+wxString MaskedChipIniLine(const wxString& line) {
+    const int equals = line.Find('=');
+    if (equals == wxNOT_FOUND) return line;
+    wxString key = line.Left(static_cast<std::size_t>(equals));
+    key.Trim(true).Trim(false);
+    if (!key.IsSameAs(kSecretKey, false)) return line;
+    wxString value = line.Mid(static_cast<std::size_t>(equals) + 1);
+    value.Trim(true).Trim(false);
+    if (value.empty()) return line;
+    return line.Left(static_cast<std::size_t>(equals) + 1) + kSecretMask;
+}
+
+std::vector<ChipIniChange> MaskedChipIniChanges(std::vector<ChipIniChange> changes) {
+    for (ChipIniChange& change : changes) {
+        change.before = MaskedChipIniLine(change.before);
+        change.after = MaskedChipIniLine(change.after);
+    }
     return changes;
 }

@@ -19,3 +19,8 @@ struct ChipIniChange {
 // one character each, as the file is 8-bit.
 std::vector<ChipIniChange> ChangedChipIniLines(const std::string& before,
                                                const std::string& after);
+
+// The value of every FTP_PASSWORD line hidden (an empty one stays empty):
+// the page masks the password, so a list of lines shown to the user does too.
+wxString MaskedChipIniLine(const wxString& line);
+std::vector<ChipIniChange> MaskedChipIniChanges(std::vector<ChipIniChange> changes);

@@ -127,38 +127,90 @@ bool ParseDottedAddress(const wxString& text, std::uint32_t* address) {
     return true;
 }
 
-AddressCheck CheckNetworkAddresses(const wxString& ip, const wxString& netmask,
-                                   const wxString& gateway, bool dhcp) {
+const char kNoGateway[] = "0.0.0.0";
+
+bool IsNoGateway(const wxString& gateway) { return gateway.empty() || gateway == kNoGateway; }
+
+namespace {
+
+// A subnet the device can live in: both values readable, the mask's one bits
+// on the left.
+struct Subnet {
+    std::uint32_t address = 0;
+    std::uint32_t mask = 0;
+    std::uint32_t network() const { return address & mask; }
+    std::uint32_t broadcast() const { return network() | ~mask; }
+};
+
+bool IsContiguousMask(std::uint32_t mask) {
+    // Ones from the left, then zeros: the host part plus one is a power of
+    // two. A mask without any one bit makes no subnet at all.
+    const std::uint32_t hostPart = ~mask;
+    return mask != 0 && (hostPart & (hostPart + 1)) == 0;
+}
+
+bool ReadSubnet(const NetworkAddresses& values, Subnet* subnet) {
+    return ParseDottedAddress(values.ip, &subnet->address) &&
+           ParseDottedAddress(values.netmask, &subnet->mask) && IsContiguousMask(subnet->mask);
+}
+
+// A real gateway that is one of the subnet's hosts.
+bool GatewayFits(const wxString& gateway, const Subnet& subnet) {
+    std::uint32_t router = 0;
+    if (!ParseDottedAddress(gateway, &router)) return false;
+    return (router & subnet.mask) == subnet.network() && router != subnet.network() &&
+           router != subnet.broadcast();
+}
+
+}  // namespace
+
+AddressCheck CheckNetworkAddresses(const NetworkAddresses& typed,
+                                   const NetworkAddresses& reported) {
     AddressCheck check;
-    if (dhcp) return check;
+    if (typed.dhcp) return check;
     const auto refuse = [&check](AddressField field, AddressProblem problem) {
         check.field = field;
         check.problem = problem;
         return check;
     };
-    std::uint32_t address = 0;
-    std::uint32_t mask = 0;
-    if (!ParseDottedAddress(ip, &address))
+    const bool ipChanged = typed.ip != reported.ip;
+    const bool maskChanged = typed.netmask != reported.netmask;
+    // An emptied field and the 0.0.0.0 the device reported both mean "none".
+    const bool gatewayChanged =
+        IsNoGateway(typed.gateway) != IsNoGateway(reported.gateway) ||
+        (!IsNoGateway(typed.gateway) && typed.gateway != reported.gateway);
+
+    std::uint32_t value = 0;
+    if (ipChanged && !ParseDottedAddress(typed.ip, &value))
         return refuse(AddressField::IpAddress, AddressProblem::NotFourNumbers);
-    if (!ParseDottedAddress(netmask, &mask))
-        return refuse(AddressField::Netmask, AddressProblem::NotFourNumbers);
-    // Ones from the left, then zeros: the host part plus one is a power of two.
-    // A mask without any one bit makes no subnet at all.
-    const std::uint32_t hostPart = ~mask;
-    if (mask == 0 || (hostPart & (hostPart + 1)) != 0)
-        return refuse(AddressField::Netmask, AddressProblem::NotContiguous);
-    const std::uint32_t network = address & mask;
-    const std::uint32_t broadcast = network | hostPart;
-    // With a /31 or /32 mask every address is one of these two: refused too,
-    // since no device of this kind works on such a link.
-    if (address == network) return refuse(AddressField::IpAddress, AddressProblem::NetworkAddress);
-    if (address == broadcast)
-        return refuse(AddressField::IpAddress, AddressProblem::BroadcastAddress);
-    if (gateway.empty()) return check;
-    std::uint32_t router = 0;
-    if (!ParseDottedAddress(gateway, &router))
+    if (maskChanged) {
+        if (!ParseDottedAddress(typed.netmask, &value))
+            return refuse(AddressField::Netmask, AddressProblem::NotFourNumbers);
+        if (!IsContiguousMask(value))
+            return refuse(AddressField::Netmask, AddressProblem::NotContiguous);
+    }
+    if (gatewayChanged && !IsNoGateway(typed.gateway) &&
+        !ParseDottedAddress(typed.gateway, &value))
         return refuse(AddressField::Gateway, AddressProblem::NotFourNumbers);
-    if ((router & mask) != network || router == network || router == broadcast)
+
+    // The relations need a subnet; one the device reported and the user left
+    // alone is not judged.
+    Subnet subnet;
+    if (!ReadSubnet(typed, &subnet)) return check;
+    if (ipChanged || maskChanged) {
+        const AddressField blamed = ipChanged ? AddressField::IpAddress : AddressField::Netmask;
+        // With a /31 or /32 mask every address is one of these two: refused
+        // too, since no device of this kind works on such a link.
+        if (subnet.address == subnet.network())
+            return refuse(blamed, AddressProblem::NetworkAddress);
+        if (subnet.address == subnet.broadcast())
+            return refuse(blamed, AddressProblem::BroadcastAddress);
+    }
+    if (IsNoGateway(typed.gateway) || GatewayFits(typed.gateway, subnet)) return check;
+    Subnet before;
+    const bool fittedBefore = !IsNoGateway(reported.gateway) && ReadSubnet(reported, &before) &&
+                              GatewayFits(reported.gateway, before);
+    if (gatewayChanged || ((ipChanged || maskChanged) && fittedBefore))
         return refuse(AddressField::Gateway, AddressProblem::OutsideSubnet);
     return check;
 }

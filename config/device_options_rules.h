@@ -58,8 +58,10 @@ struct BootFileView {
 BootFileView ShownBootFile(const DeviceInfo& device);
 
 // The network settings as the page would send them. A device takes whatever
-// command 5 carries, so a typo would cut it off the network: the values are
-// checked before anything is written to CHIP.INI or sent.
+// command 5 carries, so a typo would cut it off the network: what the user
+// typed is checked before anything is written to CHIP.INI or sent. What the
+// device itself reported is not: it works with it, and an isolated machine
+// network has no gateway at all (the device reports 0.0.0.0).
 enum class AddressField { None, IpAddress, Netmask, Gateway };
 enum class AddressProblem {
     None,
@@ -74,10 +76,24 @@ struct AddressCheck {
     AddressProblem problem = AddressProblem::None;
     bool ok() const { return problem == AddressProblem::None; }
 };
+struct NetworkAddresses {
+    wxString ip;
+    wxString netmask;
+    wxString gateway;
+    bool dhcp = false;
+};
+// The gateway the device takes for "none".
+extern const char kNoGateway[];
+// Empty or 0.0.0.0: the device routes nothing beyond its subnet.
+bool IsNoGateway(const wxString& gateway);
 // Expects the values trimmed. With DHCP on the device ignores the addresses
-// it is sent, so nothing is checked. The gateway may be empty.
-AddressCheck CheckNetworkAddresses(const wxString& ip, const wxString& netmask,
-                                   const wxString& gateway, bool dhcp);
+// it is sent, so nothing is checked. Only what the user changed against what
+// the device reported is checked: a field's form when it was changed; the IP
+// address against its subnet when the address or the netmask was changed;
+// the gateway against the subnet when it was changed, or when a changed
+// address or netmask moves a gateway that fitted out of the subnet.
+AddressCheck CheckNetworkAddresses(const NetworkAddresses& typed,
+                                   const NetworkAddresses& reported);
 // Four numbers 0-255 separated by dots, no blanks, no leading zeros (some
 // devices read "010" as octal): the address in host order.
 bool ParseDottedAddress(const wxString& text, std::uint32_t* address);

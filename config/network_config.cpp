@@ -22,6 +22,7 @@ constexpr std::chrono::seconds kReplyWait{10};
 // Unrelated traffic may arrive in bursts; the reply must still find room.
 constexpr int kReplyReceiveBuffer = 1024 * 1024;
 const char kCommandWord[] = "5";
+const char kNoAddressWord[] = "0.0.0.0";
 
 bool IsBlank(wxUniChar c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
@@ -63,10 +64,19 @@ const char* ToString(NetworkConfigResult result) {
 
 bool IsNetworkConfigWord(const wxString& value) { return IsOneWord(value); }
 
+// The device takes its words by position: an empty one would move the rest.
+// 0.0.0.0 is what the device itself reports for "none" (no gateway).
+static wxString AddressWord(const wxString& value) {
+    wxString word(value);
+    word.Trim(true).Trim(false);
+    return word.empty() ? wxString(kNoAddressWord) : word;
+}
+
 wxString BuildNetworkConfigRequest(const DeviceInfo& device) {
     wxString text;
     text << device.extendedField9 << ' ' << kCommandWord << ' ' << (device.dhcp ? "1" : "0")
-         << ' ' << device.ipAddress << ' ' << device.netmask << ' ' << device.gateway;
+         << ' ' << AddressWord(device.ipAddress) << ' ' << AddressWord(device.netmask) << ' '
+         << AddressWord(device.gateway);
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "config/device_options_rules.h"
 #include "config/device_options_words.h"
 #include "config/network_config.h"
+#include "config/settings_save.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
 #include "device/device_search.h"
@@ -67,6 +68,7 @@ const unsigned long kBaudRates[] = {125000, 115200, 57600, 38400, 19200, 9600};
 const RebootPauses kSettingsPauses{6000, 3000};
 
 constexpr int kSaveMaximum = 100;
+constexpr int kReadingChipIniStep = 5;
 constexpr int kSavingChipIniStep = 10;
 constexpr int kSendingNetworkStep = 40;
 constexpr int kPuttingBackStep = 70;
@@ -132,6 +134,9 @@ wxString ChipIniSaveMessage(ChipIniSaveResult result) {
     case ChipIniSaveResult::NotKept:
         return _("No copy of the device's CHIP.INI could be kept on this computer, so nothing "
                  "was written. Check that your data folder can be written.");
+    case ChipIniSaveResult::ChangedOnDevice:
+        return _("CHIP.INI was changed on the device after it was read for this save, so "
+                 "nothing was written. Press \"Save and reboot\" again to see the changes.");
     case ChipIniSaveResult::Saved:
     case ChipIniSaveResult::NothingLoaded: break;
     }
@@ -525,8 +530,12 @@ void NBpageDeviceOptions::SaveAndReboot() {
         }
     }
 
-    const AddressCheck addresses = CheckNetworkAddresses(Trimmed(ip_), Trimmed(netmask_),
-                                                         Trimmed(gateway_), dhcp_->GetValue());
+    // Only what the user changed is judged: the device works with what it
+    // reported (an isolated network's 0.0.0.0 gateway, say).
+    const DeviceInfo shown = *entry;
+    const NetworkAddresses typed{Trimmed(ip_), Trimmed(netmask_), Trimmed(gateway_),
+                                 dhcp_->GetValue()};
+    const AddressCheck addresses = CheckNetworkAddresses(typed, ReportedNetworkAddresses(shown));
     if (!addresses.ok()) {
         ShowError(this, AddressCheckMessage(addresses), _("Varimesh - error"));
         wxTextCtrl* field = addresses.field == AddressField::Netmask   ? netmask_
@@ -537,87 +546,109 @@ void NBpageDeviceOptions::SaveAndReboot() {
         return;
     }
 
-    DeviceInfo copy = *entry;
-    const std::int32_t serial = copy.serial;
-    copy.ipAddress = Trimmed(ip_);
-    copy.netmask = Trimmed(netmask_);
-    copy.gateway = Trimmed(gateway_);
-    copy.dhcp = dhcp_->GetValue();
-
+    const std::int32_t serial = shown.serial;
+    const wxString name = shown.name;
     // Without a loaded CHIP.INI its controls hold nothing of the device's:
     // only the network settings change.
-    const bool withChipIni = !copy.chipIniText.empty();
-    std::string loaded;
-    std::string edited;
+    const bool withChipIni = !shown.chipIniText.empty();
+    ChipIniFields fields;
     if (withChipIni) {
-        copy.iniDeviceName = Trimmed(deviceName_);
-        copy.iniFtpServerIp = Trimmed(ftpServer_);
-        copy.iniFtpUser = Trimmed(ftpUser_);
-        copy.iniFtpPassword = Trimmed(PasswordField());
-        copy.iniBootFile = bootPath;
-        copy.iniSync = boot_->GetValue();
+        fields.deviceName = Trimmed(deviceName_);
+        fields.ftpServerIp = Trimmed(ftpServer_);
+        fields.ftpUser = Trimmed(ftpUser_);
+        fields.ftpPassword = Trimmed(PasswordField());
+        fields.bootFile = bootPath;
+        fields.sync = boot_->GetValue();
         const int rate = baudRate_->GetSelection();
         if (rate != wxNOT_FOUND) {
-            copy.iniBaudrate = wxString::Format(
+            fields.baudrate = wxString::Format(
                 "%lu", static_cast<unsigned long>(
                            reinterpret_cast<std::uintptr_t>(baudRate_->GetClientData(rate))));
         }
-        copy.driveBEnabled = usb_->GetValue();
-        copy.driveDEnabled = sd_->GetValue();
-        copy.driveZEnabled = ftp_->GetValue();
-        if (!LoadedChipIniBytes(copy, &loaded) || !ChipIniBytes(copy, &edited)) {
-            ShowError(this, ChipIniSaveMessage(ChipIniSaveResult::NotWritten), _("Varimesh"));
-            return;
-        }
+        fields.driveB = usb_->GetValue();
+        fields.driveD = sd_->GetValue();
+        fields.driveZ = ftp_->GetValue();
     }
 
     // Moving the device onto an address that something else holds takes
     // both off the network: ask before anything is written.
-    const bool moves = !copy.dhcp && copy.ipAddress != entry->ipAddress;
-    if (moves && !ConfirmAddressFree(copy.ipAddress, serial)) return;
-    if (!ConfirmSave(copy.name, withChipIni, ChangedChipIniLines(loaded, edited))) return;
+    const bool moves = !typed.dhcp && typed.ip != shown.ipAddress;
+    if (moves && !ConfirmAddressFree(typed.ip, serial)) return;
+
+    // The edits go into the file the device holds now, not the one of the
+    // last refresh: what was changed on the device since is kept.
+    SavePlan plan;
+    SavePrepareResult prepared = SavePrepareResult::Ready;
+    if (withChipIni) {
+        wxProgressDialog reading(_("Varimesh"), wxString::Format(_("Reading CHIP.INI\n%s"), name),
+                                 kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
+        ProgressDialogSink progress(reading);
+        progress.Update(kReadingChipIniStep, wxString::Format(_("Reading CHIP.INI\n%s"), name));
+        prepared = PrepareSave(shown, typed, &fields, &plan);
+    } else {
+        prepared = PrepareSave(shown, typed, nullptr, &plan);
+    }
+    switch (prepared) {
+    case SavePrepareResult::Ready: break;
+    case SavePrepareResult::ConnectionFailed:
+        ShowError(this, ChipIniSaveMessage(ChipIniSaveResult::ConnectionFailed), _("Varimesh"));
+        return;
+    case SavePrepareResult::NotRead:
+        ShowError(this,
+                  _("CHIP.INI could not be read from the device, so nothing was changed. "
+                    "Check the device's drive A, then try again."),
+                  _("Varimesh"));
+        return;
+    case SavePrepareResult::NotEightBit:
+        ShowError(this, ChipIniSaveMessage(ChipIniSaveResult::NotWritten), _("Varimesh"));
+        return;
+    }
+    if (!ConfirmSave(name, plan)) return;
 
     auto dialog = std::make_unique<wxProgressDialog>(
-        _("Varimesh"), wxString::Format(_("Changing configuration of\n%s"), copy.name),
-        kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
+        _("Varimesh"), wxString::Format(_("Changing configuration of\n%s"), name), kSaveMaximum,
+        this, wxPD_APP_MODAL | wxPD_SMOOTH);
     ProgressDialogSink progress(*dialog);
-
-    std::string previous;
-    if (withChipIni) {
-        progress.Update(kSavingChipIniStep,
-                        wxString::Format(_("Saving CHIP.INI\n%s"), copy.name));
-        const ChipIniSaveResult saved = ReplaceChipIni(copy.contactAddress, edited, &previous,
-                                         [serial](const std::string& current) {
-                                             return !WriteChipIniBackup(serial, current).empty();
-                                         });
-        if (saved != ChipIniSaveResult::Saved) {
-            // Neither new network settings nor a reboot: the device keeps
-            // running with what it has.
-            ShowError(this, ChipIniSaveMessage(saved), _("Varimesh"));
-            return;
-        }
-    }
-
-    progress.Update(kSendingNetworkStep,
-                    wxString::Format(_("Changing configuration of\n%s"), copy.name));
-    const NetworkConfigResult sent = SendNetworkConfig(copy);
-
-    if (sent != NetworkConfigResult::Taken) {
-        // The device did not take the network settings: a CHIP.INI with
-        // them would take effect at its next power cycle. It goes back.
-        wxString message = NetworkConfigMessage(sent);
-        if (withChipIni && previous != edited) {
+    const SaveResult saved = CarryOutSave(plan, [&progress, &name](SaveStep step) {
+        switch (step) {
+        case SaveStep::SavingChipIni:
+            progress.Update(kSavingChipIniStep, wxString::Format(_("Saving CHIP.INI\n%s"), name));
+            break;
+        case SaveStep::SendingNetworkConfig:
+            progress.Update(kSendingNetworkStep,
+                            wxString::Format(_("Changing configuration of\n%s"), name));
+            break;
+        case SaveStep::PuttingChipIniBack:
             progress.Update(kPuttingBackStep,
-                            wxString::Format(_("Putting CHIP.INI back\n%s"), copy.name));
-            const ChipIniSaveResult putBack = PutBackChipIni(copy.contactAddress, previous);
-            message += "\n\n";
-            message += putBack == ChipIniSaveResult::Saved
-                           ? _("CHIP.INI was put back as it was. Nothing was changed on the "
-                               "device and it was not rebooted.")
-                           : _("The previous CHIP.INI could not be put back: the device may "
-                               "take the new settings at its next start. Use \"Restore "
-                               "CHIP.INI ...\" before it is switched off.");
+                            wxString::Format(_("Putting CHIP.INI back\n%s"), name));
+            break;
         }
+    });
+
+    wxString message;
+    switch (saved.outcome) {
+    case SaveOutcome::Taken: break;
+    case SaveOutcome::ChipIniFailed:
+        // Neither new network settings nor a reboot: the device keeps running
+        // with what it has.
+        ShowError(this, ChipIniSaveMessage(saved.chipIni), _("Varimesh"));
+        return;
+    case SaveOutcome::NetworkFailedChipIniKept:
+        dialog.reset();
+        OfferRebootAfterKeptChipIni(NetworkConfigMessage(saved.network), shown.sessionFailed);
+        return;
+    case SaveOutcome::NetworkFailedPutBack:
+        message = NetworkConfigMessage(saved.network);
+        message += "\n\n";
+        message += saved.putBack == ChipIniSaveResult::Saved
+                       ? _("CHIP.INI was put back as it was. Nothing was changed on the "
+                           "device and it was not rebooted.")
+                       : _("The previous CHIP.INI could not be put back: the device may "
+                           "take the new settings at its next start. Use \"Restore "
+                           "CHIP.INI ...\" before it is switched off.");
+        [[fallthrough]];
+    case SaveOutcome::NetworkFailed:
+        if (message.empty()) message = NetworkConfigMessage(saved.network);
         dialog.reset();
         ShowError(this, message, _("Varimesh"));
         RefreshDevices();
@@ -627,13 +658,38 @@ void NBpageDeviceOptions::SaveAndReboot() {
 
     // The device answers at the new address from its reboot on; the reboot
     // command itself must go there too.
-    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = copy.ipAddress;
+    const DeviceInfo& sent = plan.device;
+    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = sent.ipAddress;
     bool refreshed = false;
     RunRebootAndWait(this, true, kSettingsPauses, [this, &refreshed](wxProgressDialog* wait) {
         RefreshDevices(wait);
         refreshed = true;
     });
-    if (refreshed) ReportWhereTheDeviceIs(serial, copy.name, copy.ipAddress, copy.dhcp);
+    if (refreshed) ReportWhereTheDeviceIs(serial, name, sent.ipAddress, sent.dhcp);
+}
+
+void NBpageDeviceOptions::OfferRebootAfterKeptChipIni(const wxString& networkMessage,
+                                                      bool sessionFailed) {
+    wxString text = networkMessage;
+    text += "\n\n";
+    text += _("The network settings were not changed. The other settings were saved in "
+              "CHIP.INI and take effect at the next reboot of the device.");
+    if (sessionFailed) {
+        // No shell log-in: the program cannot reboot it.
+        text += "\n";
+        text += _("Switch the device off and on to reboot it.");
+        ShowError(this, text, _("Varimesh"));
+        RefreshDevices();
+        return;
+    }
+    text += "\n\n";
+    text += _("Reboot the device now?");
+    if (wxMessageBox(text, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
+        wxYES) {
+        RebootAndWait(false);
+    } else {
+        RefreshDevices();
+    }
 }
 
 bool NBpageDeviceOptions::ConfirmAddressFree(const wxString& address, std::int32_t serial) {
@@ -658,29 +714,52 @@ bool NBpageDeviceOptions::ConfirmAddressFree(const wxString& address, std::int32
                         this) == wxYES;
 }
 
-bool NBpageDeviceOptions::ConfirmSave(const wxString& name, bool withChipIni,
-                                      const std::vector<ChipIniChange>& changes) {
-    constexpr std::size_t kMaxListed = 20;
+namespace {
+
+// At most this many lines per list: the box has to fit on the screen.
+constexpr std::size_t kMaxListed = 20;
+
+void AppendChanges(wxString& text, const std::vector<ChipIniChange>& changes) {
+    for (std::size_t i = 0; i < changes.size() && i < kMaxListed; ++i) {
+        const ChipIniChange& change = changes[i];
+        text += "\n";
+        text += change.added ? _("(new line)") : change.before;
+        text += "  ->  ";
+        text += change.removed ? _("(removed)") : change.after;
+    }
+    if (changes.size() > kMaxListed) {
+        text += "\n";
+        text += wxString::Format(_("... and %lu more"),
+                                 static_cast<unsigned long>(changes.size() - kMaxListed));
+    }
+}
+
+}  // namespace
+
+bool NBpageDeviceOptions::ConfirmSave(const wxString& name, const SavePlan& plan) {
     wxString question = wxString::Format(_("Save the settings and reboot %s?"), name);
     question += "\n\n";
-    if (!withChipIni) {
+    switch (plan.chipIni) {
+    case SaveChipIniState::NotLoaded:
         question += _("CHIP.INI was not read: only the network settings are sent.");
-    } else if (changes.empty()) {
-        question += _("No line of CHIP.INI changes.");
-    } else {
-        question += _("These lines of CHIP.INI change:");
-        for (std::size_t i = 0; i < changes.size() && i < kMaxListed; ++i) {
-            const ChipIniChange& change = changes[i];
-            question += "\n";
-            question += change.added ? _("(new line)") : change.before;
-            question += "  ->  ";
-            question += change.removed ? _("(removed)") : change.after;
+        break;
+    case SaveChipIniState::EmptyOnDevice:
+        question += _("CHIP.INI on the device is empty now: only the network settings are sent.");
+        break;
+    case SaveChipIniState::Read:
+        if (plan.changes.empty()) {
+            question += _("No line of CHIP.INI changes.");
+        } else {
+            question += _("These lines of CHIP.INI change:");
+            AppendChanges(question, plan.changes);
         }
-        if (changes.size() > kMaxListed) {
-            question += "\n";
-            question += wxString::Format(_("... and %lu more"),
-                                         static_cast<unsigned long>(changes.size() - kMaxListed));
+        if (!plan.changedOnDevice.empty()) {
+            question += "\n\n";
+            question += _("These lines were changed on the device since the page was filled; "
+                          "the save keeps them unless you changed the same value:");
+            AppendChanges(question, plan.changedOnDevice);
         }
+        break;
     }
     return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
                         this) == wxYES;

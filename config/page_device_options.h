@@ -5,6 +5,7 @@
 
 #include "config/chip_ini_diff.h"
 #include "config/device_options_rules.h"
+#include "config/settings_save.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -31,11 +32,14 @@ public:
     void FillDeviceOptions();
     // Search and test; a dialog handed in (the reboot's) is used and left open.
     void RefreshDevices(wxProgressDialog* progress = nullptr);
-    // Checks the boot path and the addresses, asks about an address in use
-    // and shows the lines of CHIP.INI that change; then writes CHIP.INI
-    // (kept on this computer first, read back after), sends the network
-    // settings and reboots the device at its new address. When the device
-    // does not take the settings, CHIP.INI goes back as it was.
+    // Checks the boot path and the addresses the user changed, asks about an
+    // address in use, reads the device's CHIP.INI and shows the lines that
+    // change (and those changed on the device since the page was filled);
+    // then writes CHIP.INI (kept on this computer first, read back after),
+    // sends the network settings and reboots the device at its new address.
+    // When the device does not take changed network settings, CHIP.INI goes
+    // back as it was; when none had changed, it stays and the reboot is
+    // offered.
     void SaveAndReboot();
     // Writes a kept copy of CHIP.INI back to the device (read back), then
     // offers the reboot that makes the device take it.
@@ -93,8 +97,10 @@ private:
     wxTextCtrl* PasswordField() const;
     // False when the user does not want to use an address that is taken.
     bool ConfirmAddressFree(const wxString& address, std::int32_t serial);
-    bool ConfirmSave(const wxString& name, bool withChipIni,
-                     const std::vector<ChipIniChange>& changes);
+    bool ConfirmSave(const wxString& name, const SavePlan& plan);
+    // Command 5 failed after a save that changed no network value: CHIP.INI
+    // kept the other settings; they need a reboot.
+    void OfferRebootAfterKeptChipIni(const wxString& networkMessage, bool sessionFailed);
     // After the reboot's refresh: tells the user when the device is not back
     // at the address it was given.
     void ReportWhereTheDeviceIs(std::int32_t serial, const wxString& name,

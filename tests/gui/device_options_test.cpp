@@ -7,6 +7,10 @@
 //         Reboot button, and stays where it is
 //   optf  saved with a new name and address: it moves to 198.18.0.20
 //   optg  confirms new settings but comes back with its old ones
+//   opth  an isolated network's device: no gateway (0.0.0.0); saved with a new name
+//   opti  no gateway either, command 5 refused (-1): a name change stays
+//   optj  command 5 refused (-1); its CHIP.INI is changed on the device
+//         behind the page's back
 //   opte  does not answer the search but holds 198.18.0.14 (an address in use)
 // One main window per process; its tests share the first refresh and run in
 // any order (gtest's shuffle too): each test sets up the device state it
@@ -14,8 +18,9 @@
 // device of its own (optf, optg), and a test that changes optd puts it back.
 //
 // The waits the page does not let us shorten, each paid once: the 15 s
-// reboot wait (three tests: the Reboot button, Save and reboot, a device that
-// does not come back where it was sent) and the 10 s wait for command 5's
+// reboot wait (four tests: the Reboot button, Save and reboot to a new
+// address and with no gateway, a device that does not come back where it was
+// sent) and the 10 s wait for command 5's
 // answer. The 20 s session time-out is waited out by the protocol tests
 // (SessionTimeout.SilentShellEndsWithinTheBoundedTimeout); here a shell that
 // breaks the connection gives the page the same failed command at once.
@@ -46,7 +51,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -58,6 +65,23 @@ namespace {
 constexpr int kDeviceOptionsPage = 2;
 
 // A message box answered with OK that also notes when it came up.
+// A message box answered as ExpectMessage does, after running `meanwhile`
+// (what happens while the user reads it).
+class MessageWhile : public ExpectMessage {
+public:
+    MessageWhile(const wxString& text, int answer, std::function<void()> meanwhile)
+        : ExpectMessage(text, answer), meanwhile_(std::move(meanwhile)) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        meanwhile_();
+        return ExpectMessage::OnInvoked(dialog);
+    }
+
+private:
+    std::function<void()> meanwhile_;
+};
+
 class TimedMessage : public ExpectMessage {
 public:
     TimedMessage(const wxString& text, wxLongLong* shownAt)
@@ -87,6 +111,26 @@ std::string ReadFile(const std::string& path) {
 // The CHIP.INI the device holds now.
 std::string StoredChipIni(const std::string& device) {
     return ReadFile(vmlan::StateDir() + "/fs/" + device + "/a:/CHIP.INI");
+}
+
+// Changes the device's CHIP.INI behind the page's back, as someone at the
+// machine would (written beside and renamed: the device never serves half).
+void ChangeStoredChipIni(const std::string& device, const std::string& bytes) {
+    const std::string path = vmlan::StateDir() + "/fs/" + device + "/a:/CHIP.INI";
+    {
+        std::ofstream out(path + ".new", std::ios::binary);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << path;
+    }
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
+}
+
+// `text` with `from` replaced by `to` (which must be there).
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
 }
 
 std::vector<std::string> CommandFiveDatagrams(const std::string& device, std::size_t from) {
@@ -159,7 +203,8 @@ std::vector<std::string> RebootLines(const std::string& device, std::size_t from
 }
 
 // The devices that answer the search (opte does not).
-const char* const kAnswering[] = {"opta", "optb", "optc", "optd", "optf", "optg"};
+const char* const kAnswering[] = {"opta", "optb", "optc", "optd", "optf",
+                                  "optg", "opth", "opti", "optj"};
 
 std::vector<std::size_t> LogMarks() {
     std::vector<std::size_t> marks;
@@ -717,10 +762,11 @@ TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
               (std::vector<std::string>{
                   std::string("keyA 5 0 198.18.0.13 255.255.255.0 198.18.0.254") + '\0'}));
     EXPECT_TRUE(RebootLines("opta", mark).empty());
-    ASSERT_GE(progress.size(), 3u);
-    EXPECT_EQ(progress[0], (std::pair<int, wxString>(10, "Saving CHIP.INI\nopta")));
-    EXPECT_EQ(progress[1], (std::pair<int, wxString>(40, "Changing configuration of\nopta")));
-    EXPECT_EQ(progress[2], (std::pair<int, wxString>(70, "Putting CHIP.INI back\nopta")));
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_EQ(progress[0], (std::pair<int, wxString>(5, "Reading CHIP.INI\nopta")));
+    EXPECT_EQ(progress[1], (std::pair<int, wxString>(10, "Saving CHIP.INI\nopta")));
+    EXPECT_EQ(progress[2], (std::pair<int, wxString>(40, "Changing configuration of\nopta")));
+    EXPECT_EQ(progress[3], (std::pair<int, wxString>(70, "Putting CHIP.INI back\nopta")));
     EXPECT_TRUE(Done(progress)) << "a refresh follows the message";
     // The refresh read the device's file: the one it had.
     EXPECT_EQ(p->GetBootPathField()->GetValue(), "");
@@ -823,6 +869,122 @@ TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere)
     EXPECT_EQ(device->iniDeviceName, "NEWNAME");
     EXPECT_EQ(p->GetDeviceSelector()->GetValue(), "optf (198.18.0.20)");
     EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.20");
+}
+
+// An isolated machine network has no gateway: the device reports 0.0.0.0.
+// A name change saves, and command 5 gives the 0.0.0.0 back as it came.
+TEST_F(DeviceOptionsTest, ADeviceWithoutGatewaySavesANameChange) {
+    // opth is this test's alone: it keeps its new name.
+    Choose("opth");
+    NBpageDeviceOptions* p = Page();
+    const std::string original = ScenarioChipIni("opth");
+    ASSERT_EQ(StoredChipIni("opth"), original) << "opth was saved before this test";
+    EXPECT_EQ(p->GetGatewayField()->GetValue(), "0.0.0.0");
+    p->GetDeviceNameField()->ChangeValue("ISLAND");
+    const std::size_t mark = vmlan::LogSize("opth");
+    ProgressLog progress;
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage(SaveQuestion("opth", "These lines of CHIP.INI change:\n"
+                                                     "NAME=opth  ->  NAME=ISLAND"),
+                                wxID_YES));
+    EXPECT_EQ(StoredChipIni("opth"), Replaced(original, "NAME=opth\r\n", "NAME=ISLAND\r\n"));
+    EXPECT_EQ(CommandFiveDatagrams("opth", mark),
+              (std::vector<std::string>{
+                  std::string("keyH 5 0 198.18.0.17 255.255.255.0 0.0.0.0") + '\0'}));
+    EXPECT_EQ(RebootLines("opth", mark).size(), 1u);
+    EXPECT_TRUE(Done(progress));
+    const DeviceInfo* device = devices.Find(0x17);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->gateway, "0.0.0.0");
+    EXPECT_EQ(device->iniDeviceName, "ISLAND");
+}
+
+// The device refuses command 5, but no network value changed: the new name
+// stays in CHIP.INI for the next start, and the user is offered the reboot.
+// An emptied gateway field is the device's 0.0.0.0, not an empty word.
+TEST_F(DeviceOptionsTest, ARefusedCommandFiveKeepsANameChangeAndOffersTheReboot) {
+    // opti is this test's alone: it keeps its new name.
+    Choose("opti");
+    NBpageDeviceOptions* p = Page();
+    const std::string original = ScenarioChipIni("opti");
+    ASSERT_EQ(StoredChipIni("opti"), original) << "opti was saved before this test";
+    RemoveBackups(0x18);
+    p->GetDeviceNameField()->ChangeValue("RENAMED");
+    p->GetGatewayField()->ChangeValue("");
+    const std::size_t mark = vmlan::LogSize("opti");
+    ProgressLog progress;
+    wxTEST_DIALOG(progress = ClickAndRecord(p->GetSaveButton()),
+                  ExpectMessage(SaveQuestion("opti", "These lines of CHIP.INI change:\n"
+                                                     "NAME=opti  ->  NAME=RENAMED"),
+                                wxID_YES),
+                  ExpectMessage("Password wrong or needed!\n\n"
+                                "The network settings were not changed. The other settings "
+                                "were saved in CHIP.INI and take effect at the next reboot of "
+                                "the device.\n\nReboot the device now?",
+                                wxID_NO));
+    EXPECT_EQ(StoredChipIni("opti"), Replaced(original, "NAME=opti\r\n", "NAME=RENAMED\r\n"));
+    EXPECT_EQ(Uploads("opti", mark).size(), 1u) << "not put back";
+    EXPECT_EQ(NewestBackup(0x18), original);
+    EXPECT_EQ(CommandFiveDatagrams("opti", mark),
+              (std::vector<std::string>{
+                  std::string("keyI 5 0 198.18.0.18 255.255.255.0 0.0.0.0") + '\0'}));
+    EXPECT_TRUE(RebootLines("opti", mark).empty()) << "the user said No";
+    EXPECT_TRUE(Done(progress)) << "a refresh follows";
+    EXPECT_EQ(p->GetDeviceNameField()->GetValue(), "RENAMED");
+    EXPECT_EQ(p->GetRebootButton()->GetBackgroundColour(), *wxGREEN)
+        << "the stored name waits for a reboot";
+}
+
+// Someone changed CHIP.INI on the device after the page was filled. The save
+// starts from the file as it is now: those changes stay (the password field,
+// left alone, does not bring the old password back) and the question names
+// them, the password masked. When the file changes again while the question
+// is open, nothing is written.
+TEST_F(DeviceOptionsTest, ChangesMadeOnTheDeviceSinceTheRefreshAreKeptAndNamed) {
+    // optj is this test's alone: its CHIP.INI ends changed.
+    Choose("optj");
+    NBpageDeviceOptions* p = Page();
+    const std::string original = ScenarioChipIni("optj");
+    ASSERT_EQ(StoredChipIni("optj"), original) << "optj was saved before this test";
+    EXPECT_EQ(p->GetFtpPasswordField()->GetValue(), "cnc");
+    const std::string onDevice =
+        Replaced(Replaced(original, "FTP_PASSWORD=cnc\r\n", "FTP_PASSWORD=n3w\r\n"),
+                 "LAST_VISIT=2024-03-01\r\n", "LAST_VISIT=2025-06-30\r\n");
+    ChangeStoredChipIni("optj", onDevice);
+    p->GetUsbBox()->SetValue(true);
+    const wxString question = SaveQuestion(
+        "optj",
+        "These lines of CHIP.INI change:\n"
+        "DRIVES=d  ->  DRIVES=bd\n\n"
+        "These lines were changed on the device since the page was filled; the save keeps "
+        "them unless you changed the same value:\n"
+        "FTP_PASSWORD=********  ->  FTP_PASSWORD=********\n"
+        "LAST_VISIT=2024-03-01  ->  LAST_VISIT=2025-06-30");
+
+    // Changed once more while the user reads the question.
+    const std::string again = Replaced(onDevice, "FTP_NOOP_TIME=30\r\n", "FTP_NOOP_TIME=60\r\n");
+    std::size_t mark = vmlan::LogSize("optj");
+    wxTEST_DIALOG(ClickAndRecord(p->GetSaveButton()),
+                  MessageWhile(question, wxID_YES, [&] { ChangeStoredChipIni("optj", again); }),
+                  ExpectMessage("CHIP.INI was changed on the device after it was read for this "
+                                "save, so nothing was written. Press \"Save and reboot\" again "
+                                "to see the changes."));
+    EXPECT_EQ(StoredChipIni("optj"), again);
+    EXPECT_TRUE(Uploads("optj", mark).empty());
+    EXPECT_TRUE(CommandFiveDatagrams("optj", mark).empty());
+
+    ChangeStoredChipIni("optj", onDevice);
+    mark = vmlan::LogSize("optj");
+    wxTEST_DIALOG(ClickAndRecord(p->GetSaveButton()), ExpectMessage(question, wxID_YES),
+                  ExpectMessage("Password wrong or needed!\n\n"
+                                "The network settings were not changed. The other settings "
+                                "were saved in CHIP.INI and take effect at the next reboot of "
+                                "the device.\n\nReboot the device now?",
+                                wxID_NO));
+    EXPECT_EQ(StoredChipIni("optj"), Replaced(onDevice, "DRIVES=d\r\n", "DRIVES=bd\r\n"));
+    EXPECT_EQ(Uploads("optj", mark).size(), 1u);
+    EXPECT_TRUE(RebootLines("optj", mark).empty());
+    EXPECT_EQ(p->GetFtpPasswordField()->GetValue(), "n3w") << "the refresh read the device's file";
 }
 
 TEST_F(DeviceOptionsTest, AKeptCopyIsWrittenBackVerifiedAndTheRebootOffered) {

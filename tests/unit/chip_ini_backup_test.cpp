@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dir.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +68,7 @@ TEST_F(ChipIniBackupTest, CopiesArePerSerialNewestFirstAndTheLastTwentyStay) {
     ASSERT_TRUE(ReadChipIniBackup(backups[1].path, &bytes));
     EXPECT_EQ(bytes, "first");
     EXPECT_TRUE(backups[1].time.IsEqualTo(last));
-    EXPECT_NE(backups[1].path.Find("CHIP_2026-12-13_07-00-00-000.INI"), wxNOT_FOUND)
+    EXPECT_NE(backups[1].path.Find("/CHIP_00000024_2026-12-13_07-00-00-000.INI"), wxNOT_FOUND)
         << backups[1].path;
     ASSERT_TRUE(ReadChipIniBackup(backups.back().path, &bytes));
     EXPECT_EQ(bytes, "NAME=5\r\n") << "the oldest five went";
@@ -73,6 +77,77 @@ TEST_F(ChipIniBackupTest, CopiesArePerSerialNewestFirstAndTheLastTwentyStay) {
     }
     EXPECT_EQ(ListChipIniBackups(0x77).size(), 1u);
     EXPECT_TRUE(ListChipIniBackups(0x78).empty());
+}
+
+// The order of the copies is the order they were taken, whatever the clock
+// said: the copy just taken is listed first and never pruned. Copies named by
+// time only (from before the numbers) come after the numbered ones.
+TEST_F(ChipIniBackupTest, CopiesKeepTheirOrderWhenTheClockGoesBack) {
+    const wxDateTime start(13, wxDateTime::Dec, 2026, 6, 30, 0, 0);
+    // Minutes from start.
+    const auto steps = [](int count, int first, int step) {
+        std::vector<long> minutes;
+        for (int i = 0; i < count; ++i) minutes.push_back(first + i * step);
+        return minutes;
+    };
+    // Contents newest first: prefix + numbers from `from` down to `to`.
+    const auto downFrom = [](const char* prefix, int from, int to) {
+        std::vector<std::string> names;
+        for (int i = from; i >= to; --i) names.push_back(prefix + std::to_string(i));
+        return names;
+    };
+    constexpr long kYears30 = 30L * 365 * 24 * 60;
+    const struct {
+        const char* name;
+        std::vector<long> timeNamed;  // copies already there, named by time only
+        std::vector<long> writes;     // the clock at each copy taken ("w0", "w1", ...)
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"clock goes forward", {}, {0, 1, 2}, {"w2", "w1", "w0"}},
+        {"clock set back an hour", {}, {60, 0}, {"w1", "w0"}},
+        {"clock reset by thirty years", {}, {0, -kYears30}, {"w1", "w0"}},
+        {"the same hour twice (time zone)", {}, {0, 60, 0}, {"w2", "w1", "w0"}},
+        {"every copy earlier than the last, past the limit", {}, steps(23, 0, -1),
+         downFrom("w", 22, 3)},
+        {"time-named copies come after numbered ones", {120, 180}, {0, 1},
+         {"w1", "w0", "t1", "t0"}},
+        {"time-named copies are pruned first", steps(3, 100, 1), steps(19, -50, -1), [&] {
+             std::vector<std::string> names = downFrom("w", 18, 0);
+             names.push_back("t2");
+             return names;
+         }()},
+    };
+    std::int32_t serial = 0x500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++serial;
+        const wxString folder = ChipIniBackupFolder(serial);
+        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        for (std::size_t i = 0; i < c.timeNamed.size(); ++i) {
+            const wxDateTime when = start + wxTimeSpan::Minutes(c.timeNamed[i]);
+            wxFile file(folder + "/CHIP_" + when.Format("%Y-%m-%d_%H-%M-%S-%l") + ".INI",
+                        wxFile::write);
+            ASSERT_TRUE(file.IsOpened());
+            ASSERT_TRUE(file.Write("t" + std::to_string(i)));
+        }
+        for (std::size_t i = 0; i < c.writes.size(); ++i) {
+            const wxString path = WriteChipIniBackup(serial, "w" + std::to_string(i),
+                                                     start + wxTimeSpan::Minutes(c.writes[i]));
+            ASSERT_FALSE(path.empty()) << i;
+            const std::vector<ChipIniBackup> now = ListChipIniBackups(serial);
+            ASSERT_FALSE(now.empty());
+            EXPECT_EQ(now.front().path, path) << "the copy just taken comes first, " << i;
+        }
+        std::vector<std::string> listed;
+        for (const ChipIniBackup& backup : ListChipIniBackups(serial)) {
+            std::string bytes;
+            EXPECT_TRUE(ReadChipIniBackup(backup.path, &bytes)) << backup.path;
+            listed.push_back(bytes);
+        }
+        EXPECT_EQ(listed, c.expected);
+        wxArrayString files;
+        EXPECT_EQ(wxDir::GetAllFiles(folder, &files), c.expected.size()) << "nothing else left";
+    }
 }
 
 TEST(ChipIniDiff, OnlyTheChangedLinesAreListedOldAndNew) {
@@ -109,4 +184,29 @@ TEST(ChipIniDiff, OnlyTheChangedLinesAreListedOldAndNew) {
         }
         EXPECT_EQ(got, c.expected);
     }
+}
+
+// The lists before a save show FTP_PASSWORD lines masked, as the page does.
+TEST(ChipIniDiff, ThePasswordIsMaskedInEveryListedLine) {
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"FTP_PASSWORD=s3cret", "FTP_PASSWORD=********"},
+        {"ftp_password = x", "ftp_password =********"},
+        {"  FTP_PASSWORD=a very long secret", "  FTP_PASSWORD=********"},
+        {"FTP_PASSWORD=", "FTP_PASSWORD="},
+        {"FTP_USER=cnc", "FTP_USER=cnc"},
+        {"; FTP_PASSWORD=old one", "; FTP_PASSWORD=old one"},
+        {"[MY_FTP]", "[MY_FTP]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MaskedChipIniLine(c.line), c.shown);
+    }
+    const std::vector<ChipIniChange> changes = MaskedChipIniChanges(ChangedChipIniLines(
+        "[MY_FTP]\r\nFTP_PASSWORD=old\r\n", "[MY_FTP]\r\nFTP_PASSWORD=new\r\n"));
+    ASSERT_EQ(changes.size(), 1u) << "still listed as a change";
+    EXPECT_EQ(changes[0].before, "FTP_PASSWORD=********");
+    EXPECT_EQ(changes[0].after, "FTP_PASSWORD=********");
 }

@@ -160,63 +160,93 @@ TEST(DeviceOptionsRules, StoredNameDiffersOnlyWhenChipIniWasRead) {
     EXPECT_FALSE(StoredNameDiffers(device));
 }
 
-TEST(DeviceOptionsRules, NetworkAddressesAreCheckedBeforeTheyAreSent) {
+// Each row: what the device reported (the usual one unless given) and what
+// the fields hold at the save. Only what the user changed is judged.
+TEST(DeviceOptionsRules, NetworkAddressesTheUserChangedAreCheckedBeforeTheyAreSent) {
     using F = AddressField;
     using P = AddressProblem;
+    const NetworkAddresses usual{"192.168.0.10", "255.255.255.0", "192.168.0.1", false};
+    const NetworkAddresses isolated{"10.0.0.5", "255.255.255.0", "0.0.0.0", false};
+    const NetworkAddresses oddGateway{"192.168.0.10", "255.255.255.0", "192.168.1.1", false};
     const struct {
         const char* name;
-        const char* ip;
-        const char* netmask;
-        const char* gateway;
-        bool dhcp;
+        NetworkAddresses typed;
+        NetworkAddresses reported;
         AddressField field;
         AddressProblem problem;
     } cases[] = {
-        {"usual", "192.168.0.10", "255.255.255.0", "192.168.0.1", false, F::None, P::None},
-        {"no gateway", "192.168.0.10", "255.255.255.0", "", false, F::None, P::None},
-        {"wide subnet", "10.1.2.3", "255.0.0.0", "10.200.0.1", false, F::None, P::None},
-        {"/30", "10.0.0.1", "255.255.255.252", "10.0.0.2", false, F::None, P::None},
-        {"0 and 255 inside", "10.0.255.0", "255.255.0.0", "", false, F::None, P::None},
-        {"empty IP", "", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
-        {"300", "192.168.0.300", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
-        {"three numbers", "192.168.0", "255.255.255.0", "", false, F::IpAddress,
-         P::NotFourNumbers},
-        {"five numbers", "192.168.0.1.1", "255.255.255.0", "", false, F::IpAddress,
-         P::NotFourNumbers},
-        {"trailing dot", "192.168.0.1.", "255.255.255.0", "", false, F::IpAddress,
-         P::NotFourNumbers},
-        {"empty part", "192..0.1", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
-        {"leading zero", "192.168.0.010", "255.255.255.0", "", false, F::IpAddress,
-         P::NotFourNumbers},
-        {"letter", "192.168.0.1a", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
-        {"sign", "192.168.+0.1", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
-        {"host name", "device1", "255.255.255.0", "", false, F::IpAddress, P::NotFourNumbers},
-        {"empty netmask", "192.168.0.10", "", "", false, F::Netmask, P::NotFourNumbers},
-        {"netmask 256", "192.168.0.10", "255.255.256.0", "", false, F::Netmask,
-         P::NotFourNumbers},
-        {"netmask with a hole", "192.168.0.10", "255.0.255.0", "", false, F::Netmask,
-         P::NotContiguous},
-        {"netmask 0.0.0.0", "192.168.0.10", "0.0.0.0", "", false, F::Netmask, P::NotContiguous},
-        {"netmask ending in 1", "192.168.0.10", "255.255.255.1", "", false, F::Netmask,
-         P::NotContiguous},
-        {"network address", "192.168.0.0", "255.255.255.0", "", false, F::IpAddress,
-         P::NetworkAddress},
-        {"broadcast address", "192.168.0.255", "255.255.255.0", "", false, F::IpAddress,
-         P::BroadcastAddress},
-        {"broadcast of /16", "172.16.255.255", "255.255.0.0", "", false, F::IpAddress,
-         P::BroadcastAddress},
-        {"/32", "192.168.0.10", "255.255.255.255", "", false, F::IpAddress, P::NetworkAddress},
-        {"gateway 300", "192.168.0.10", "255.255.255.0", "192.168.0.300", false, F::Gateway,
-         P::NotFourNumbers},
-        {"gateway elsewhere", "192.168.0.10", "255.255.255.0", "192.168.1.1", false, F::Gateway,
+        {"unchanged", usual, usual, F::None, P::None},
+        {"another host", {"192.168.0.20", "255.255.255.0", "192.168.0.1"}, usual, F::None,
+         P::None},
+        {"gateway emptied", {"192.168.0.10", "255.255.255.0", ""}, usual, F::None, P::None},
+        {"gateway 0.0.0.0 typed", {"192.168.0.10", "255.255.255.0", "0.0.0.0"}, usual, F::None,
+         P::None},
+        {"wide subnet", {"10.1.2.3", "255.0.0.0", "10.200.0.1"}, usual, F::None, P::None},
+        {"/30", {"10.0.0.1", "255.255.255.252", "10.0.0.2"}, usual, F::None, P::None},
+        {"0 and 255 inside", {"10.0.255.0", "255.255.0.0", ""}, usual, F::None, P::None},
+        // The device reported it: an isolated network without a gateway.
+        {"reported 0.0.0.0, untouched", isolated, isolated, F::None, P::None},
+        {"reported 0.0.0.0, emptied", {"10.0.0.5", "255.255.255.0", ""}, isolated, F::None,
+         P::None},
+        {"reported 0.0.0.0, address changed", {"10.0.0.6", "255.255.255.0", "0.0.0.0"}, isolated,
+         F::None, P::None},
+        {"reported 0.0.0.0, gateway typed elsewhere", {"10.0.0.5", "255.255.255.0", "10.0.1.1"},
+         isolated, F::Gateway, P::OutsideSubnet},
+        {"reported gateway outside, untouched", oddGateway, oddGateway, F::None, P::None},
+        {"reported gateway outside, address changed", {"192.168.0.11", "255.255.255.0",
+         "192.168.1.1"}, oddGateway, F::None, P::None},
+        {"reported netmask with a gap, untouched", {"192.168.0.10", "255.0.255.0", ""},
+         {"192.168.0.10", "255.0.255.0", ""}, F::None, P::None},
+        {"reported address empty, untouched", {"", "", "0.0.0.0"}, {"", "", "0.0.0.0"}, F::None,
+         P::None},
+        {"address moved away from its gateway", {"10.0.0.10", "255.255.255.0", "192.168.0.1"},
+         usual, F::Gateway, P::OutsideSubnet},
+        {"netmask narrowed, gateway still inside", {"192.168.0.10", "255.255.255.248",
+         "192.168.0.9"}, {"192.168.0.10", "255.255.255.0", "192.168.0.9"}, F::None, P::None},
+        {"netmask narrowed, gateway left outside", {"192.168.0.10", "255.255.255.248",
+         "192.168.0.100"}, {"192.168.0.10", "255.255.255.0", "192.168.0.100"}, F::Gateway,
          P::OutsideSubnet},
-        {"gateway is the broadcast", "192.168.0.10", "255.255.255.0", "192.168.0.255", false,
+        {"empty IP", {"", "255.255.255.0", ""}, usual, F::IpAddress, P::NotFourNumbers},
+        {"300", {"192.168.0.300", "255.255.255.0", ""}, usual, F::IpAddress, P::NotFourNumbers},
+        {"three numbers", {"192.168.0", "255.255.255.0", ""}, usual, F::IpAddress,
+         P::NotFourNumbers},
+        {"five numbers", {"192.168.0.1.1", "255.255.255.0", ""}, usual, F::IpAddress,
+         P::NotFourNumbers},
+        {"trailing dot", {"192.168.0.1.", "255.255.255.0", ""}, usual, F::IpAddress,
+         P::NotFourNumbers},
+        {"empty part", {"192..0.1", "255.255.255.0", ""}, usual, F::IpAddress, P::NotFourNumbers},
+        {"leading zero", {"192.168.0.010", "255.255.255.0", ""}, usual, F::IpAddress,
+         P::NotFourNumbers},
+        {"letter", {"192.168.0.1a", "255.255.255.0", ""}, usual, F::IpAddress, P::NotFourNumbers},
+        {"sign", {"192.168.+0.1", "255.255.255.0", ""}, usual, F::IpAddress, P::NotFourNumbers},
+        {"host name", {"device1", "255.255.255.0", ""}, usual, F::IpAddress, P::NotFourNumbers},
+        {"empty netmask", {"192.168.0.10", "", ""}, usual, F::Netmask, P::NotFourNumbers},
+        {"netmask 256", {"192.168.0.10", "255.255.256.0", ""}, usual, F::Netmask,
+         P::NotFourNumbers},
+        {"netmask with a hole", {"192.168.0.10", "255.0.255.0", ""}, usual, F::Netmask,
+         P::NotContiguous},
+        {"netmask 0.0.0.0", {"192.168.0.10", "0.0.0.0", ""}, usual, F::Netmask, P::NotContiguous},
+        {"netmask ending in 1", {"192.168.0.10", "255.255.255.1", ""}, usual, F::Netmask,
+         P::NotContiguous},
+        {"network address", {"192.168.0.0", "255.255.255.0", ""}, usual, F::IpAddress,
+         P::NetworkAddress},
+        {"broadcast address", {"192.168.0.255", "255.255.255.0", ""}, usual, F::IpAddress,
+         P::BroadcastAddress},
+        {"broadcast of /16", {"172.16.255.255", "255.255.0.0", ""}, usual, F::IpAddress,
+         P::BroadcastAddress},
+        // Only the netmask changed: it is the field to correct.
+        {"/32", {"192.168.0.10", "255.255.255.255", ""}, usual, F::Netmask, P::NetworkAddress},
+        {"gateway 300", {"192.168.0.10", "255.255.255.0", "192.168.0.300"}, usual, F::Gateway,
+         P::NotFourNumbers},
+        {"gateway elsewhere", {"192.168.0.10", "255.255.255.0", "192.168.1.1"}, usual, F::Gateway,
+         P::OutsideSubnet},
+        {"gateway is the broadcast", {"192.168.0.10", "255.255.255.0", "192.168.0.255"}, usual,
          F::Gateway, P::OutsideSubnet},
-        {"DHCP: nothing checked", "", "", "x", true, F::None, P::None},
+        {"DHCP: nothing checked", {"", "", "x", true}, usual, F::None, P::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const AddressCheck check = CheckNetworkAddresses(c.ip, c.netmask, c.gateway, c.dhcp);
+        const AddressCheck check = CheckNetworkAddresses(c.typed, c.reported);
         EXPECT_EQ(static_cast<int>(check.field), static_cast<int>(c.field));
         EXPECT_EQ(static_cast<int>(check.problem), static_cast<int>(c.problem));
         EXPECT_EQ(check.ok(), c.problem == P::None);

@@ -33,6 +33,12 @@ TEST(NetworkConfig, RequestText) {
          " 5 0 10.0.0.2 255.0.0.0 10.0.0.1"},
         {"DHCP on still carries the addresses", Device("pw", true, "10.0.0.2", "255.0.0.0", "10.0.0.1"),
          "pw 5 1 10.0.0.2 255.0.0.0 10.0.0.1"},
+        {"no gateway goes as the device reports it", Device("pw", false, "10.0.0.2", "255.0.0.0",
+         "0.0.0.0"), "pw 5 0 10.0.0.2 255.0.0.0 0.0.0.0"},
+        {"an empty word would move the rest: 0.0.0.0", Device("pw", false, "10.0.0.2",
+         "255.0.0.0", ""), "pw 5 0 10.0.0.2 255.0.0.0 0.0.0.0"},
+        {"DHCP with the fields emptied", Device("pw", true, "", "", ""),
+         "pw 5 1 0.0.0.0 0.0.0.0 0.0.0.0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,170 @@
+// "Save and reboot" below the page: read, build, write, send, undo.
+#include "config/settings_save.h"
+
+#include "config/chip_ini_backup.h"
+
+namespace {
+
+// The user changed a value when the field no longer holds what the page
+// showed from the file it loaded; a value left alone takes what the file read
+// now holds, as the page would show it.
+wxString Pick(const wxString& typed, const wxString& shown, const wxString& now) {
+    return typed != shown ? typed : now;
+}
+
+bool Pick(bool typed, bool shown, bool now) { return typed != shown ? typed : now; }
+
+bool SameGateway(const wxString& a, const wxString& b) {
+    return IsNoGateway(a) ? IsNoGateway(b) : a == b;
+}
+
+}  // namespace
+
+ChipIniFields ShownChipIniFields(const DeviceInfo& device) {
+    ChipIniFields fields;
+    fields.deviceName = device.iniDeviceName;
+    fields.ftpServerIp = device.iniFtpServerIp;
+    fields.ftpUser = device.iniFtpUser;
+    fields.ftpPassword = device.iniFtpPassword;
+    fields.bootFile = device.iniBootFile;
+    fields.baudrate = ShownBaudRate(device.iniBaudrate);
+    fields.sync = device.iniSync;
+    fields.driveB = device.driveBEnabled;
+    fields.driveD = device.driveDEnabled;
+    fields.driveZ = device.driveZEnabled;
+    return fields;
+}
+
+NetworkAddresses ReportedNetworkAddresses(const DeviceInfo& device) {
+    return NetworkAddresses{device.ipAddress, device.netmask, device.gateway, device.dhcp};
+}
+
+const char* ToString(SavePrepareResult result) {
+    switch (result) {
+    case SavePrepareResult::Ready: return "Ready";
+    case SavePrepareResult::ConnectionFailed: return "ConnectionFailed";
+    case SavePrepareResult::NotRead: return "NotRead";
+    case SavePrepareResult::NotEightBit: return "NotEightBit";
+    }
+    return "unknown";
+}
+
+const char* ToString(SaveOutcome outcome) {
+    switch (outcome) {
+    case SaveOutcome::Taken: return "Taken";
+    case SaveOutcome::ChipIniFailed: return "ChipIniFailed";
+    case SaveOutcome::NetworkFailedPutBack: return "NetworkFailedPutBack";
+    case SaveOutcome::NetworkFailedChipIniKept: return "NetworkFailedChipIniKept";
+    case SaveOutcome::NetworkFailed: return "NetworkFailed";
+    }
+    return "unknown";
+}
+
+SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& typed,
+                              const ChipIniFields* chipIni, SavePlan* plan) {
+    *plan = SavePlan();
+    DeviceInfo& device = plan->device;
+    device = entry;
+    device.ipAddress = typed.ip;
+    device.netmask = typed.netmask;
+    // The device reads command 5 by words: an empty one would move the rest.
+    device.gateway = typed.gateway.empty() ? wxString(kNoGateway) : typed.gateway;
+    device.dhcp = typed.dhcp;
+    plan->networkChanged = device.ipAddress != entry.ipAddress ||
+                           device.netmask != entry.netmask ||
+                           !SameGateway(device.gateway, entry.gateway) || device.dhcp != entry.dhcp;
+
+    if (chipIni == nullptr || entry.chipIniText.empty()) {
+        plan->chipIni = SaveChipIniState::NotLoaded;
+        return SavePrepareResult::Ready;
+    }
+    switch (ReadChipIni(entry.contactAddress, &plan->current)) {
+    case ChipIniReadResult::Read: break;
+    case ChipIniReadResult::ConnectionFailed: return SavePrepareResult::ConnectionFailed;
+    case ChipIniReadResult::NotRead: return SavePrepareResult::NotRead;
+    }
+    if (plan->current.empty()) {
+        plan->chipIni = SaveChipIniState::EmptyOnDevice;
+        return SavePrepareResult::Ready;
+    }
+
+    DeviceInfo now;
+    now.chipIniText = ChipIniTextFromFile(plan->current);
+    ReadChipIniKeys(now);
+    const ChipIniFields shown = ShownChipIniFields(entry);
+    const ChipIniFields shownNow = ShownChipIniFields(now);
+    device.chipIniText = now.chipIniText;
+    device.iniDeviceName = Pick(chipIni->deviceName, shown.deviceName, shownNow.deviceName);
+    device.iniFtpServerIp = Pick(chipIni->ftpServerIp, shown.ftpServerIp, shownNow.ftpServerIp);
+    device.iniFtpUser = Pick(chipIni->ftpUser, shown.ftpUser, shownNow.ftpUser);
+    device.iniFtpPassword = Pick(chipIni->ftpPassword, shown.ftpPassword, shownNow.ftpPassword);
+    device.iniBootFile = Pick(chipIni->bootFile, shown.bootFile, shownNow.bootFile);
+    device.iniBaudrate = chipIni->baudrate.empty()
+                             ? now.iniBaudrate
+                             : Pick(chipIni->baudrate, shown.baudrate, shownNow.baudrate);
+    device.iniSync = Pick(chipIni->sync, shown.sync, shownNow.sync);
+    device.driveBEnabled = Pick(chipIni->driveB, shown.driveB, shownNow.driveB);
+    device.driveDEnabled = Pick(chipIni->driveD, shown.driveD, shownNow.driveD);
+    device.driveZEnabled = Pick(chipIni->driveZ, shown.driveZ, shownNow.driveZ);
+    // Not on the page: written back as the file holds it now.
+    device.iniFtpNoopTime = now.iniFtpNoopTime;
+    device.iniIpAddress = now.iniIpAddress;
+    device.iniNetmask = now.iniNetmask;
+    device.iniGateway = now.iniGateway;
+    device.iniDhcp = now.iniDhcp;
+    if (!ChipIniBytes(device, &plan->edited)) return SavePrepareResult::NotEightBit;
+
+    plan->chipIni = SaveChipIniState::Read;
+    plan->changes = MaskedChipIniChanges(ChangedChipIniLines(plan->current, plan->edited));
+    std::string loaded;
+    if (LoadedChipIniBytes(entry, &loaded) && loaded != plan->current) {
+        plan->changedOnDevice = MaskedChipIniChanges(ChangedChipIniLines(loaded, plan->current));
+    }
+    return SavePrepareResult::Ready;
+}
+
+SaveResult CarryOutSave(const SavePlan& plan, const SaveStepReport& step) {
+    const auto report = [&step](SaveStep s) {
+        if (step) step(s);
+    };
+    const DeviceInfo& device = plan.device;
+    const std::int32_t serial = device.serial;
+    SaveResult result;
+    std::string previous;
+    if (plan.chipIni == SaveChipIniState::Read) {
+        report(SaveStep::SavingChipIni);
+        // The search address: the new one is taken only after the reboot.
+        result.chipIni = ReplaceChipIni(
+            device.contactAddress, plan.edited, &previous,
+            [serial](const std::string& current) {
+                return !WriteChipIniBackup(serial, current).empty();
+            },
+            &plan.current);
+        if (result.chipIni != ChipIniSaveResult::Saved) {
+            // Neither new network settings nor a reboot: the device keeps
+            // running with what it has.
+            result.outcome = SaveOutcome::ChipIniFailed;
+            return result;
+        }
+    }
+
+    report(SaveStep::SendingNetworkConfig);
+    result.network = SendNetworkConfig(device);
+    if (result.network == NetworkConfigResult::Taken) return result;
+
+    const bool fileChanged = plan.chipIni == SaveChipIniState::Read && previous != plan.edited;
+    if (!fileChanged) {
+        result.outcome = SaveOutcome::NetworkFailed;
+    } else if (plan.networkChanged) {
+        // A CHIP.INI with network settings the device did not take would
+        // bring them at its next power cycle: it goes back.
+        report(SaveStep::PuttingChipIniBack);
+        result.putBack = PutBackChipIni(device.contactAddress, previous);
+        result.outcome = SaveOutcome::NetworkFailedPutBack;
+    } else {
+        // Its address keys hold what the device runs with: the rest (name,
+        // drives, ...) can stay for the next start.
+        result.outcome = SaveOutcome::NetworkFailedChipIniKept;
+    }
+    return result;
+}
