@@ -9,6 +9,7 @@
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_listing.h"
 #include "ftp/ftp_transfer.h"
+#include "ftp/kept_files.h"
 #include "ftp/safe_upload.h"
 #include "images/tree_images.h"
 #include "session/device_queries.h"
@@ -66,8 +67,9 @@ wxString CopyingMessage(const wxString& what) {
 }
 
 // What the user is told when a dropped file did not arrive: above all, what
-// the device holds under that name now. Empty for an abort that changed
-// nothing ("Aborted." follows).
+// the device holds under that name now, and where the previous version is
+// when it may be the only copy left. Empty for an abort that changed nothing
+// ("Aborted." follows).
 wxString UploadFailureMessage(const wxString& name, const SafeUploadResult& result) {
     const bool aborted = result.transfer == kTransferAborted;
     if (result.deleteRefused) return wxString::Format(_("Error deleting file %s."), name);
@@ -76,27 +78,46 @@ wxString UploadFailureMessage(const wxString& name, const SafeUploadResult& resu
                                   "be copied to this computer first, so it was not replaced."),
                                 name);
     }
+    wxString message;
     switch (result.device) {
     case DeviceFileState::kPutBack:
-        return aborted
-                   ? wxString::Format(_("Copying %s was aborted; the previous version was put "
-                                        "back."),
-                                      name)
-                   : wxString::Format(_("Error transfering file %s; the previous version was "
-                                        "put back."),
-                                      name);
+        message = aborted ? wxString::Format(_("Copying %s was aborted; the previous version was "
+                                               "put back."),
+                                             name)
+                          : wxString::Format(_("Error transfering file %s; the previous version "
+                                               "was put back."),
+                                             name);
+        break;
     case DeviceFileState::kMayBeDamaged:
-        return aborted ? wxString::Format(_("Copying %s was aborted and the previous version "
-                                            "could not be put back: the device's copy of %s "
-                                            "may be damaged."),
-                                          name, name)
-                       : wxString::Format(_("Error transfering file %s and the previous version "
-                                            "could not be put back: the device's copy of %s may "
-                                            "be damaged."),
-                                          name, name);
+        if (result.deleteUnanswered) {
+            message = wxString::Format(_("The device did not answer the deletion of %s and could "
+                                         "not be reached again: it may no longer hold %s."),
+                                       name, name);
+        } else if (aborted) {
+            message = wxString::Format(_("Copying %s was aborted and the previous version could "
+                                         "not be put back: the device's copy of %s may be "
+                                         "damaged."),
+                                       name, name);
+        } else {
+            message = wxString::Format(_("Error transfering file %s and the previous version "
+                                         "could not be put back: the device's copy of %s may be "
+                                         "damaged."),
+                                       name, name);
+        }
+        break;
+    case DeviceFileState::kUnchanged:
+        if (result.deleteUnanswered) return wxString::Format(_("Error deleting file %s."), name);
+        return aborted ? wxString() : wxString::Format(_("Error transfering file %s."), name);
     default:
         return aborted ? wxString() : wxString::Format(_("Error transfering file %s."), name);
     }
+    if (!result.keptPath.empty()) {
+        message += "\n\n" + wxString::Format(_("The previous version is kept on this computer as "
+                                               "%s. Copy it to the device again once the device "
+                                               "can be reached."),
+                                             result.keptPath);
+    }
+    return message;
 }
 
 }  // namespace
@@ -141,6 +162,10 @@ bool FTPTreeCtrl::IsDirectoryImage(int image) {
 void FTPTreeCtrl::SetCredentials(const wxString& user, const wxString& password) {
     user_ = user;
     password_ = password;
+}
+
+NameCase FTPTreeCtrl::GetNameCase() const {
+    return listing_ == ListingStyle::kLocalServer ? NameCase::kExact : NameCase::kIgnoredAscii;
 }
 
 DeviceFtpSession FTPTreeCtrl::MakeSession() const {
@@ -485,7 +510,10 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
         return false;
     }
 
-    const bool exists = ftp.FileExists(name);
+    // The name the device lists: on a FAT drive "boot.bin" is the
+    // "BOOT.BIN" there, and that file is what gets replaced.
+    wxString listed;
+    const bool exists = FindRemoteFile(ftp, name, GetNameCase(), &listed);
     if (!ftp.IsUsable()) {
         // The look for the file broke the connection (no connect-back, a
         // limit, a time-out): nothing more goes over it.
@@ -497,7 +525,8 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     if (exists) {
         if (replaceMode_ == kAskEachFile) {
             YesAllDialog question(nullptr,
-                                  wxString::Format(_("Do you really want to replace file %s?"), name),
+                                  wxString::Format(_("Do you really want to replace file %s?"),
+                                                   listed),
                                   _("Varimesh"));
             const int answer = question.ShowModal();
             if (answer == YesAllDialog::REPLACE_ALL) {
@@ -535,19 +564,25 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     }
     // The server cannot rename: the old file has to go before the new one is
     // stored, so it is kept here until the new one is whole.
+    // A device that went away is told once, in the upload's own message.
     const FtpReconnect reconnect = [this]() -> std::shared_ptr<FtpClient> {
+        if (NetworkOperation::ShutdownRequested()) return nullptr;
         DeviceFtpSession fresh = MakeSession();
-        if (ConnectFtp(fresh) != DeviceFtpResult::kConnected || !fresh->ChDir(path_)) {
-            return nullptr;
-        }
+        if (fresh.Open() != DeviceFtpResult::kConnected || !fresh->ChDir(path_)) return nullptr;
         return std::shared_ptr<FtpClient>(fresh.Release());
     };
-    const SafeUploadResult result = SafeUpload(ftp, reconnect, name, in, replace, hooks);
+    SafeUploadTarget target;
+    target.name = replace ? listed : name;
+    target.nameCase = GetNameCase();
+    target.keepFolder = listing_ == ListingStyle::kLocalServer
+                            ? LocalServerKeptFilesFolder()
+                            : DeviceKeptFilesFolder(deviceSerial_);
+    const SafeUploadResult result = SafeUpload(ftp, reconnect, target, in, replace, hooks);
     if (result.device == DeviceFileState::kNew) return true;
     // What stopped the drop's own connection (the fresh ones only put back).
     const FtpFailure failure = ftp.LastFailure();
     dropNoConnectBack_ = failure == FtpFailure::NoConnectBack;
-    const wxString message = UploadFailureMessage(name, result);
+    const wxString message = UploadFailureMessage(target.name, result);
     if (!message.empty()) ShowTopMostError(this, WithAdvice(message, failure));
     return false;
 }

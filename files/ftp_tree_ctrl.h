@@ -4,11 +4,13 @@
 #pragma once
 
 #include "ftp/device_ftp_session.h"
+#include "ftp/file_names.h"
 
 #include <wx/arrstr.h>
 #include <wx/event.h>
 #include <wx/treectrl.h>
 
+#include <cstdint>
 #include <memory>
 
 class FtpClient;
@@ -46,6 +48,12 @@ public:
 
     // Log-in for every connection; empty keeps the FTP library's defaults.
     void SetCredentials(const wxString& user, const wxString& password);
+    // The device the tree shows (its serial number), for the folder where a
+    // file that could not be put back on it is kept.
+    void SetDeviceSerial(std::int32_t serial) { deviceSerial_ = serial; }
+    // A device's drives are FAT: names are the same whatever their case. A
+    // workstation's FTP server keeps case.
+    NameCase GetNameCase() const;
     const wxString& GetUser() const { return user_; }
 
     // A session to `host` with the tree's credentials, in active mode.
@@ -106,6 +114,7 @@ private:
     wxString user_;
     wxString password_;
     ListingStyle listing_;
+    std::int32_t deviceSerial_ = 0;
     // Answer state for files that already exist during one drop: 0 ask, 2
     // replace without asking.
     int replaceMode_ = 0;

@@ -92,6 +92,7 @@ void NBpageDnD::SelectDrive() {
     if (found == nullptr) return;
     // Listings let other events run: work on a copy of the record.
     const DeviceInfo device = *found;
+    tree_->SetDeviceSerial(device.serial);
     if (device.ftpReachable && !device.ftpLoginFailed) tree_->SetHost(device.ipAddress);
     if (device.hasDriveD) {
         ShowDrive(kSdCardDrive, sdCardButton_);

@@ -2,6 +2,7 @@
 #include "ftp/safe_upload.h"
 
 #include "ftp/ftp_client.h"
+#include "ftp/kept_files.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -12,7 +13,8 @@ namespace {
 // A put-back that breaks off too is tried once more on another connection.
 constexpr int kPutBackAttempts = 2;
 
-// The copy of the old file; removed whichever way the upload ends.
+// The copy of the old file; removed when the upload ends, unless it may be
+// the last copy left (Keep).
 class KeptCopy {
 public:
     KeptCopy() {
@@ -21,7 +23,7 @@ public:
         path_ = wxFileName::CreateTempFileName("varimesh-kept-");
     }
     ~KeptCopy() {
-        if (!path_.empty()) {
+        if (!path_.empty() && !kept_) {
             wxLogNull quiet;
             wxRemoveFile(path_);
         }
@@ -30,26 +32,47 @@ public:
     KeptCopy& operator=(const KeptCopy&) = delete;
     const wxString& path() const { return path_; }
 
+    // Moves the copy to `folder`; where that fails, it stays where it is.
+    // Either way it is no longer removed. Returns where it is now.
+    wxString Keep(const wxString& folder, const wxString& name) {
+        kept_ = true;
+        const wxString moved = KeepFileInFolder(path_, folder, name);
+        if (!moved.empty()) path_ = moved;
+        return path_;
+    }
+
 private:
     wxString path_;
+    bool kept_ = false;
 };
 
 // Deletes whatever the failed upload left and, with a kept copy, stores that
 // copy again; each attempt on a fresh connection, since the failed transfer
-// has dropped the old one.
-DeviceFileState Recover(const FtpReconnect& reconnect, const wxString& name,
-                        const KeptCopy* kept, const TransferHooks& hooks) {
+// has dropped the old one. `mayBeIntact`: the delete of the old file was
+// never confirmed, so it may still be there; then it is looked for first and
+// left alone when found.
+DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& target,
+                        const KeptCopy* kept, bool mayBeIntact, const TransferHooks& hooks) {
     TransferHooks uncancellable;
     uncancellable.update = hooks.update;
     for (int attempt = 0; attempt < kPutBackAttempts; ++attempt) {
         std::shared_ptr<FtpClient> ftp = reconnect ? reconnect() : nullptr;
         if (!ftp) continue;
-        // Refused when the upload never created the file: that is fine, the
-        // listing below tells.
-        ftp->RmFile(name);
+        if (mayBeIntact) {
+            const bool there = FindRemoteFile(*ftp, target.name, target.nameCase, nullptr);
+            if (!ftp->IsUsable()) continue;
+            if (there) {
+                ftp->Close();
+                return DeviceFileState::kUnchanged;
+            }
+        } else {
+            // Refused when the upload never created the file: that is fine,
+            // the listing below tells.
+            ftp->RmFile(target.name);
+        }
         if (kept == nullptr) {
             if (!ftp->IsUsable()) continue;
-            const bool left = ftp->FileExists(name);
+            const bool left = FindRemoteFile(*ftp, target.name, target.nameCase, nullptr);
             if (ftp->IsUsable() && !left) {
                 ftp->Close();
                 return DeviceFileState::kRemoved;
@@ -59,7 +82,10 @@ DeviceFileState Recover(const FtpReconnect& reconnect, const wxString& name,
         wxLogNull quiet;
         wxFile copy;
         if (!copy.Open(kept->path(), wxFile::read)) return DeviceFileState::kMayBeDamaged;
-        if (SendFile(*ftp, name, copy, uncancellable) == kTransferDone) {
+        // From here a cut put-back may be under the name: a second attempt
+        // deletes it first.
+        mayBeIntact = false;
+        if (SendFile(*ftp, target.name, copy, uncancellable) == kTransferDone) {
             ftp->Close();
             return DeviceFileState::kPutBack;
         }
@@ -69,8 +95,9 @@ DeviceFileState Recover(const FtpReconnect& reconnect, const wxString& name,
 
 }  // namespace
 
-SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect, const wxString& name,
-                            wxFile& in, bool replace, const TransferHooks& hooks) {
+SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
+                            const SafeUploadTarget& target, wxFile& in, bool replace,
+                            const TransferHooks& hooks) {
     SafeUploadResult result;
     std::unique_ptr<KeptCopy> kept;
     if (replace) {
@@ -84,26 +111,40 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect, const
                 return result;
             }
         }
-        const int received = ReceiveFile(ftp, name, out, hooks);
+        const int received = ReceiveFile(ftp, target.name, out, hooks);
         const bool written = out.Close();
         if (received != kTransferDone || !written) {
             result.oldNotKept = received != kTransferAborted;
             result.transfer = received == kTransferDone ? kTransferLocalFailed : received;
             return result;
         }
-        if (!ftp.RmFile(name)) {
-            result.deleteRefused = true;
+        if (!ftp.RmFile(target.name)) {
             result.transfer = kTransferNoStream;
+            // A server that answered has refused: the old file is there. A
+            // connection that dropped instead took the answer with it: the
+            // file may be gone, so it is looked for and put back if need be.
+            if (ftp.IsUsable()) {
+                result.deleteRefused = true;
+                return result;
+            }
+            result.deleteUnanswered = true;
+            result.device = Recover(reconnect, target, kept.get(), true, hooks);
+            if (result.device == DeviceFileState::kMayBeDamaged) {
+                result.keptPath = kept->Keep(target.keepFolder, target.name);
+            }
             return result;
         }
     }
-    result.transfer = SendFile(ftp, name, in, hooks);
+    result.transfer = SendFile(ftp, target.name, in, hooks);
     if (result.transfer == kTransferDone) {
         result.device = DeviceFileState::kNew;
         return result;
     }
     // A STOR refused before anything was written leaves a new name absent,
     // but after a delete the old file is gone all the same: recover always.
-    result.device = Recover(reconnect, name, kept.get(), hooks);
+    result.device = Recover(reconnect, target, kept.get(), false, hooks);
+    if (kept && result.device == DeviceFileState::kMayBeDamaged) {
+        result.keptPath = kept->Keep(target.keepFolder, target.name);
+    }
     return result;
 }

@@ -54,6 +54,7 @@ void NBpageFirmware::ShowCurrentDevice() {
     // Listings let other events run: work on a copy of the record.
     const DeviceInfo device = *found;
     rebootButton_->Enable(!device.sessionFailed);
+    tree_->SetDeviceSerial(device.serial);
     if (device.ftpReachable && !device.ftpLoginFailed) {
         tree_->SetHost(device.ipAddress);
         tree_->SetPath(kDriveA);

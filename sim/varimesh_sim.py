@@ -106,6 +106,9 @@ DEFAULTS = {
     "ftp_data_trickle_ms": 0,
     "ftp_intruder_ip": None,
     "ftp_silent": [],
+    "ftp_fat": False,
+    "ftp_lose_reply": [],
+    "ftp_gone_after": None,
     "shell_endless_token": None,
 }
 
@@ -971,6 +974,30 @@ def run(argv):
 # FTP (pyftpdlib), for the device and for the workstation
 
 
+# FAT drives find a name whatever its case; only ASCII letters fold.
+FAT_FOLD = {c: c + 32 for c in range(ord("A"), ord("Z") + 1)}
+
+
+def fat_path(root, path):
+    """`path` below `root` with every part that is not there as written
+    replaced by the entry of its directory that differs only in case (the
+    file keeps the case of its first name)."""
+    rel = os.path.relpath(path, root)
+    if rel == "." or rel.startswith(".."):
+        return path
+    real = root
+    for part in rel.split(os.sep):
+        candidate = os.path.join(real, part)
+        if not os.path.lexists(candidate):
+            folded = part.translate(FAT_FOLD)
+            for name in safe_listdir(real):
+                if name.translate(FAT_FOLD) == folded:
+                    candidate = os.path.join(real, name)
+                    break
+        real = candidate
+    return real
+
+
 def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=None,
                     generation_of=None):
     from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
@@ -1018,6 +1045,12 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
         def _check(self, path):
             if self._absent(path):
                 raise OSError(errno.ENOENT, "No such file or directory")
+
+        def ftp2fs(self, ftppath):
+            # ftp_fat: the drives are FAT, as the devices' SD card, USB
+            # storage and drive A are.
+            path = AbstractedFS.ftp2fs(self, ftppath)
+            return fat_path(root, path) if cfg_get().get("ftp_fat") else path
 
         def chdir(self, path):
             self._check(path)
@@ -1080,6 +1113,22 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
 
     def counted_break(limit, times):
         return limit if counted(breaks, times) else None
+
+    # ftp_gone_after: once it happened, the FTP server is gone (the device was
+    # switched off or its cable pulled) until the configuration changes.
+    gone = {"generation": None}
+
+    def is_gone():
+        return gone["generation"] is not None and gone["generation"] == (
+            generation_of() if generation_of else None)
+
+    def go_away(handler, why):
+        if cfg_get().get("ftp_gone_after") != why:
+            return False
+        gone["generation"] = generation_of() if generation_of else None
+        log("ftp_gone", after=why)
+        handler.close()
+        return True
 
     def corrupt_stored(file):
         """ftp_stor_corrupt_at: a stored file gets that byte inverted (a card
@@ -1192,6 +1241,7 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             self._resp = ("426 Connection closed; transfer aborted.", lambda *a, **k: None)
             self.transfer_finished = False
             self.close()
+            go_away(self.cmd_channel, "break")
 
         def send(self, data):
             stall = cfg_get().get("ftp_stall_after")
@@ -1271,6 +1321,8 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
 
         def handle(self):
             log("tcp_accept", port=21, peer="%s:%d" % (self.remote_ip, self.remote_port))
+            if is_gone():
+                return self.close()
             if cfg_get().get("ftp_endless_reply") == "GREETING":
                 return self.endless_reply("GREETING", False)
             delay = cfg_get().get("ftp_greeting_delay_ms") or 0
@@ -1286,9 +1338,20 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
 
         def pre_process_command(self, line, cmd, arg):
             log("ftp_cmd", cmd=cmd, arg=arg, line=line)
+            if is_gone():
+                return self.close()
             # ftp_replies: a command answered with a fixed reply instead of
             # being carried out; after a 421 the server closes the connection.
             c = cfg_get()
+            if cmd in (c.get("ftp_lose_reply") or []):
+                # ftp_lose_reply: the command is carried out, but its reply
+                # never arrives: the control connection drops instead.
+                self._lose_reply = True
+                FTPHandler.pre_process_command(self, line, cmd, arg)
+                self._lose_reply = False
+                if not go_away(self, cmd):
+                    self.close()
+                return None
             if cmd in (c.get("ftp_silent") or []):
                 # ftp_silent: the command is taken and never answered.
                 log("ftp_silent", cmd=cmd)
@@ -1308,6 +1371,9 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             return FTPHandler.pre_process_command(self, line, cmd, arg)
 
         def respond(self, resp, logfun=None):
+            if getattr(self, "_lose_reply", False):
+                log("ftp_reply_lost", reply=resp)
+                return None
             if resp.startswith("226") and cfg_get().get("ftp_endless_1xx"):
                 # ftp_endless_1xx: the transfer is done, but instead of its
                 # 226 come 1xx replies without end.

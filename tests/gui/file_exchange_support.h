@@ -45,6 +45,24 @@ private:
     int result_;
 };
 
+// A message box whose text names something only known once it is shown (the
+// path of a kept copy): the text is handed to the test to compare afterwards.
+class CaptureMessage : public wxExpectModalBase<wxMessageDialog, CaptureMessage> {
+public:
+    explicit CaptureMessage(wxString* text) : text_(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *text_ = dialog->GetMessage();
+        EXPECT_EQ(dialog->GetCaption(), "Varimesh");
+        return wxID_OK;
+    }
+    wxString GetDefaultDescription() const override { return "a message box"; }
+
+private:
+    wxString* text_;
+};
+
 // The file dialog of "Save as ...": checks its message and default name and
 // chooses `path`. The native chooser takes a path only once it has loaded the
 // folder, which it does from the event loop.

@@ -8,6 +8,7 @@
 // nor path, so the tests run alone and in any order.
 #include "core/device_info.h"
 #include "files/dnd_file.h"
+#include "ftp/kept_files.h"
 #include "tests/gui/file_exchange_support.h"
 
 #include <wx/dir.h>
@@ -21,6 +22,7 @@
 namespace {
 
 const char kDevice[] = "dev";
+constexpr std::int32_t kSerial = 0x30;
 
 class FileTreeTest : public ::testing::Test {
 protected:
@@ -495,18 +497,131 @@ TEST_F(FileTreeTest, AReplaceThatBreaksOffPutsThePreviousVersionBack) {
         EXPECT_TRUE(ReadBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == old);
     }
     {
-        // Nothing gets through, the old file neither: the user is told.
+        // Nothing gets through, the old file neither: the user is told, and
+        // where the previous version is kept.
         vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "1000"}});
         ASSERT_TRUE(broken.ok());
+        wxString told;
         wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC"})),
                       ExpectYesAll("Do you really want to replace file KEEP.NC?", wxYES),
-                      ExpectMessage("Error transfering file KEEP.NC and the previous version "
-                                    "could not be put back: the device's copy of KEEP.NC may "
-                                    "be damaged."),
-                      ExpectMessage("Aborted."));
+                      CaptureMessage(&told), ExpectMessage("Aborted."));
+        const wxString damaged = "Error transfering file KEEP.NC and the previous version could "
+                                 "not be put back: the device's copy of KEEP.NC may be damaged.";
+        const wxString keptAs = "\n\nThe previous version is kept on this computer as ";
+        EXPECT_TRUE(told.StartsWith(damaged + keptAs)) << told;
+        const wxString rest = told.Mid(damaged.length() + keptAs.length());
+        const wxString path = rest.Left(rest.Find(". Copy it to the device again"));
+        EXPECT_TRUE(path.EndsWith("_KEEP.NC")) << told;
+        EXPECT_TRUE(ReadBytes(path.ToStdString()) == old) << "no whole copy at " << path;
+        wxRemoveFile(path);
     }
     // A replace that goes through leaves the new file.
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC"})),
                   ExpectYesAll("Do you really want to replace file KEEP.NC?", wxYES));
     EXPECT_TRUE(ReadBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == Pattern(300000));
+}
+
+// The device's drives are FAT: boot.bin dropped where BOOT.BIN is asks about
+// BOOT.BIN and replaces that very file, and a replace that breaks off puts it
+// back under its own name. When the device is gone before the old file is
+// back, its copy stays in the data folder and the message names it.
+TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
+    vmlan::ScopedDeviceConfig fat(kDevice, {{"ftp_fat", "true"}});
+    ASSERT_TRUE(fat.ok());
+    deviceTree_->SetDeviceSerial(kSerial);
+    const std::string old = Pattern(70000) + "M30\r\n";
+    const std::string fresh = Pattern(300000);
+    const std::string stored = DeviceFile(kDevice, "d:/DROP/BOOT.BIN");
+    WriteBytes(Local("boot.bin"), fresh);
+    const wxString question = "Do you really want to replace file BOOT.BIN?";
+    // The names of that file on the device's disk, whatever their case.
+    const auto onDisk = [] {
+        std::vector<wxString> names;
+        wxDir dir(wxString::FromUTF8(DeviceFile(kDevice, "d:/DROP").c_str()));
+        wxString name;
+        for (bool more = dir.GetFirst(&name, "*", wxDIR_FILES); more; more = dir.GetNext(&name)) {
+            if (name.Upper() == "BOOT.BIN") names.push_back(name);
+        }
+        return names;
+    };
+    const std::vector<wxString> theOldName{"BOOT.BIN"};
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+
+    WriteBytes(stored, old);
+    {
+        vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "100000"},
+                                                   {"ftp_break_times", "1"}});
+        ASSERT_TRUE(broken.ok());
+        wxTEST_DIALOG(EXPECT_TRUE(Drop({"boot.bin"})), ExpectYesAll(question, wxYES),
+                      ExpectMessage("Error transfering file BOOT.BIN; the previous version was "
+                                    "put back."),
+                      ExpectMessage("Aborted."));
+    }
+    EXPECT_EQ(onDisk(), theOldName);
+    EXPECT_TRUE(ReadBytes(stored) == old) << "the old BOOT.BIN is not back whole";
+
+    const wxString folder = DeviceKeptFilesFolder(kSerial);
+    ASSERT_FALSE(folder.empty()) << "no data folder";
+    const struct {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> faults;
+        wxString told;  // before the sentence on the kept copy
+        bool cutLeft;   // a cut BOOT.BIN is on the disk (else none)
+    } gone[] = {
+        {"device gone when the upload broke",
+         {{"ftp_break_stor_after", "100000"}, {"ftp_gone_after", "\"break\""}},
+         "Error transfering file BOOT.BIN and the previous version could not be put back: the "
+         "device's copy of BOOT.BIN may be damaged.",
+         true},
+        {"delete's answer lost, device gone",
+         {{"ftp_lose_reply", "[\"DELE\"]"}, {"ftp_gone_after", "\"DELE\""}},
+         "The device did not answer the deletion of BOOT.BIN and could not be reached again: it "
+         "may no longer hold BOOT.BIN.",
+         false},
+    };
+    for (const auto& row : gone) {
+        SCOPED_TRACE(row.label);
+        WriteBytes(stored, old);
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        wxString told;
+        {
+            vmlan::ScopedDeviceConfig faults(kDevice, row.faults);
+            ASSERT_TRUE(faults.ok());
+            wxTEST_DIALOG(EXPECT_TRUE(Drop({"boot.bin"})), ExpectYesAll(question, wxYES),
+                          CaptureMessage(&told), ExpectMessage("Aborted."));
+        }
+        wxArrayString kept;
+        wxDir::GetAllFiles(folder, &kept);
+        ASSERT_EQ(kept.size(), 1u) << "one copy in " << folder;
+        EXPECT_TRUE(wxFileName(kept[0]).GetFullName().EndsWith("_BOOT.BIN")) << kept[0];
+        EXPECT_TRUE(ReadBytes(kept[0].ToStdString()) == old) << "the kept copy is not the old file";
+        EXPECT_EQ(told, row.told + "\n\nThe previous version is kept on this computer as " +
+                            kept[0] + ". Copy it to the device again once the device can be "
+                            "reached.");
+        EXPECT_EQ(onDisk(), row.cutLeft ? theOldName : std::vector<wxString>());
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+
+    // A replace that goes through writes into BOOT.BIN.
+    WriteBytes(stored, old);
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"boot.bin"})), ExpectYesAll(question, wxYES));
+    EXPECT_EQ(onDisk(), theOldName);
+    EXPECT_TRUE(ReadBytes(stored) == fresh);
+    EXPECT_TRUE(HasEntry(deviceTree_, "BOOT.BIN"));
+    EXPECT_FALSE(HasEntry(deviceTree_, "boot.bin"));
+}
+
+// The workstation's own server keeps case: readme.txt is another file than
+// README.TXT, stored beside it without a question.
+TEST_F(FileTreeTest, OnTheWorkstationServerNamesKeepTheirCase) {
+    WriteBytes(Local("readme.txt"), "lower case");
+    localTree_->SetHost(vmlan::WorkstationAddress());
+    ASSERT_TRUE(localTree_->SetPath("/"));
+    wxArrayString paths;
+    paths.Add(LocalPath("readme.txt"));
+    EXPECT_TRUE(localTree_->DropFiles(paths));
+    EXPECT_EQ(ReadBytes(WorkstationServerFile("readme.txt")), "lower case");
+    EXPECT_EQ(ReadBytes(WorkstationServerFile("README.TXT")), "workstation file\r\n");
+    std::remove(WorkstationServerFile("readme.txt").c_str());
 }

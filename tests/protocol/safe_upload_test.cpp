@@ -1,13 +1,17 @@
 // Replacing a file on a device whose server has no rename: a new file that
 // breaks off or is aborted halfway leaves the previous version, checked byte
-// for byte on the simulator's disk (safe_upload.json).
+// for byte on the simulator's disk (safe_upload.json); when it cannot be put
+// back, its copy stays in the data folder. On a FAT drive the file of any
+// case is the one replaced.
 #include "core/device_info.h"
 #include "ftp/ftp_client.h"
+#include "ftp/kept_files.h"
 #include "ftp/safe_upload.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -27,6 +31,7 @@
 namespace {
 
 const char kDevice[] = "keep";
+constexpr std::int32_t kSerial = 0x40;
 const char kFile[] = "MAIN.NC";
 // Larger than one transfer chunk (64 KiB), so an abort lands halfway.
 constexpr std::size_t kNewSize = 300 * 1024;
@@ -95,9 +100,39 @@ const char* StateName(DeviceFileState state) {
 char* mkdtemp(char* pattern) {
     return _mktemp(pattern) != nullptr && _mkdir(pattern) == 0 ? pattern : nullptr;
 }
-void setenv(const char*, const char* value, int) { _putenv_s("TMP", value); }
-void unsetenv(const char*) { _putenv_s("TMP", ""); }
+void setenv(const char* name, const char* value, int) {
+    // The data folder is the Wine prefix's own, fresh for every run.
+    if (std::string(name) == "TMPDIR") _putenv_s("TMP", value);
+}
+void unsetenv(const char* name) {
+    if (std::string(name) == "TMPDIR") _putenv_s("TMP", "");
+}
 #endif
+
+SafeUploadTarget Target(const wxString& name, NameCase nameCase = NameCase::kIgnoredAscii) {
+    SafeUploadTarget target;
+    target.name = name;
+    target.nameCase = nameCase;
+    target.keepFolder = DeviceKeptFilesFolder(kSerial);
+    return target;
+}
+
+// The test's own data folder, so the kept copies it looks for are its own.
+class DataFolder {
+public:
+    DataFolder() {
+        char folder[] = "/tmp/varimesh-safe-data-XXXXXX";
+        if (mkdtemp(folder) != nullptr) path_ = folder;
+        setenv("XDG_DATA_HOME", path_.c_str(), 1);
+    }
+    ~DataFolder() {
+        unsetenv("XDG_DATA_HOME");
+        if (!path_.empty()) wxFileName::Rmdir(path_, wxPATH_RMDIR_RECURSIVE);
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -107,6 +142,7 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
     char folder[] = "/tmp/varimesh-safe-tmp-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("TMPDIR", folder, 1);
+    const DataFolder data;
     const std::string old = Pattern(5000, 1) + "\r\nM30\r\n";
     const std::string fresh = Pattern(kNewSize, 2);
     const std::string k550 = "\"550 Permission denied.\"";
@@ -119,28 +155,41 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
         int transfer;
         bool oldNotKept;
         bool deleteRefused;
-        const char* expected;  // "old", "new" or "none" on the disk afterwards
+        const char* expected;  // "old", "new", "none" or "cut" on the disk afterwards
+        bool deleteUnanswered;
+        bool kept;  // the previous version stays in the data folder
     } cases[] = {
-        {"replaced", true, {}, false, DeviceFileState::kNew, kTransferDone, false, false, "new"},
+        {"replaced", true, {}, false, DeviceFileState::kNew, kTransferDone, false, false, "new",
+         false, false},
         {"broken halfway", true,
          {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
-         DeviceFileState::kPutBack, kTransferBroken, false, false, "old"},
+         DeviceFileState::kPutBack, kTransferBroken, false, false, "old", false, false},
         {"aborted halfway", true, {}, true, DeviceFileState::kPutBack, kTransferAborted, false,
-         false, "old"},
+         false, "old", false, false},
         {"put-back breaks once too", true,
          {{"ftp_break_stor_after", "1000"}, {"ftp_break_times", "2"}}, false,
-         DeviceFileState::kPutBack, kTransferBroken, false, false, "old"},
+         DeviceFileState::kPutBack, kTransferBroken, false, false, "old", false, false},
         {"nothing gets through", true, {{"ftp_break_stor_after", "1000"}}, false,
-         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut"},
+         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut", false, true},
+        {"device gone after the break", true,
+         {{"ftp_break_stor_after", "100000"}, {"ftp_gone_after", "\"break\""}}, false,
+         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut", false, true},
         {"old file cannot be read", true, {{"ftp_replies", "{\"RETR\": " + k550 + "}"}}, false,
-         DeviceFileState::kUnchanged, kTransferNoStream, true, false, "old"},
+         DeviceFileState::kUnchanged, kTransferNoStream, true, false, "old", false, false},
         {"delete refused", true, {{"ftp_replies", "{\"DELE\": " + k550 + "}"}}, false,
-         DeviceFileState::kUnchanged, kTransferNoStream, false, true, "old"},
+         DeviceFileState::kUnchanged, kTransferNoStream, false, true, "old", false, false},
+        // The device deleted the file but its answer never came: looked for
+        // and put back on a new connection.
+        {"delete's answer lost", true, {{"ftp_lose_reply", "[\"DELE\"]"}}, false,
+         DeviceFileState::kPutBack, kTransferNoStream, false, false, "old", true, false},
+        {"delete's answer lost, device gone", true,
+         {{"ftp_lose_reply", "[\"DELE\"]"}, {"ftp_gone_after", "\"DELE\""}}, false,
+         DeviceFileState::kMayBeDamaged, kTransferNoStream, false, false, "none", true, true},
         {"new name broken", false,
          {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
-         DeviceFileState::kRemoved, kTransferBroken, false, false, "none"},
+         DeviceFileState::kRemoved, kTransferBroken, false, false, "none", false, false},
         {"new name aborted", false, {}, true, DeviceFileState::kRemoved, kTransferAborted, false,
-         false, "none"},
+         false, "none", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,11 +211,23 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
         // The keeping download is one chunk; the abort comes in the upload,
         // after some of the new file has gone out.
         if (c.abortHalfway) hooks.cancelled = [&asked, &c] { return ++asked > (c.exists ? 4 : 3); };
-        const SafeUploadResult result = SafeUpload(*ftp, Connect, kFile, in, c.exists, hooks);
+        const SafeUploadResult result =
+            SafeUpload(*ftp, Connect, Target(kFile), in, c.exists, hooks);
         EXPECT_STREQ(StateName(result.device), StateName(c.state));
         EXPECT_EQ(result.transfer, c.transfer);
         EXPECT_EQ(result.oldNotKept, c.oldNotKept);
         EXPECT_EQ(result.deleteRefused, c.deleteRefused);
+        EXPECT_EQ(result.deleteUnanswered, c.deleteUnanswered);
+        if (c.kept) {
+            EXPECT_TRUE(result.keptPath.StartsWith(DeviceKeptFilesFolder(kSerial) + "/"))
+                << result.keptPath;
+            EXPECT_TRUE(result.keptPath.EndsWith("_" + wxString(kFile))) << result.keptPath;
+            EXPECT_TRUE(ReadFile(result.keptPath.ToStdString()) == old)
+                << "the kept copy is not the previous version";
+            wxRemoveFile(result.keptPath);
+        } else {
+            EXPECT_EQ(result.keptPath, "");
+        }
         const std::string expected = c.expected;
         if (expected == "old") {
             EXPECT_TRUE(ReadFile(path) == old) << "the device's file is not the previous version";
@@ -185,7 +246,59 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
             EXPECT_EQ(vmlan::CountFtpCommands(kDevice, mark, "STOR", kFile), c.exists ? 2u : 1u);
         }
     }
-    // Nothing of the kept copies stays on the workstation.
+    // Nothing of the kept copies stays in the temporary folder.
     EXPECT_EQ(rmdir(folder), 0) << "a kept copy was left in " << folder;
     unsetenv("TMPDIR");
+}
+
+// On a FAT drive "boot.bin" is the "BOOT.BIN" that is there: an exact look
+// misses it (and the upload would overwrite it unkept), the drive's own rule
+// finds it under the name the device lists, and a replace that breaks off
+// puts that file back, under its own name, beside no other.
+TEST(SafeUpload, OnAFatDriveTheFileOfAnyCaseIsFoundAndPutBack) {
+    ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+    const DataFolder data;
+    const Scoped fat(kDevice, {{"ftp_fat", "true"}});
+    const std::string old = Pattern(5000, 3);
+    const std::string fresh = Pattern(kNewSize, 4);
+    const auto onDisk = [] {
+        std::vector<std::string> names;
+        wxDir dir(wxString::FromUTF8(DevicePath("").c_str()));
+        wxString name;
+        for (bool more = dir.GetFirst(&name, "*", wxDIR_FILES); more; more = dir.GetNext(&name)) {
+            if (name.Upper() == "BOOT.BIN") names.push_back(name.ToStdString());
+        }
+        return names;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> faults;
+        DeviceFileState state;
+        const std::string& content;
+    } cases[] = {
+        {"broken halfway", {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}},
+         DeviceFileState::kPutBack, old},
+        {"replaced", {}, DeviceFileState::kNew, fresh},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(DevicePath("boot.bin").c_str());
+        WriteFile(DevicePath("BOOT.BIN"), old);
+        std::unique_ptr<Scoped> faults;
+        if (!c.faults.empty()) faults = std::make_unique<Scoped>(kDevice, c.faults);
+        std::unique_ptr<FtpClient> ftp = Connect();
+        ASSERT_NE(ftp, nullptr);
+        wxString listed;
+        EXPECT_FALSE(FindRemoteFile(*ftp, "boot.bin", NameCase::kExact, &listed));
+        ASSERT_TRUE(FindRemoteFile(*ftp, "boot.bin", NameCase::kIgnoredAscii, &listed));
+        EXPECT_EQ(listed, "BOOT.BIN");
+        LocalFile local(fresh);
+        wxFile in(local.Path(), wxFile::read);
+        const SafeUploadResult result =
+            SafeUpload(*ftp, Connect, Target(listed), in, true, TransferHooks());
+        EXPECT_STREQ(StateName(result.device), StateName(c.state));
+        EXPECT_EQ(onDisk(), std::vector<std::string>{"BOOT.BIN"});
+        EXPECT_TRUE(ReadFile(DevicePath("BOOT.BIN")) == c.content);
+    }
+    std::remove(DevicePath("BOOT.BIN").c_str());
 }

@@ -1,0 +1,80 @@
+// When two names are the same file: FAT folds ASCII letters only, a
+// workstation server keeps case; and how a name the device lists becomes the
+// name of the copy kept on this computer.
+#include "ftp/file_names.h"
+#include "ftp/kept_files.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/datetime.h>
+#include <wx/dir.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+TEST(SameFileName, Table) {
+    const struct {
+        const char* label;
+        wxString a;
+        wxString b;
+        bool fat;    // on a device drive
+        bool exact;  // on a workstation server
+    } rows[] = {
+        {"same", "BOOT.BIN", "BOOT.BIN", true, true},
+        {"other case", "boot.bin", "BOOT.BIN", true, false},
+        {"mixed case", "Boot.Bin", "bOOT.bIN", true, false},
+        {"other name", "BOOT.BIN", "BOOT.BAK", false, false},
+        {"prefix only", "BOOT", "BOOT.BIN", false, false},
+        // Only A-Z fold: '[' and '{' are 32 apart too, and must stay apart.
+        {"brackets", "A[1].NC", "A{1}.NC", false, false},
+        {"at and backquote", "@X", "`X", false, false},
+        // Not ASCII: no folding, whatever the locale would say.
+        {"umlaut", wxString::FromUTF8("PR\xc3\x9c" "FUNG.NC"),
+         wxString::FromUTF8("pr\xc3\xbc" "fung.nc"), false, false},
+        {"umlaut same", wxString::FromUTF8("Pr\xc3\xbc" "fung.nc"),
+         wxString::FromUTF8("PR\xc3\xbc" "FUNG.NC"), true, false},
+        {"empty", "", "", true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(SameFileName(row.a, row.b, NameCase::kIgnoredAscii), row.fat);
+        EXPECT_EQ(SameFileName(row.b, row.a, NameCase::kIgnoredAscii), row.fat);
+        EXPECT_EQ(SameFileName(row.a, row.b, NameCase::kExact), row.exact);
+    }
+}
+
+TEST(KeepFileInFolder, MovesTheCopyUnderATimedNameAndNeverOverwrites) {
+    const wxString folder = wxFileName::CreateTempFileName("varimesh-kept-test-");
+    ASSERT_FALSE(folder.empty());
+    wxRemoveFile(folder);  // the name only: the folder is made by the call
+    const wxDateTime when(1, wxDateTime::Mar, 2024, 13, 5, 9);
+    const struct {
+        const char* label;
+        wxString name;
+        wxString expected;  // file name in the folder
+    } rows[] = {
+        {"plain", "BOOT.BIN", "2024-03-01_13-05-09_BOOT.BIN"},
+        {"second at the same time", "BOOT.BIN", "2024-03-01_13-05-09-1_BOOT.BIN"},
+        {"characters no local file name may hold", "A:B*C?.NC",
+         "2024-03-01_13-05-09_A_B_C_.NC"},
+        {"dot dot", "..", "2024-03-01_13-05-09__.."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const wxString source = wxFileName::CreateTempFileName("varimesh-kept-src-");
+        ASSERT_FALSE(source.empty());
+        {
+            wxFile out(source, wxFile::write);
+            ASSERT_TRUE(out.Write(wxString(row.label)));
+        }
+        const wxString kept = KeepFileInFolder(source, folder, row.name, when);
+        EXPECT_EQ(wxFileName(kept).GetFullName(), row.expected);
+        EXPECT_FALSE(wxFileExists(source)) << "moved, not copied";
+        wxFile in(kept, wxFile::read);
+        wxString content;
+        EXPECT_TRUE(in.ReadAll(&content));
+        EXPECT_EQ(content, row.label);
+    }
+    EXPECT_EQ(KeepFileInFolder(folder + "/missing", folder, "X", when), "");
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
