@@ -100,6 +100,10 @@ ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t por
             platform::ConnectState state = platform::ConnectState::Pending;
             const platform::WaitResult wait =
                 platform::WaitConnects(&s, 1, static_cast<int>(SliceMs(deadline)), &state);
+            // A cancel shuts the socket down (core/cancel.h), which ends the
+            // connect at once, as a failure: it counts as the cancel.
+            if (NetworkOperation::ShutdownRequested() || CancelRequested())
+                return ConnectResult::Cancelled;
             if (wait == platform::WaitResult::Failed &&
                 platform::LastError() != platform::kErrInterrupted)
                 return ConnectResult::Failed;
@@ -108,10 +112,6 @@ ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t por
                 return state == platform::ConnectState::Refused ? ConnectResult::Refused
                                                                 : ConnectResult::Failed;
             }
-            // A cancel also shut the socket down, which normally ends the
-            // connect with an error above; the flags catch the rest.
-            if (NetworkOperation::ShutdownRequested() || CancelRequested())
-                return ConnectResult::Cancelled;
             if (Passed(deadline)) {
                 NoteTimeout();
                 return ConnectResult::TimedOut;
@@ -119,9 +119,6 @@ ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t por
             KeepWindowPainting();
         }
     }
-    // Cancelled in the moment the connect ended: the token has shut the
-    // socket down, so it is of no use.
-    if (CancelRequested()) return ConnectResult::Cancelled;
     pending.keep = true;
     *socket = s;
     return ConnectResult::Connected;
