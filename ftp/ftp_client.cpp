@@ -182,7 +182,7 @@ public:
             Fail(FtpFailure::Broken);
             return false;
         }
-        if (!ConnectData(control, address, port)) return false;
+        if (!ConnectBounded(control, address, port)) return false;
         std::uint16_t peerPort = 0;
         if (!platform::PeerAddress(control.get(), &peer, &peerPort)) peer = 0;
         return true;
@@ -190,7 +190,7 @@ public:
 
     // Every connect, control or data, within kConnectSeconds (or the
     // shorter time of SetTimeout).
-    bool ConnectData(Connection& connection, std::uint32_t address, std::uint16_t port) {
+    bool ConnectBounded(Connection& connection, std::uint32_t address, std::uint16_t port) {
         switch (connection.Connect(address, port, DeadlineIn(Limited(kConnectSeconds)))) {
         case ConnectResult::Connected: return true;
         case ConnectResult::TimedOut: Fail(FtpFailure::TimedOut); break;
@@ -234,7 +234,11 @@ public:
             }
             char chunk[4096];
             const long got = platform::Receive(control.get(), chunk, sizeof chunk);
-            if (got < 0 && platform::LastError() == platform::kErrWouldBlock) continue;
+            if (got < 0 && platform::LastError() == platform::kErrWouldBlock) {
+                if (!Passed(deadline)) continue;
+                Fail(FtpFailure::TimedOut);
+                return 0;
+            }
             // Readable but nothing read: the server closed or reset.
             if (got <= 0) return 0;
             reader.Append(chunk, static_cast<std::size_t>(got));
@@ -313,7 +317,7 @@ public:
             }
             // The address in the reply is not used: the data connection goes to
             // the host we are talking to, never to a third one it names.
-            return peer != 0 && ConnectData(data, peer, port);
+            return peer != 0 && ConnectBounded(data, peer, port);
         }
         // The data port is opened on the address the server reaches us at.
         std::uint32_t local = 0;

@@ -393,15 +393,10 @@ TEST(FtpClient, ActiveModeWithoutDataConnectionFailsAtTheTimeout) {
 
 // --- A host that went away ---------------------------------------------------
 
-// No host of the LAN has this address, but the workstation still holds a
-// hardware address for it, as it does for a while after a device was
-// switched off or unplugged: every packet goes out and nothing comes back,
-// and no failed address resolution ends the connect early. A connect on a
+// No host of the LAN has this address (see vmlan::GoneHost): a connect on a
 // blocking socket waits out the system's own limit (about two minutes) here.
 const char kGoneHost[] = "198.18.0.77";
-// The same address and port 21 as /proc/net/tcp shows them: the address's
-// bytes as a little-endian number, then the port, then state 02 (SYN-SENT).
-const char kGoneHostConnecting[] = " 4D0012C6:0015 02 ";
+constexpr int kFtpPort = 21;
 // The client's own bound (kConnectSeconds in ftp/ftp_client.cpp).
 constexpr double kConnectBoundSeconds = 10;
 // A cancel or the window closing ends the connect within this.
@@ -409,29 +404,9 @@ constexpr double kPromptSeconds = 0.5;
 
 class GoneHost : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(vmlan::HostShell(std::string("ip neigh replace ") + kGoneHost +
-                                   " lladdr 02:00:c6:12:00:4d dev eth0 nud permanent"),
-                  0)
-            << "the workstation namespace takes no neighbour entry";
-    }
-    void TearDown() override {
-        vmlan::HostShell(std::string("ip neigh del ") + kGoneHost + " dev eth0");
-    }
+    void SetUp() override { ASSERT_TRUE(gone_.ok()) << "no neighbour entry for " << kGoneHost; }
+    vmlan::GoneHost gone_{kGoneHost};
 };
-
-// True once this process has a connect to the gone host under way (its SYN
-// went out and nothing came back), within `seconds`.
-bool WaitConnecting(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    const std::string check =
-        std::string("grep -q '") + kGoneHostConnecting + "' /proc/net/tcp";
-    while (std::chrono::steady_clock::now() < end) {
-        if (vmlan::HostShell(check) == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 // How a connect to the gone host is ended: by its own deadline, by a cancel
 // from another thread, or by the window closing.
@@ -459,7 +434,7 @@ TEST_F(GoneHost, ConnectEndsAtItsDeadlineOrAtOnceOnCancel) {
         std::thread stopper;
         if (row.stop != Stop::Deadline) {
             stopper = std::thread([&] {
-                if (!WaitConnecting(5)) return;
+                if (!gone_.WaitConnectUnderWay(kFtpPort, 5)) return;
                 stoppedAt = SecondsSince(start);
                 if (row.stop == Stop::Cancel)
                     token.Cancel();
