@@ -49,6 +49,81 @@ SocketWaitResult WaitWritable(wxSocketBase& socket, SteadyDeadline deadline) {
     return WaitSliced(deadline, [&socket](long ms) { return socket.WaitForWrite(0, ms); });
 }
 
+SocketWaitResult WaitReadable(platform::Socket socket, SteadyDeadline deadline) {
+    return WaitSliced(deadline, [socket](long ms) {
+        platform::Readiness readiness;
+        const platform::WaitResult wait =
+            platform::WaitReadable(socket, static_cast<int>(ms), &readiness);
+        // A wait that failed for good (not a signal) reports ready: the read
+        // that follows fails and says why.
+        return wait == platform::WaitResult::Ready ||
+               (wait == platform::WaitResult::Failed &&
+                platform::LastError() != platform::kErrInterrupted);
+    });
+}
+
+SocketWaitResult WaitWritable(platform::Socket socket, SteadyDeadline deadline) {
+    return WaitSliced(deadline, [socket](long ms) {
+        const platform::WaitResult wait = platform::WaitWritable(socket, static_cast<int>(ms));
+        return wait == platform::WaitResult::Ready ||
+               (wait == platform::WaitResult::Failed &&
+                platform::LastError() != platform::kErrInterrupted);
+    });
+}
+
+ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t port,
+                            SteadyDeadline deadline, SocketWatch& watch,
+                            platform::Socket* socket) {
+    *socket = platform::kInvalidSocket;
+    if (NetworkOperation::ShutdownRequested() || CancelRequested()) return ConnectResult::Cancelled;
+    const platform::Socket s = platform::OpenTcpSocket();
+    if (s == platform::kInvalidSocket) return ConnectResult::Failed;
+    // Whatever way this ends without a connection, the socket is closed
+    // (after it left the token).
+    struct Pending {
+        platform::Socket s;
+        SocketWatch& watch;
+        bool keep = false;
+        ~Pending() {
+            if (keep) return;
+            watch.Detach();
+            platform::CloseSocket(s);
+        }
+    } pending{s, watch};
+    if (!platform::SetNonBlocking(s)) return ConnectResult::Failed;
+    watch.Attach(s);
+    if (platform::Connect(s, addressNetworkOrder, port) != 0) {
+        if (platform::LastError() == platform::kErrConnectionRefused)
+            return ConnectResult::Refused;
+        if (platform::LastError() != platform::kErrWouldBlock) return ConnectResult::Failed;
+        for (;;) {
+            platform::ConnectState state = platform::ConnectState::Pending;
+            const platform::WaitResult wait =
+                platform::WaitConnects(&s, 1, static_cast<int>(SliceMs(deadline)), &state);
+            // A cancel shuts the socket down (core/cancel.h), which ends the
+            // connect at once, as a failure: it counts as the cancel.
+            if (NetworkOperation::ShutdownRequested() || CancelRequested())
+                return ConnectResult::Cancelled;
+            if (wait == platform::WaitResult::Failed &&
+                platform::LastError() != platform::kErrInterrupted)
+                return ConnectResult::Failed;
+            if (wait == platform::WaitResult::Ready) {
+                if (state == platform::ConnectState::Connected) break;
+                return state == platform::ConnectState::Refused ? ConnectResult::Refused
+                                                                : ConnectResult::Failed;
+            }
+            if (Passed(deadline)) {
+                NoteTimeout();
+                return ConnectResult::TimedOut;
+            }
+            KeepWindowPainting();
+        }
+    }
+    pending.keep = true;
+    *socket = s;
+    return ConnectResult::Connected;
+}
+
 void KeepWindowPainting() {
     if (!wxThread::IsMain()) return;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();

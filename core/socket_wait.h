@@ -7,9 +7,14 @@
 // slices and, between them, let only paint and layout events through.
 #pragma once
 
+#include "platform/net.h"
+
 #include <wx/socket.h>
 
 #include <chrono>
+#include <cstdint>
+
+class SocketWatch;
 
 using SteadyDeadline = std::chrono::steady_clock::time_point;
 
@@ -24,6 +29,32 @@ enum class SocketWaitResult { Ready, TimedOut };
 // (wxSOCKET_BLOCK), so that the library itself never runs the event loop.
 SocketWaitResult WaitReadable(wxSocketBase& socket, SteadyDeadline deadline);
 SocketWaitResult WaitWritable(wxSocketBase& socket, SteadyDeadline deadline);
+
+// The same for a non-blocking socket of our own (platform/net.h): readable
+// also when the peer closed or reset the connection, or a listening socket
+// has a connection waiting.
+SocketWaitResult WaitReadable(platform::Socket socket, SteadyDeadline deadline);
+SocketWaitResult WaitWritable(platform::Socket socket, SteadyDeadline deadline);
+
+enum class ConnectResult {
+    Connected,
+    Refused,    // the host answered the connect with a refusal
+    Failed,     // no socket, no route, a reset or an unreachable host
+    TimedOut,   // nothing came back within the deadline (a host that went away)
+    Cancelled,  // the window is closing or the work was cancelled
+};
+// Opens a TCP socket, non-blocking from the start, and connects it within the
+// deadline. A connect on a blocking socket would wait out the system's own
+// limit (about two minutes) for a host that drops the packets; this one waits
+// in slices, with repaints between them, and gives up at the deadline, on a
+// cancel or when the window closes. The socket is put under `watch` as soon as
+// it exists, so a cancel from another thread also ends the connect at once.
+// Connected: `*socket` holds the connected socket, owned by the caller (who
+// detaches `watch` before closing it); otherwise nothing is left open. A
+// deadline that ran out is noted as a time-out (NoteTimeout).
+ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t port,
+                            SteadyDeadline deadline, SocketWatch& watch,
+                            platform::Socket* socket);
 
 // On the window's thread inside a running event loop: repaints what needs
 // it, without user input, timers or idle processing. Elsewhere nothing.

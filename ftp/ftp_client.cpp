@@ -5,21 +5,23 @@
 // resolves the address of a PASV reply, unescapes '%' in file names, converts
 // commands with the C library's locale, stays in error after a failed
 // transfer, and its constructor looks up this computer's host name (without
-// bound) to make "user@host" the default password. So nothing of it is used:
-// the control connection is a blocking socket of our own, commands are
-// ISO-8859-1 bytes, replies are assembled by FtpReplyReader under a size and
-// line limit, and every wait (reply, data, the server's connect in active
-// mode) has a deadline and lets the window repaint meanwhile.
+// bound) to make "user@host" the default password. So nothing of it is used,
+// and neither are its sockets: a wxSocketBase that waits without running the
+// event loop (wxSOCKET_BLOCK) is blocking at the system level, so its connect
+// waits out the system's limit (about two minutes) for a device that went
+// away, and its accept can wait for a connection that was reset meanwhile.
+// Every socket here is a non-blocking one of our own (platform/net.h): the
+// connects go through ConnectWithin, commands are ISO-8859-1 bytes, replies
+// are assembled by FtpReplyReader under a size and line limit, and every wait
+// (connect, reply, data, the server's connect in active mode) has a deadline,
+// ends on a cancel and lets the window repaint meanwhile.
 #include "ftp/ftp_client.h"
 
 #include "core/cancel.h"
+#include "core/network_operation.h"
 #include "core/socket_wait.h"
 #include "ftp/ftp_reply.h"
 #include "platform/net.h"
-
-#include <wx/sckaddr.h>
-#include <wx/socket.h>
-#include <wx/strconv.h>
 
 #include <algorithm>
 #include <vector>
@@ -41,11 +43,11 @@ const char kAnonymousPassword[] = "anonymous@";
 constexpr long kConnectSeconds = 10;
 // 425: the server could not open the data connection.
 constexpr int kCannotOpenDataConnection = 425;
-
-// Every socket blocks in select() inside our sliced waits: the library's own
-// non-blocking waits would run the whole event loop, with user input, in the
-// middle of an exchange.
-constexpr wxSocketFlags kSocketFlags = wxSOCKET_BLOCK;
+// Active mode: one server connection is expected; a few more (another host of
+// the LAN trying its luck) wait in the queue until they are turned away.
+constexpr int kListenBacklog = 4;
+// One system call moves at most this much.
+constexpr std::size_t kMaxCallBytes = 1u << 30;
 
 // Text on the wire is 8-bit. A CR, LF or NUL would end the command early and
 // let the rest run as a command of its own; a character outside ISO-8859-1
@@ -68,21 +70,65 @@ bool HasWildcard(const wxString& name) {
     return false;
 }
 
-// Writes all of `data` within the deadline. The socket is blocking without
-// wait-all, so each write takes what fits once the socket is writable.
-bool WriteAll(wxSocketBase& socket, const char* data, std::size_t size, SteadyDeadline deadline,
-              bool* timedOut) {
+// One socket of ours, closed with its owner, and watched by the thread's
+// cancel token (core/cancel.h) while it is open.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection() { Close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    platform::Socket get() const { return socket_; }
+    bool IsOpen() const { return socket_ != platform::kInvalidSocket; }
+
+    ConnectResult Connect(std::uint32_t address, std::uint16_t port, SteadyDeadline deadline) {
+        Close();
+        return ConnectWithin(address, port, deadline, watch_, &socket_);
+    }
+    // A listening socket bound to `address` on a free port.
+    bool Listen(std::uint32_t address) {
+        Close();
+        const platform::Socket s = platform::OpenTcpSocket();
+        if (s == platform::kInvalidSocket) return false;
+        Adopt(s);
+        return platform::SetNonBlocking(s) && platform::Listen(s, address, 0, kListenBacklog);
+    }
+    // Takes over a socket that is already non-blocking.
+    void Adopt(platform::Socket s) {
+        Close();
+        socket_ = s;
+        watch_.Attach(s);
+    }
+    void Close() {
+        if (!IsOpen()) return;
+        watch_.Detach();
+        platform::CloseSocket(socket_);
+        socket_ = platform::kInvalidSocket;
+    }
+
+private:
+    platform::Socket socket_ = platform::kInvalidSocket;
+    SocketWatch watch_;
+};
+
+// Writes all of `data` within the deadline, each time what fits once the
+// socket is writable.
+bool WriteAll(const Connection& connection, const char* data, std::size_t size,
+              SteadyDeadline deadline, bool* timedOut) {
     while (size > 0) {
-        if (WaitWritable(socket, deadline) != SocketWaitResult::Ready) {
+        if (WaitWritable(connection.get(), deadline) != SocketWaitResult::Ready) {
             *timedOut = true;
             return false;
         }
-        socket.Write(data, static_cast<wxUint32>(std::min<std::size_t>(size, 1u << 30)));
-        const wxUint32 sent = socket.LastCount();
-        if (socket.Error() && socket.LastError() != wxSOCKET_WOULDBLOCK) return false;
-        if (sent == 0 && socket.IsClosed()) return false;
+        const long sent =
+            platform::Send(connection.get(), data, std::min<std::size_t>(size, kMaxCallBytes));
+        if (sent < 0) {
+            if (platform::LastError() == platform::kErrWouldBlock && !Passed(deadline)) continue;
+            return false;
+        }
         data += sent;
-        size -= sent;
+        size -= static_cast<std::size_t>(sent);
     }
     return true;
 }
@@ -92,8 +138,6 @@ bool WriteAll(wxSocketBase& socket, const char* data, std::size_t size, SteadyDe
 class FtpClient::Impl {
 public:
     enum class State { Fresh, Ready, Download, Upload, Closed };
-
-    Impl() : control(kSocketFlags) { control.Notify(false); }
 
     ~Impl() {
         if (state == State::Ready) {
@@ -105,16 +149,19 @@ public:
 
     // Ends everything at once: no further command goes over this connection.
     void Drop() {
-        delete data;
-        data = nullptr;
-        delete listener;
-        listener = nullptr;
-        if (control.IsOk()) control.Close();
+        data.Close();
+        listener.Close();
+        control.Close();
         reader.Clear();
         state = State::Closed;
     }
 
     void Fail(FtpFailure why) {
+        // A wait ends early when the work is cancelled or the window closes:
+        // nobody waited out a silent peer then.
+        if (why == FtpFailure::TimedOut &&
+            (CancelRequested() || NetworkOperation::ShutdownRequested()))
+            why = FtpFailure::Cancelled;
         if (failure == FtpFailure::None || failure == FtpFailure::Refused) failure = why;
         // The connection test asks whether the server stopped answering.
         if (why == FtpFailure::TimedOut) NoteTimeout();
@@ -126,19 +173,32 @@ public:
     }
     long ReplySeconds() const { return Limited(Deadlines().ftpReplySeconds); }
 
+    // Connects the control connection; a failure is noted (Fail).
     bool Open(const wxString& host, std::uint16_t port) {
         // Only a dotted quad: a name would be looked up, and that lookup has
         // no bound.
-        std::uint32_t numeric = 0;
-        if (!platform::ParseIPv4(host.utf8_str(), &numeric)) return false;
-        wxIPV4address address;
-        if (!address.Hostname(host) || !address.Service(port)) return false;
-        control.SetTimeout(kConnectSeconds);
-        if (!control.Connect(address, true)) return false;
-        if (!control.IsConnected()) return false;
-        wxIPV4address peerAddress;
-        if (control.GetPeer(peerAddress)) peer = peerAddress.IPAddress();
+        std::uint32_t address = 0;
+        if (!platform::ParseIPv4(host.utf8_str(), &address)) {
+            Fail(FtpFailure::Broken);
+            return false;
+        }
+        if (!ConnectBounded(control, address, port)) return false;
+        std::uint16_t peerPort = 0;
+        if (!platform::PeerAddress(control.get(), &peer, &peerPort)) peer = 0;
         return true;
+    }
+
+    // Every connect, control or data, within kConnectSeconds (or the
+    // shorter time of SetTimeout).
+    bool ConnectBounded(Connection& connection, std::uint32_t address, std::uint16_t port) {
+        switch (connection.Connect(address, port, DeadlineIn(Limited(kConnectSeconds)))) {
+        case ConnectResult::Connected: return true;
+        case ConnectResult::TimedOut: Fail(FtpFailure::TimedOut); break;
+        case ConnectResult::Cancelled: Fail(FtpFailure::Cancelled); break;
+        case ConnectResult::Refused:
+        case ConnectResult::Failed: Fail(FtpFailure::Broken); break;
+        }
+        return false;
     }
 
     bool SendLine(const std::string& line) {
@@ -168,16 +228,20 @@ public:
             case FtpReplyReader::Status::NeedMore:
                 break;
             }
-            if (WaitReadable(control, deadline) != SocketWaitResult::Ready) {
+            if (WaitReadable(control.get(), deadline) != SocketWaitResult::Ready) {
                 Fail(FtpFailure::TimedOut);
                 return 0;
             }
             char chunk[4096];
-            control.Read(chunk, sizeof chunk);
-            const wxUint32 got = control.LastCount();
+            const long got = platform::Receive(control.get(), chunk, sizeof chunk);
+            if (got < 0 && platform::LastError() == platform::kErrWouldBlock) {
+                if (!Passed(deadline)) continue;
+                Fail(FtpFailure::TimedOut);
+                return 0;
+            }
             // Readable but nothing read: the server closed or reset.
-            if (got == 0) return 0;
-            reader.Append(chunk, got);
+            if (got <= 0) return 0;
+            reader.Append(chunk, static_cast<std::size_t>(got));
         }
     }
 
@@ -237,13 +301,6 @@ public:
         return Command(line) / 100 == 2;
     }
 
-    wxSocketBase* ConfigureData(wxSocketBase* socket) {
-        socket->SetFlags(kSocketFlags);
-        socket->Notify(false);
-        socket->SetTimeout(Deadlines().transferStallSeconds);
-        return socket;
-    }
-
     // Prepares the data connection: a connected socket (passive) or a
     // listening one (active). The connection stays usable when it fails.
     bool PrepareData() {
@@ -260,70 +317,67 @@ public:
             }
             // The address in the reply is not used: the data connection goes to
             // the host we are talking to, never to a third one it names.
-            wxIPV4address address;
-            if (!control.GetPeer(address) || !address.Service(port)) return false;
-            auto* client = new wxSocketClient(kSocketFlags);
-            ConfigureData(client);
-            client->SetTimeout(kConnectSeconds);
-            client->Connect(address, true);
-            if (!client->IsConnected()) {
-                delete client;
-                Fail(FtpFailure::Broken);
-                return false;
-            }
-            data = client;
-            return true;
+            return peer != 0 && ConnectBounded(data, peer, port);
         }
-        wxIPV4address local;
-        if (!control.GetLocal(local) || !local.Service(0)) return false;
-        auto* server = new wxSocketServer(local, kSocketFlags);
-        wxIPV4address bound;
-        if (!server->IsOk() || !server->GetLocal(bound)) {
-            delete server;
+        // The data port is opened on the address the server reaches us at.
+        std::uint32_t local = 0;
+        std::uint16_t localPort = 0;
+        std::uint32_t bound = 0;
+        std::uint16_t port = 0;
+        if (!platform::LocalAddress(control.get(), &local, &localPort) || !listener.Listen(local) ||
+            !platform::LocalAddress(listener.get(), &bound, &port)) {
+            listener.Close();
             return false;
         }
-        server->Notify(false);
-        wxString argument = bound.IPAddress();
-        argument.Replace(".", ",");
-        argument << ',' << (bound.Service() >> 8) << ',' << (bound.Service() & 0xFF);
-        listener = server;
-        const int code = Command("PORT " + std::string(argument.mb_str(wxConvISO8859_1)));
+        const unsigned char* a = reinterpret_cast<const unsigned char*>(&bound);
+        const std::string argument = std::to_string(a[0]) + ',' + std::to_string(a[1]) + ',' +
+                                     std::to_string(a[2]) + ',' + std::to_string(a[3]) + ',' +
+                                     std::to_string(port >> 8) + ',' +
+                                     std::to_string(port & 0xFF);
+        const int code = Command("PORT " + argument);
         if (code / 100 != 2) {
             if (code == kCannotOpenDataConnection) failure = FtpFailure::NoConnectBack;
-            delete listener;
-            listener = nullptr;
+            listener.Close();
             return false;
         }
         return true;
     }
 
     void ReleaseData() {
-        delete data;
-        data = nullptr;
-        delete listener;
-        listener = nullptr;
+        data.Close();
+        listener.Close();
     }
 
     // Active mode: the server's connection to our listening socket. Anyone on
     // the LAN may connect to the port we announced; only the host of the
     // control connection is taken, the others are closed and we wait on.
+    // The listening socket is non-blocking: a connection that made it
+    // readable and was reset before the accept leaves nothing to take, and
+    // the wait goes on instead of the accept blocking.
     bool AcceptFromServer() {
         const SteadyDeadline deadline = DeadlineIn(Limited(Deadlines().connectBackSeconds));
         for (;;) {
-            if (WaitReadable(*listener, deadline) != SocketWaitResult::Ready) {
+            if (WaitReadable(listener.get(), deadline) != SocketWaitResult::Ready) {
+                if (CancelRequested() || NetworkOperation::ShutdownRequested())
+                    Fail(FtpFailure::Cancelled);
+                else
+                    failure = FtpFailure::NoConnectBack;
+                return false;
+            }
+            std::uint32_t from = 0;
+            const platform::Socket socket = platform::Accept(listener.get(), &from);
+            if (socket == platform::kInvalidSocket) {
+                if (platform::LastError() == platform::kErrWouldBlock && !Passed(deadline))
+                    continue;
                 failure = FtpFailure::NoConnectBack;
                 return false;
             }
-            wxSocketBase* socket = listener->Accept(false);
-            if (socket == nullptr) continue;
-            wxIPV4address from;
-            if (socket->GetPeer(from) && !peer.empty() && from.IPAddress() == peer) {
-                data = ConfigureData(socket);
-                delete listener;
-                listener = nullptr;
+            if (peer != 0 && from == peer) {
+                data.Adopt(socket);
+                listener.Close();
                 return true;
             }
-            socket->Destroy();
+            platform::CloseSocket(socket);
         }
     }
 
@@ -341,13 +395,14 @@ public:
         }
         const int code = Command(line, true);
         if (code / 100 != 1) {
-            if (code == kCannotOpenDataConnection && listener) failure = FtpFailure::NoConnectBack;
+            if (code == kCannotOpenDataConnection && listener.IsOpen())
+                failure = FtpFailure::NoConnectBack;
             if (state == State::Ready) ReleaseData();
             return false;
         }
         // The server may have connected before or after its 150: either way
         // the connection waits in the listening socket's queue.
-        if (listener && !AcceptFromServer()) {
+        if (listener.IsOpen() && !AcceptFromServer()) {
             Drop();
             return false;
         }
@@ -381,7 +436,7 @@ public:
             // the stall window piece by piece.
             const std::size_t piece = std::min<std::size_t>(size, kSendBuffer);
             bool timedOut = false;
-            if (!WriteAll(*data, at, piece, DataDeadline(), &timedOut)) {
+            if (!WriteAll(data, at, piece, DataDeadline(), &timedOut)) {
                 Fail(timedOut ? FtpFailure::TimedOut : FtpFailure::Broken);
                 return false;
             }
@@ -409,8 +464,7 @@ public:
             return false;
         }
         // Closing our end tells the server that an upload is complete.
-        delete data;
-        data = nullptr;
+        data.Close();
         state = State::Ready;
         const int code = ReadFinalReply(DeadlineIn(static_cast<int>(ReplySeconds())), false);
         lastCode = code;
@@ -422,10 +476,11 @@ public:
         return false;
     }
 
-    wxSocketClient control;
+    Connection control;
     FtpReplyReader reader;
     std::string lastReply;
-    wxString peer;
+    // The server's address (network order), 0 while unknown.
+    std::uint32_t peer = 0;
     wxString user = kAnonymousUser;
     wxString password = kAnonymousPassword;
     bool passive = true;
@@ -434,8 +489,8 @@ public:
     FtpFailure failure = FtpFailure::None;
     long replyLimitSeconds = kFtpReplySeconds;
     bool binary = false;
-    wxSocketBase* data = nullptr;
-    wxSocketServer* listener = nullptr;
+    Connection data;
+    Connection listener;
     bool dataEnded = false;
     bool transferFailed = false;
     std::string outgoing;
@@ -475,7 +530,6 @@ bool FtpClient::Connect(const wxString& host, std::uint16_t port) {
         return false;
     }
     if (!d.Open(host, port)) {
-        d.Fail(FtpFailure::Broken);
         d.Drop();
         return false;
     }
@@ -570,22 +624,26 @@ long FtpClient::Read(void* buffer, std::size_t size) {
     Impl& d = *impl_;
     if (d.state != Impl::State::Download || d.transferFailed) return -1;
     if (d.dataEnded || size == 0) return 0;
-    if (WaitReadable(*d.data, d.DataDeadline()) != SocketWaitResult::Ready) {
-        d.Fail(FtpFailure::TimedOut);
-        d.transferFailed = true;
-        return -1;
-    }
-    d.data->Read(buffer, static_cast<wxUint32>(std::min<std::size_t>(size, 1u << 30)));
-    const wxUint32 got = d.data->LastCount();
-    if (got > 0) {
-        d.Progressed(got);
-        return static_cast<long>(got);
-    }
-    // Readable and zero bytes: the server closed the data connection (the
-    // end) or reset it (a failure).
-    if (d.data->IsClosed() || !d.data->Error()) {
-        d.dataEnded = true;
-        return 0;
+    for (;;) {
+        const SteadyDeadline deadline = d.DataDeadline();
+        if (WaitReadable(d.data.get(), deadline) != SocketWaitResult::Ready) {
+            d.Fail(FtpFailure::TimedOut);
+            d.transferFailed = true;
+            return -1;
+        }
+        const long got =
+            platform::Receive(d.data.get(), buffer, std::min<std::size_t>(size, kMaxCallBytes));
+        if (got > 0) {
+            d.Progressed(static_cast<std::size_t>(got));
+            return got;
+        }
+        // Readable and zero bytes: the server closed the data connection (the
+        // end). An error: it reset it (a failure).
+        if (got == 0) {
+            d.dataEnded = true;
+            return 0;
+        }
+        if (platform::LastError() != platform::kErrWouldBlock || Passed(deadline)) break;
     }
     d.Fail(FtpFailure::Broken);
     d.transferFailed = true;

@@ -27,8 +27,9 @@ enum class FtpFailure {
     NoConnectBack,  // active mode: the server never opened the data connection
                     // (a firewall on this computer is the usual reason)
     TooLong,        // a reply, listing or file beyond its limit
-    TimedOut,       // a reply or a transfer took longer than its deadline
+    TimedOut,       // a connect, a reply or a transfer took longer than its deadline
     Broken,         // the connection failed or the peer is no FTP server
+    Cancelled,      // the work was cancelled or the window is closing
 };
 
 class FtpClient {
@@ -44,7 +45,9 @@ public:
     void SetUser(const wxString& user);
     void SetPassword(const wxString& password);
     // Connects and logs in (USER/PASS). `host` is a dotted quad: no name is
-    // ever looked up. Each reply is bounded by the reply deadline.
+    // ever looked up. The connect gives up after 10 s (a host that went away
+    // and drops the packets), each reply is bounded by the reply deadline,
+    // and a cancel (core/cancel.h) or the window closing ends either wait.
     bool Connect(const wxString& host, std::uint16_t port = 21);
     // Passive is the default; active mode opens a data port for the server.
     void SetPassive(bool passive);

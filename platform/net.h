@@ -127,6 +127,32 @@ enum class ConnectState { Pending, Connected, Refused, Failed };
 WaitResult WaitConnects(const Socket* sockets, std::size_t count, int timeoutMs,
                         ConnectState* states);
 
+// --- Stream sockets (the FTP client's control and data connections) --------
+// Every one of them is non-blocking: a call returns at once, and the caller
+// waits with WaitReadable/WaitWritable and its own deadline.
+
+// Sends what fits now. Returns the number of bytes sent, or -1 with
+// LastError() (kErrWouldBlock when nothing fits). Never raises SIGPIPE.
+long Send(Socket s, const void* data, std::size_t length);
+// Returns the number of bytes read, 0 when the peer closed the connection, or
+// -1 with LastError() (kErrWouldBlock when nothing is waiting).
+long Receive(Socket s, void* buffer, std::size_t capacity);
+// Waits until the socket can take data (or failed), for at most the given
+// time. Failed sets LastError() (kErrInterrupted on a signal).
+WaitResult WaitWritable(Socket s, int timeoutMs);
+
+// Binds to this address and port (0: any free port) and listens.
+bool Listen(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port, int backlog);
+// Takes one waiting connection off a listening non-blocking socket; the new
+// socket is non-blocking too and not inherited by child processes. Returns
+// kInvalidSocket with LastError() kErrWouldBlock when none is waiting (also
+// when the one that made the listener readable was reset meanwhile): it never
+// blocks. `peerNetworkOrder` (may be null) receives the connecting address.
+Socket Accept(Socket listener, std::uint32_t* peerNetworkOrder);
+// The socket's own and its peer's address and port; false when unknown.
+bool LocalAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port);
+bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port);
+
 // True when a host at this address answers a TCP connect to any of the ports
 // within the time: it accepts, or it refuses (a refusal comes from a host
 // that holds the address too). The connects run side by side and are closed

@@ -168,6 +168,11 @@ int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port) {
 }
 
 WaitResult WaitReadable(Socket s, int timeoutMs, Readiness* readiness) {
+    // select() cannot take a descriptor number beyond its set.
+    if (s < 0 || s >= FD_SETSIZE) {
+        lastError = kErrOther + EBADF;
+        return WaitResult::Failed;
+    }
     fd_set readSet;
     fd_set exceptSet;
     FD_ZERO(&readSet);
@@ -229,6 +234,98 @@ WaitResult WaitConnects(const Socket* sockets, std::size_t count, int timeoutMs,
         else states[i] = ConnectState::Failed;
     }
     return WaitResult::Ready;
+}
+
+long Send(Socket s, const void* data, std::size_t length) {
+    ssize_t n;
+    do {
+        n = ::send(s, data, length, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) Remember();
+    return n;
+}
+
+long Receive(Socket s, void* buffer, std::size_t capacity) {
+    ssize_t n;
+    do {
+        n = ::recv(s, buffer, capacity, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) Remember();
+    return n;
+}
+
+WaitResult WaitWritable(Socket s, int timeoutMs) {
+    if (s < 0 || s >= FD_SETSIZE) {
+        lastError = kErrOther + EBADF;
+        return WaitResult::Failed;
+    }
+    fd_set writeSet;
+    FD_ZERO(&writeSet);
+    FD_SET(s, &writeSet);
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const int n = ::select(s + 1, nullptr, &writeSet, nullptr, &tv);
+    if (n < 0) {
+        Remember();
+        return WaitResult::Failed;
+    }
+    return n == 0 ? WaitResult::Timeout : WaitResult::Ready;
+}
+
+bool Listen(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port, int backlog) {
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0 || ::listen(s, backlog) < 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+Socket Accept(Socket listener, std::uint32_t* peerNetworkOrder) {
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    Socket s;
+    // accept4 makes the new socket non-blocking in the same call: an accepted
+    // socket does not take the listener's mode on Linux.
+    do {
+        s = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &fromLength,
+                      SOCK_NONBLOCK | SOCK_CLOEXEC);
+    } while (s < 0 && errno == EINTR);
+    if (s < 0) {
+        // A connection that was reset in the queue is reported by some
+        // systems as an error of its own; for the caller nothing is waiting.
+        if (errno == ECONNABORTED || errno == EPROTO) errno = EAGAIN;
+        Remember();
+        return kInvalidSocket;
+    }
+    if (peerNetworkOrder != nullptr) *peerNetworkOrder = from.sin_addr.s_addr;
+    return s;
+}
+
+namespace {
+
+bool AddressOf(bool peer, Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port) {
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    const int rc = peer ? ::getpeername(s, reinterpret_cast<sockaddr*>(&a), &length)
+                        : ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    if (rc < 0) {
+        Remember();
+        return false;
+    }
+    if (a.sin_family != AF_INET) return false;
+    *addressNetworkOrder = a.sin_addr.s_addr;
+    *port = ntohs(a.sin_port);
+    return true;
+}
+
+}  // namespace
+
+bool LocalAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port) {
+    return AddressOf(false, s, addressNetworkOrder, port);
+}
+
+bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port) {
+    return AddressOf(true, s, addressNetworkOrder, port);
 }
 
 void SleepMs(unsigned milliseconds) {

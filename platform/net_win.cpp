@@ -328,6 +328,120 @@ WaitResult WaitConnects(const Socket* sockets, std::size_t count, int timeoutMs,
     return WaitResult::Ready;
 }
 
+namespace {
+
+int ClampedLength(std::size_t length) {
+    return length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+}
+
+}  // namespace
+
+long Send(Socket s, const void* data, std::size_t length) {
+    // Windows Sockets raise no signal on a closed connection.
+    const int n = ::send(static_cast<SOCKET>(s), static_cast<const char*>(data),
+                         ClampedLength(length), 0);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    return n;
+}
+
+long Receive(Socket s, void* buffer, std::size_t capacity) {
+    const int n = ::recv(static_cast<SOCKET>(s), static_cast<char*>(buffer),
+                         ClampedLength(capacity), 0);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    return n;
+}
+
+WaitResult WaitWritable(Socket s, int timeoutMs) {
+    fd_set writeSet;
+    fd_set exceptSet;
+    FD_ZERO(&writeSet);
+    FD_SET(static_cast<SOCKET>(s), &writeSet);
+    exceptSet = writeSet;
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    // A failed connection shows in the exception set only; the send that
+    // follows reports the error.
+    const int n = ::select(0, nullptr, &writeSet, &exceptSet, &tv);
+    if (n == SOCKET_ERROR) {
+        Remember();
+        return WaitResult::Failed;
+    }
+    return n == 0 ? WaitResult::Timeout : WaitResult::Ready;
+}
+
+bool Listen(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port, int backlog) {
+    BOOL exclusive = TRUE;
+    ::setsockopt(static_cast<SOCKET>(s), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    sockaddr_in a = MakeAddress(addressNetworkOrder, port);
+    if (::bind(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) ==
+            SOCKET_ERROR ||
+        ::listen(static_cast<SOCKET>(s), backlog) == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+Socket Accept(Socket listener, std::uint32_t* peerNetworkOrder) {
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    // A connection reset before this call is gone from the queue on Windows:
+    // the listener was readable, and on a blocking socket the call would wait
+    // for the next one. The listener is non-blocking, so it reports
+    // WSAEWOULDBLOCK instead.
+    const SOCKET s = ::accept(static_cast<SOCKET>(listener), reinterpret_cast<sockaddr*>(&from),
+                              &fromLength);
+    if (s == INVALID_SOCKET) {
+        const int error = ::WSAGetLastError();
+        lastError = error == WSAECONNRESET ? kErrWouldBlock : MapWsaError(error);
+        return kInvalidSocket;
+    }
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    // An accepted socket takes the listener's mode; set it all the same, so
+    // it never depends on that.
+    if (!SetNonBlocking(static_cast<Socket>(s))) {
+        ::closesocket(s);
+        return kInvalidSocket;
+    }
+    if (peerNetworkOrder != nullptr) *peerNetworkOrder = from.sin_addr.s_addr;
+    return static_cast<Socket>(s);
+}
+
+namespace {
+
+bool AddressOf(bool peer, Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port) {
+    sockaddr_in a{};
+    int length = sizeof a;
+    const int rc = peer ? ::getpeername(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a),
+                                        &length)
+                        : ::getsockname(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a),
+                                        &length);
+    if (rc == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    if (a.sin_family != AF_INET) return false;
+    *addressNetworkOrder = a.sin_addr.s_addr;
+    *port = ntohs(a.sin_port);
+    return true;
+}
+
+}  // namespace
+
+bool LocalAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port) {
+    return AddressOf(false, s, addressNetworkOrder, port);
+}
+
+bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port) {
+    return AddressOf(true, s, addressNetworkOrder, port);
+}
+
 void SleepMs(unsigned milliseconds) { ::Sleep(milliseconds); }
 
 }  // namespace platform

@@ -98,6 +98,7 @@ DEFAULTS = {
     "ftp_list_column": 55,
     "ftp_pasv_address": None,
     "ftp_active_never_connect": False,
+    "ftp_active_reset": False,
     "ftp_endless_reply": None,
     "ftp_endless_1xx": False,
     "ftp_endless_data": [],
@@ -1443,6 +1444,19 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                 log("ftp_intruder_done", received=received)
             threading.Thread(target=serve, daemon=True).start()
 
+        def reset_data_connection(self, cmd, ip, port):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            try:
+                s.bind((self.socket.getsockname()[0], 0))
+                s.settimeout(3)
+                s.connect((ip, port))
+                # Linger 0: close() sends a reset instead of an orderly end.
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                log("ftp_active_reset", cmd=cmd, port=port)
+            except OSError as err:
+                log("ftp_active_reset", cmd=cmd, port=port, error=str(err))
+            s.close()
+
         def ftp_PORT(self, line):
             self.intrude(line)
             if not cfg_get().get("ftp_active_150_first"):
@@ -1497,6 +1511,12 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
                 # 150 goes out but the data connection never comes.
                 if cfg_get().get("ftp_active_never_connect"):
                     log("ftp_active_never_connect", cmd=cmd)
+                    return
+                # ftp_active_reset (with ftp_active_150_first): the data
+                # connection comes from the server's own address and is reset
+                # at once, before the client can take it.
+                if cfg_get().get("ftp_active_reset"):
+                    self.reset_data_connection(cmd, ip, port)
                     return
                 self._dtp_connector = LateActiveDTP(ip, port, self)
 

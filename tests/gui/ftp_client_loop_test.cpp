@@ -1,6 +1,8 @@
 // FtpClient inside the running GUI main loop, where wxFTP 3.2.2 loses the
 // server's active-mode connection when it comes before the 150 and hangs on
-// listings: every data command in passive mode and in both active orders.
+// listings: every data command in passive mode and in both active orders;
+// and a connect to a device that went away, which the window closing ends.
+#include "core/network_operation.h"
 #include "ftp/ftp_client.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
@@ -8,8 +10,12 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -62,4 +68,40 @@ TEST(FtpClientInMainLoop, ActiveServerSends150First) {
     InMainLoop([] { ListAndTransfer(false); });
 }
 
+// The window's thread connects to a device that went away (the CHIP.INI save
+// logs in without a probe). Closing the window asks the operations to give
+// up: the connect ends within a slice of its wait instead of the system's two
+// minutes, and the FTP client says it was cancelled.
+TEST(FtpClientInMainLoop, ConnectToAGoneDeviceEndsWhenTheWindowCloses) {
+    vmlan::GoneHost gone("198.18.0.77");
+    ASSERT_TRUE(gone.ok());
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> closed{false};
+    Clock::time_point closedAt;
+    std::thread closer([&] {
+        if (!gone.WaitConnectUnderWay(21, 5)) return;
+        closedAt = Clock::now();
+        closed = true;
+        NetworkOperation::RequestShutdown();
+    });
+    Clock::time_point ended;
+    FtpFailure failure = FtpFailure::None;
+    bool connected = true;
+    InMainLoop([&] {
+        FtpClient ftp;
+        connected = ftp.Connect("198.18.0.77");
+        ended = Clock::now();
+        failure = ftp.LastFailure();
+    });
+    closer.join();
+    NetworkOperation::ClearShutdown();
+    EXPECT_FALSE(connected);
+    ASSERT_TRUE(closed.load()) << "no connect to the gone device seen under way";
+    const double afterClose = std::chrono::duration<double>(ended - closedAt).count();
+    std::printf("connect in the main loop ended %.3f s after the close request\n", afterClose);
+    EXPECT_LT(afterClose, 0.5);
+    EXPECT_EQ(static_cast<int>(failure), static_cast<int>(FtpFailure::Cancelled));
+}
+
 }  // namespace
+

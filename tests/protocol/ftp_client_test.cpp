@@ -2,19 +2,28 @@
 // active mode with both orders of the server's connect and its 150: listings
 // that end, chunked transfers, 8-bit and '%' names, refused CR/LF/NUL, reply
 // codes, transfers broken by the server or aborted by the user, and bounded
-// waits.
+// waits: also connects to a host that went away (ended by their deadline, a
+// cancel or the window closing) and an active-mode data connection that was
+// reset before it was taken.
+#include "config/chip_ini.h"
+#include "core/cancel.h"
+#include "core/network_operation.h"
 #include "ftp/ftp_client.h"
+#include "platform/net.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -380,6 +389,140 @@ TEST(FtpClient, ActiveModeWithoutDataConnectionFailsAtTheTimeout) {
     EXPECT_FALSE(ftp.Write("x", 1));
     EXPECT_FALSE(ftp.FinishTransfer());
     EXPECT_FALSE(ftp.IsUsable());
+}
+
+// --- A host that went away ---------------------------------------------------
+
+// No host of the LAN has this address (see vmlan::GoneHost): a connect on a
+// blocking socket waits out the system's own limit (about two minutes) here.
+const char kGoneHost[] = "198.18.0.77";
+constexpr int kFtpPort = 21;
+// The client's own bound (kConnectSeconds in ftp/ftp_client.cpp).
+constexpr double kConnectBoundSeconds = 10;
+// A cancel or the window closing ends the connect within this.
+constexpr double kPromptSeconds = 0.5;
+
+class GoneHost : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gone_.ok()) << "no neighbour entry for " << kGoneHost; }
+    vmlan::GoneHost gone_{kGoneHost};
+};
+
+// How a connect to the gone host is ended: by its own deadline, by a cancel
+// from another thread, or by the window closing.
+enum class Stop { Deadline, Cancel, WindowClosing };
+
+struct GoneCase {
+    const char* name;
+    long timeoutSeconds;  // 0: the client's own bound
+    Stop stop;
+    FtpFailure failure;
+};
+
+TEST_F(GoneHost, ConnectEndsAtItsDeadlineOrAtOnceOnCancel) {
+    const GoneCase cases[] = {
+        {"SetTimeout(2) bounds the connect", 2, Stop::Deadline, FtpFailure::TimedOut},
+        {"a cancel from another thread", 0, Stop::Cancel, FtpFailure::Cancelled},
+        {"the window closing", 0, Stop::WindowClosing, FtpFailure::Cancelled},
+    };
+    for (const GoneCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        CancelToken token;
+        CancelScope scope(token);
+        std::atomic<double> stoppedAt{-1};
+        const auto start = std::chrono::steady_clock::now();
+        std::thread stopper;
+        if (row.stop != Stop::Deadline) {
+            stopper = std::thread([&] {
+                if (!gone_.WaitConnectUnderWay(kFtpPort, 5)) return;
+                stoppedAt = SecondsSince(start);
+                if (row.stop == Stop::Cancel)
+                    token.Cancel();
+                else
+                    NetworkOperation::RequestShutdown();
+            });
+        }
+        FtpClient ftp;
+        if (row.timeoutSeconds > 0) ftp.SetTimeout(row.timeoutSeconds);
+        const bool connected = ftp.Connect(kGoneHost);
+        const double elapsed = SecondsSince(start);
+        if (stopper.joinable()) stopper.join();
+        NetworkOperation::ClearShutdown();
+        TakeTimeout();
+        std::printf("connect to a host that went away, %s: %.3f s\n", row.name, elapsed);
+        EXPECT_FALSE(connected);
+        EXPECT_FALSE(ftp.IsUsable());
+        EXPECT_EQ(static_cast<int>(ftp.LastFailure()), static_cast<int>(row.failure));
+        if (row.stop == Stop::Deadline) {
+            EXPECT_GE(elapsed, row.timeoutSeconds - 0.1);
+            EXPECT_LT(elapsed, row.timeoutSeconds + 1.0);
+        } else {
+            ASSERT_GE(stoppedAt.load(), 0) << "no connect to " << kGoneHost << " seen under way";
+            std::printf("  ended %.3f s after the %s\n", elapsed - stoppedAt.load(),
+                        row.stop == Stop::Cancel ? "cancel" : "close request");
+            EXPECT_LT(elapsed - stoppedAt.load(), kPromptSeconds);
+        }
+    }
+}
+
+// The CHIP.INI save logs in without a probe (the connection test has just
+// found the server): a device gone since then costs the client's connect
+// bound, not the system's two minutes.
+TEST_F(GoneHost, ChipIniSaveFailsWithinTheConnectBound) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string previous;
+    const ChipIniSaveResult result =
+        ReplaceChipIni(kGoneHost, "[DEVICE]\r\nNAME=Gone\r\n", &previous);
+    const double elapsed = SecondsSince(start);
+    TakeTimeout();
+    std::printf("CHIP.INI save to a host that went away: %.3f s\n", elapsed);
+    EXPECT_EQ(result, ChipIniSaveResult::ConnectionFailed);
+    EXPECT_GE(elapsed, kConnectBoundSeconds - 0.1);
+    EXPECT_LT(elapsed, kConnectBoundSeconds + 2.0);
+}
+
+// --- Accepting in active mode -------------------------------------------------
+
+// The listening socket is non-blocking: with nothing waiting, an accept
+// returns at once instead of waiting for the next connection.
+TEST(FtpClient, AcceptWithNothingWaitingReturnsAtOnce) {
+    std::uint32_t address = 0;
+    ASSERT_TRUE(platform::ParseIPv4(vmlan::WorkstationAddress().c_str(), &address));
+    platform::ScopedSocket listener(platform::OpenTcpSocket());
+    ASSERT_NE(listener.get(), platform::kInvalidSocket);
+    ASSERT_TRUE(platform::SetNonBlocking(listener.get()));
+    ASSERT_TRUE(platform::Listen(listener.get(), address, 0, 1));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::Accept(listener.get(), nullptr), platform::kInvalidSocket);
+    EXPECT_EQ(platform::LastError(), platform::kErrWouldBlock);
+    EXPECT_LT(SecondsSince(start), 0.1);
+}
+
+// The server's data connection makes the listener readable and is reset
+// before the client takes it. Depending on the system the accept finds a dead
+// connection (Linux) or none at all (Windows drops it from the queue, and a
+// blocking accept would wait there for good): the listing fails either way,
+// within the connect-back bound, and the connection is not used again.
+TEST(FtpClient, ActiveDataConnectionResetBeforeTheAcceptFailsWithinTheBound) {
+    Scoped reset(kDeviceName, {{"ftp_active_150_first", "true"}, {"ftp_active_reset", "true"}});
+    FtpClient ftp;
+    ftp.SetUser("ftp");
+    ftp.SetPassword("qvk");
+    ftp.SetTimeout(2);
+    ftp.SetPassive(false);
+    ASSERT_TRUE(ftp.Connect(kDevice));
+    ASSERT_TRUE(ftp.ChDir("/d:"));
+    const std::size_t mark = vmlan::LogSize(kDeviceName);
+    const auto start = std::chrono::steady_clock::now();
+    wxArrayString lines;
+    EXPECT_FALSE(ftp.GetList(lines));
+    const double elapsed = SecondsSince(start);
+    std::printf("active listing with its data connection reset: %.3f s\n", elapsed);
+    EXPECT_LT(elapsed, 4.0);
+    EXPECT_FALSE(ftp.IsUsable());
+    const std::vector<std::string> resets = vmlan::LogEvents(kDeviceName, "ftp_active_reset", mark);
+    ASSERT_EQ(resets.size(), 1u) << "the simulator reset no data connection";
+    EXPECT_EQ(vmlan::JsonString(resets[0], "error"), "") << resets[0];
 }
 
 }  // namespace

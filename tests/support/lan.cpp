@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #ifndef _WIN32
 extern char** environ;
@@ -257,6 +258,36 @@ int HostShell(const std::string& command) {
 std::string StateDir() {
     const char* state = std::getenv("VARIMESH_LAN");
     return state ? state : "";
+}
+
+GoneHost::GoneHost(std::string address) : address_(std::move(address)) {
+    // A locally administered hardware address that no namespace has.
+    ok_ = HostShell("ip neigh replace " + address_ +
+                    " lladdr 02:00:00:00:de:ad dev eth0 nud permanent") == 0;
+}
+
+GoneHost::~GoneHost() {
+    if (ok_) HostShell("ip neigh del " + address_ + " dev eth0");
+}
+
+bool GoneHost::WaitConnectUnderWay(int port, double timeoutSeconds) const {
+    // /proc/net/tcp shows the remote end as the address's bytes read as a
+    // little-endian number and the port in hexadecimal; state 02 is SYN-SENT.
+    unsigned a[4] = {};
+    if (std::sscanf(address_.c_str(), "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]) != 4)
+        return false;
+    char remote[32];
+    std::snprintf(remote, sizeof remote, " %02X%02X%02X%02X:%04X 02 ", a[3] & 0xFF, a[2] & 0xFF,
+                  a[1] & 0xFF, a[0] & 0xFF, static_cast<unsigned>(port) & 0xFFFF);
+    const std::string check = std::string("grep -q '") + remote + "' /proc/net/tcp";
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(timeoutSeconds));
+    while (std::chrono::steady_clock::now() < end) {
+        if (HostShell(check) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 std::string WorkstationAddress() {

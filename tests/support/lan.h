@@ -48,6 +48,27 @@ int HostShell(const std::string& command);
 // The workstation's address (VARIMESH_WS_ADDR), "198.18.0.1" by default.
 std::string WorkstationAddress();
 
+// A device that went away: no host of the LAN has `address`, but the
+// workstation keeps a hardware address for it (as it does for a while after a
+// device was switched off), so every packet to it goes out, nothing comes back
+// and no failed address resolution ends a connect early. Lives as long as the
+// object; ok() tells whether the entry was made.
+class GoneHost {
+public:
+    explicit GoneHost(std::string address);
+    ~GoneHost();
+    GoneHost(const GoneHost&) = delete;
+    GoneHost& operator=(const GoneHost&) = delete;
+    bool ok() const { return ok_; }
+    // True once a TCP connect from this namespace to the host's `port` is
+    // under way (its SYN went out, nothing came back), within the time.
+    bool WaitConnectUnderWay(int port, double timeoutSeconds) const;
+
+private:
+    std::string address_;
+    bool ok_ = false;
+};
+
 struct Device {
     std::string name;
     std::string ip;  // the address the device reports now (changes after command 5 + reboot)
