@@ -113,6 +113,9 @@ TEST_F(LocalFtpPageTest, EveryListingLayoutIsReadAndFoldersOpenByName) {
         const char* listing;  // the command that must fetch the listing
     } rows[] = {
         {"MLSD offered", {{"ftp_mlsd", "true"}}, "MLSD"},
+        {"MLSD offered, then refused", {{"ftp_replies", "{\"MLSD\": \"550 Not now.\"}"}},
+         "LIST"},
+        {"FEAT unknown", {{"ftp_replies", "{\"FEAT\": \"500 Unknown command.\"}"}}, "LIST"},
         {"Unix lines with the name at column 49", {{"ftp_mlsd", "false"}}, "LIST"},
         {"MS-DOS lines as IIS gives them",
          {{"ftp_mlsd", "false"}, {"ftp_list_style", "\"msdos\""}}, "LIST"},
