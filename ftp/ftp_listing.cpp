@@ -2,6 +2,7 @@
 #include "ftp/ftp_listing.h"
 
 #include <cctype>
+#include <map>
 
 namespace {
 
@@ -169,16 +170,15 @@ ListingLineKind ParseMachineListingLine(const wxString& line, ListingEntry* entr
     if (blank == wxNOT_FOUND) return ListingLineKind::kUnknown;
     const wxString facts = line.Left(static_cast<std::size_t>(blank));
     if (!facts.empty() && !facts.EndsWith(";")) return ListingLineKind::kUnknown;
+    // Walked by position: a line may be megabytes of facts, and cutting off
+    // the rest at each one would copy it over and over.
     wxString type;
-    wxString rest = facts;
-    while (!rest.empty()) {
-        const wxString fact = rest.BeforeFirst(';');
-        rest = rest.AfterFirst(';');
-        const int equals = fact.Find('=');
-        if (equals == wxNOT_FOUND) return ListingLineKind::kUnknown;
-        if (fact.Left(static_cast<std::size_t>(equals)).Lower() == "type") {
-            type = fact.Mid(static_cast<std::size_t>(equals) + 1);
-        }
+    for (std::size_t at = 0; at < facts.length();) {
+        const std::size_t end = facts.find(';', at);
+        const std::size_t equals = facts.find('=', at);
+        if (equals == wxString::npos || equals > end) return ListingLineKind::kUnknown;
+        if (facts.Mid(at, equals - at).Lower() == "type") type = facts.Mid(equals + 1, end - equals - 1);
+        at = end + 1;
     }
     entry->name = line.Mid(static_cast<std::size_t>(blank) + 1);
     const wxString lowerType = type.Lower();
@@ -272,6 +272,12 @@ ListingLineKind ParseServerListingLine(const wxString& line, ListingEntry* entry
 }
 
 std::vector<std::size_t> SettleLinksWithinListing(std::vector<ListingEntry>& entries) {
+    // By name: a listing may hold tens of thousands of links, and looking each
+    // target up in the whole listing would take its square.
+    std::map<wxString, bool> directoryByName;
+    for (const ListingEntry& entry : entries) {
+        if (!entry.isLink) directoryByName.emplace(entry.name, entry.isDirectory);
+    }
     std::vector<std::size_t> unsettled;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ListingEntry& link = entries[i];
@@ -279,19 +285,13 @@ std::vector<std::size_t> SettleLinksWithinListing(std::vector<ListingEntry>& ent
         wxString target = link.linkTarget;
         while (target.length() > 1 && target.EndsWith("/")) target.RemoveLast();
         if (target.StartsWith("./")) target = target.Mid(2);
-        const ListingEntry* found = nullptr;
-        if (!target.empty() && target.Find('/') == wxNOT_FOUND) {
-            for (const ListingEntry& other : entries) {
-                if (!other.isLink && other.name == target) {
-                    found = &other;
-                    break;
-                }
-            }
-        }
-        if (found == nullptr) {
+        const auto found = target.empty() || target.Find('/') != wxNOT_FOUND
+                               ? directoryByName.end()
+                               : directoryByName.find(target);
+        if (found == directoryByName.end()) {
             unsettled.push_back(i);
         } else {
-            link.isDirectory = found->isDirectory;
+            link.isDirectory = found->second;
         }
     }
     return unsettled;

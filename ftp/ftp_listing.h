@@ -10,7 +10,9 @@
 #include <vector>
 
 // Where the entry name starts in a LIST line: the devices pad their lines to
-// column 55, a workstation FTP server to column 49.
+// column 55; the shell's listing of the FTP server a device uses puts it at
+// column 49, and so do some workstation servers (the last resort of
+// ParseServerListingLine, after the layouts it knows).
 constexpr std::size_t kDeviceListingNameColumn = 55;
 constexpr std::size_t kLocalServerListingNameColumn = 49;
 
