@@ -211,7 +211,9 @@ bool FTPTreeCtrl::ListDirectory() {
         if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
         return false;
     }
-    for (const ListingEntry& entry : serverEntries) AppendEntry(root, entry.name, entry.isDirectory);
+    for (const ListingEntry& entry : serverEntries) {
+        AppendEntry(root, entry.name, entry.isDirectory);
+    }
     for (const wxString& line : lines) {
         ListingEntry entry;
         if (ParseListingLine(line, kDeviceListingNameColumn, &entry)) {

@@ -513,7 +513,9 @@ bool FtpClient::OffersMachineListing() {
     return impl_->Simple("FEAT", wxString()) && FeaturesOfferMachineListing(impl_->lastReply);
 }
 
-bool FtpClient::GetMachineList(wxArrayString& lines) { return ReadListing("MLSD", wxString(), lines); }
+bool FtpClient::GetMachineList(wxArrayString& lines) {
+    return ReadListing("MLSD", wxString(), lines);
+}
 
 bool FtpClient::ReadListing(const char* verb, const wxString& argument, wxArrayString& lines) {
     Impl& d = *impl_;

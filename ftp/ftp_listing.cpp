@@ -177,7 +177,9 @@ ListingLineKind ParseMachineListingLine(const wxString& line, ListingEntry* entr
         const std::size_t end = facts.find(';', at);
         const std::size_t equals = facts.find('=', at);
         if (equals == wxString::npos || equals > end) return ListingLineKind::kUnknown;
-        if (facts.Mid(at, equals - at).Lower() == "type") type = facts.Mid(equals + 1, end - equals - 1);
+        if (facts.Mid(at, equals - at).Lower() == "type") {
+            type = facts.Mid(equals + 1, end - equals - 1);
+        }
         at = end + 1;
     }
     entry->name = line.Mid(static_cast<std::size_t>(blank) + 1);
