@@ -45,6 +45,10 @@ constexpr std::size_t kChipIniMaxBytes = 64 * 1024;
 // line of a device is under 100 bytes.
 constexpr std::size_t kListingMaxEntries = 65536;
 constexpr std::size_t kListingMaxBytes = 8 * 1024 * 1024;
+// Links of a workstation server's listing whose target type is looked up with
+// a CWD each; a folder full of links must not cost a command per entry. The
+// rest are shown as folders, and opening one tries its CWD.
+constexpr std::size_t kListingMaxLinkLookups = 32;
 // One word or line read from the command shell; its longest real line is a
 // listing entry of some 80 characters.
 constexpr std::size_t kSessionTokenMaxBytes = 4 * 1024;

@@ -11,6 +11,7 @@
 #include "ftp/ftp_transfer.h"
 #include "ftp/kept_files.h"
 #include "ftp/safe_upload.h"
+#include "ftp/server_listing.h"
 #include "images/tree_images.h"
 #include "session/device_queries.h"
 
@@ -204,7 +205,9 @@ bool FTPTreeCtrl::ListDirectory() {
     if (host_.empty() || path_.empty()) return false;
     const wxString path = path_;
 
+    const bool localServer = listing_ == ListingStyle::kLocalServer;
     wxArrayString lines;
+    std::vector<ListingEntry> serverEntries;
     bool ok = false;
     FtpFailure failure = FtpFailure::None;
     {
@@ -215,7 +218,11 @@ bool FTPTreeCtrl::ListDirectory() {
         }
         Hide();
         Disable();
-        ok = ftp->ChDir(path) && ftp->GetList(lines, wxEmptyString, true);
+        // A workstation's server may be any server: its listing is parsed.
+        // The devices' own lines keep their fixed column.
+        ok = ftp->ChDir(path) &&
+             (localServer ? ReadServerListing(ftp.Client(), path, &serverEntries)
+                          : ftp->GetList(lines, wxEmptyString, true));
         failure = ftp->LastFailure();
         ftp.Close();
     }
@@ -229,12 +236,14 @@ bool FTPTreeCtrl::ListDirectory() {
         if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
         return false;
     }
-    const bool localServer = listing_ == ListingStyle::kLocalServer;
-    const std::size_t column =
-        localServer ? kLocalServerListingNameColumn : kDeviceListingNameColumn;
+    for (const ListingEntry& entry : serverEntries) {
+        AppendEntry(root, entry.name, entry.isDirectory);
+    }
     for (const wxString& line : lines) {
         ListingEntry entry;
-        if (ParseListingLine(line, column, &entry)) AppendEntry(root, entry.name, entry.isDirectory);
+        if (ParseListingLine(line, kDeviceListingNameColumn, &entry)) {
+            AppendEntry(root, entry.name, entry.isDirectory);
+        }
     }
     if (localServer && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
     SortChildren(root);

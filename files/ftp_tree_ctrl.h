@@ -39,8 +39,8 @@ public:
 
     enum class ListingStyle {
         kDevice,       // a device's server: names from column 55
-        kLocalServer,  // a workstation FTP server: names from column 49 and a
-                       // ".." entry below "/"
+        kLocalServer,  // a workstation FTP server: listings parsed (MLSD, Unix
+                       // or MS-DOS lines) and a ".." entry below "/"
     };
 
     FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,

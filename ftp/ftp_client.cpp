@@ -20,6 +20,7 @@
 #include "core/cancel.h"
 #include "core/network_operation.h"
 #include "core/socket_wait.h"
+#include "ftp/ftp_listing.h"
 #include "ftp/ftp_reply.h"
 #include "platform/net.h"
 
@@ -559,9 +560,21 @@ bool FtpClient::RmDir(const wxString& directory) { return impl_->Simple("RMD", d
 bool FtpClient::RmFile(const wxString& name) { return impl_->Simple("DELE", name); }
 
 bool FtpClient::GetList(wxArrayString& lines, const wxString& wildcard, bool details) {
+    return ReadListing(details ? "LIST" : "NLST", wildcard, lines);
+}
+
+bool FtpClient::OffersMachineListing() {
+    return impl_->Simple("FEAT", wxString()) && FeaturesOfferMachineListing(impl_->lastReply);
+}
+
+bool FtpClient::GetMachineList(wxArrayString& lines) {
+    return ReadListing("MLSD", wxString(), lines);
+}
+
+bool FtpClient::ReadListing(const char* verb, const wxString& argument, wxArrayString& lines) {
     Impl& d = *impl_;
     lines.clear();
-    if (!d.Start(details ? "LIST" : "NLST", wildcard, Impl::State::Download)) return false;
+    if (!d.Start(verb, argument, Impl::State::Download)) return false;
     // The listing is read until the server closes the data connection; the
     // final reply then says whether it was complete.
     d.hasWholeDeadline = true;

@@ -68,6 +68,12 @@ public:
     // kWholeTransferSeconds.
     bool GetList(wxArrayString& lines, const wxString& wildcard = wxEmptyString,
                  bool details = false);
+    // FEAT: true when the server offers MLSD (it names MLST). A server that
+    // does not know FEAT gives false and the connection stays usable.
+    bool OffersMachineListing();
+    // MLSD of the current directory: one fact line per entry, read and
+    // bounded as GetList reads LIST.
+    bool GetMachineList(wxArrayString& lines);
     // The directory holds a file or directory of exactly this name. A name
     // with the wildcards * ? [ is looked for in the whole directory's NLST,
     // so it never matches other files.
@@ -105,6 +111,8 @@ public:
     FtpFailure LastFailure() const;
 
 private:
+    bool ReadListing(const char* verb, const wxString& argument, wxArrayString& lines);
+
     class Impl;
     std::unique_ptr<Impl> impl_;
 };

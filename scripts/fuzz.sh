@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build="${VARIMESH_FUZZ_BUILD:-build-fuzz}"
-targets=(search_answer network_config_reply session_reader listing_line short_name chip_ini ftp_reply pasv_reply listing_split)
+targets=(search_answer network_config_reply session_reader listing_line short_name chip_ini ftp_reply pasv_reply listing_split server_listing_line)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DVARIMESH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_all

@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
     iproute2 procps psmisc python3 python3-pyftpdlib curl
     clang libclang-rt-14-dev valgrind
+    vsftpd
 )
 
 missing=()
@@ -19,7 +20,25 @@ done
 if ((${#missing[@]})); then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
+    # No package may start a service here: vsftpd's would listen on port 21 of
+    # every address of this machine. The tests start the binary themselves,
+    # with their own configuration, inside the virtual LAN only.
+    own_policy=
+    if [[ ! -e /usr/sbin/policy-rc.d ]]; then
+        printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d
+        chmod 755 /usr/sbin/policy-rc.d
+        own_policy=1
+        trap 'rm -f /usr/sbin/policy-rc.d' EXIT
+    fi
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [[ -n "$own_policy" ]]; then rm -f /usr/sbin/policy-rc.d; trap - EXIT; fi
+fi
+# Nor at the next boot, and not now if an earlier install started it.
+if [[ -d /run/systemd/system ]]; then
+    systemctl disable --now vsftpd.service >/dev/null 2>&1 || true
+elif command -v update-rc.d >/dev/null; then
+    update-rc.d vsftpd disable >/dev/null 2>&1 || true
+    invoke-rc.d vsftpd stop >/dev/null 2>&1 || true
 fi
 
 # German and French need their system locales, or the catalogues cannot load.

@@ -278,6 +278,17 @@ def list_line(name, is_dir, size, mtime, column):
     return prefix.ljust(column) + name
 
 
+def msdos_line(name, is_dir, size, mtime):
+    """One LIST line as IIS writes it in its MS-DOS style:
+    "12-13-26  01:22PM       <DIR>          name" or
+    "12-13-26  01:22PM                 1234 name"."""
+    tm = time.localtime(mtime)
+    hour = tm.tm_hour % 12 or 12
+    stamp = "%02d-%02d-%02d  %02d:%02d%s" % (tm.tm_mon, tm.tm_mday, tm.tm_year % 100, hour,
+                                             tm.tm_min, "PM" if tm.tm_hour >= 12 else "AM")
+    return stamp + ("       <DIR>          " if is_dir else " %20d " % size) + name
+
+
 def dir_entries(path):
     out = []
     for n in sorted(os.listdir(path)):
@@ -1089,14 +1100,19 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             # first in every directory below the root.
             if cfg_get().get("ftp_list_dots") and os.path.realpath(basedir) != os.path.realpath(root):
                 listing = [".", ".."] + list(listing)
+            msdos = cfg_get().get("ftp_list_style") == "msdos"
             for n in listing:
                 p = os.path.join(basedir, n)
                 try:
                     st = os.stat(p)
                 except OSError:
                     continue
-                yield (list_line(n, os.path.isdir(p), st.st_size, st.st_mtime,
-                                 int(cfg_get().get("ftp_list_column", column))) + "\r\n").encode("latin-1", "replace")
+                if msdos:
+                    line = msdos_line(n, os.path.isdir(p), st.st_size, st.st_mtime)
+                else:
+                    line = list_line(n, os.path.isdir(p), st.st_size, st.st_mtime,
+                                     int(cfg_get().get("ftp_list_column", column)))
+                yield (line + "\r\n").encode("latin-1", "replace")
 
     # ftp_break_times: only that many transfers break, counted from the last
     # change of the configuration (its load generation).
@@ -1487,6 +1503,21 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
             self.masquerade_address = cfg_get().get("ftp_pasv_address")
             return FTPHandler.ftp_PASV(self, line)
 
+        def ftp_FEAT(self, line):
+            # ftp_mlsd false: a server without MLSD (as vsftpd, or IIS in its
+            # MS-DOS style): FEAT does not name MLST, and MLSD is unknown.
+            if cfg_get().get("ftp_mlsd", True):
+                return FTPHandler.ftp_FEAT(self, line)
+            self.push("211-Features supported:\r\n EPRT\r\n EPSV\r\n MDTM\r\n"
+                      " REST STREAM\r\n SIZE\r\n UTF8\r\n")
+            self.respond("211 End FEAT.")
+
+        def ftp_MLSD(self, path):
+            if not cfg_get().get("ftp_mlsd", True):
+                self.respond('500 Command "MLSD" not understood.')
+                return
+            return FTPHandler.ftp_MLSD(self, path)
+
         def ftp_NLST(self, path):
             try:
                 if self.fs.isdir(path):
@@ -1555,6 +1586,7 @@ def ftp_child(state):
 
 
 WS_DEFAULTS = {"users": {}, "files": {}, "ftp_list_column": 49,
+               "ftp_list_style": "unix", "ftp_mlsd": True,
                "ftp_active_150_first": False, "ftp_break_retr_after": None,
                "ftp_break_stor_after": None, "ftp_greeting_delay_ms": 0}
 

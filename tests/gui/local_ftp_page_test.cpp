@@ -103,6 +103,47 @@ TEST_F(LocalFtpPageTest, EnteringADirectoryShowsItsPath) {
     EXPECT_FALSE(HasEntry(Tree(), ".."));
 }
 
+// The workstation's server may be any server: its listing is read by MLSD
+// where offered, else its LIST lines are parsed, whatever their layout, and a
+// folder is opened by its whole name.
+TEST_F(LocalFtpPageTest, EveryListingLayoutIsReadAndFoldersOpenByName) {
+    const struct {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> server;
+        const char* listing;  // the command that must fetch the listing
+    } rows[] = {
+        {"MLSD offered", {{"ftp_mlsd", "true"}}, "MLSD"},
+        {"MLSD offered, then refused", {{"ftp_replies", "{\"MLSD\": \"550 Not now.\"}"}},
+         "LIST"},
+        {"FEAT unknown", {{"ftp_replies", "{\"FEAT\": \"500 Unknown command.\"}"}}, "LIST"},
+        {"Unix lines with the name at column 49", {{"ftp_mlsd", "false"}}, "LIST"},
+        {"MS-DOS lines as IIS gives them",
+         {{"ftp_mlsd", "false"}, {"ftp_list_style", "\"msdos\""}}, "LIST"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        vmlan::ScopedDeviceConfig server("ws-ftp", row.server);
+        ASSERT_TRUE(server.ok());
+        const std::size_t before = vmlan::LogSize("ws-ftp");
+        ShowPage(0);
+        ShowPage(kLocalFtpPage);
+        ExpectPath("/");
+        EXPECT_EQ(Labels(Tree()), (std::vector<wxString>{"LOGS", "PROGS", "README.TXT"}));
+        EXPECT_TRUE(FTPTreeCtrl::IsDirectoryImage(EntryImage(Tree(), "PROGS")));
+        EXPECT_FALSE(FTPTreeCtrl::IsDirectoryImage(EntryImage(Tree(), "README.TXT")));
+        Activate(Tree(), "PROGS");
+        PumpEvents();
+        ExpectPath("/PROGS");
+        EXPECT_EQ(Labels(Tree()), (std::vector<wxString>{"..", "Langer Name.nc", "P1.NC"}));
+        EXPECT_FALSE(FTPTreeCtrl::IsDirectoryImage(EntryImage(Tree(), "Langer Name.nc")));
+        const std::vector<std::string> sent = vmlan::FtpCommands("ws-ftp", before);
+        EXPECT_NE(std::find(sent.begin(), sent.end(), "CWD /PROGS"), sent.end());
+        EXPECT_NE(std::find(sent.begin(), sent.end(), row.listing), sent.end());
+        Activate(Tree(), "..");
+        PumpEvents();
+    }
+}
+
 TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
     // The credentials it had: Known's, from showing the page with Known current.
     ShowPage(kLocalFtpPage);

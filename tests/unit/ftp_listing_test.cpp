@@ -87,3 +87,183 @@ TEST(FtpName, LineBreaksAndNulCannotBeSent) {
     EXPECT_FALSE(IsSendableFtpName("A\nB"));
     EXPECT_FALSE(IsSendableFtpName(wxString("A") + wxUniChar(0) + "B"));
 }
+
+namespace {
+
+// What a line of a workstation server must give. `kind` is the result of
+// the parser the row names; a row whose kind is kEntry also fixes the entry.
+enum class Parser { kMachine, kUnix, kMsDos, kServer };
+
+struct ServerLineRow {
+    const char* label;
+    Parser parser;
+    const char* line;
+    ListingLineKind kind;
+    const char* name = "";
+    bool isDirectory = false;
+    bool isLink = false;
+    const char* linkTarget = "";
+};
+
+ListingLineKind Parse(Parser parser, const wxString& line, ListingEntry* entry) {
+    switch (parser) {
+    case Parser::kMachine:
+        return ParseMachineListingLine(line, entry);
+    case Parser::kUnix:
+        return ParseUnixListingLine(line, entry);
+    case Parser::kMsDos:
+        return ParseMsDosListingLine(line, entry);
+    case Parser::kServer:
+        break;
+    }
+    return ParseServerListingLine(line, entry);
+}
+
+constexpr ListingLineKind kEntry = ListingLineKind::kEntry;
+constexpr ListingLineKind kSkip = ListingLineKind::kSkip;
+constexpr ListingLineKind kUnknown = ListingLineKind::kUnknown;
+
+// Raw lines as servers send them, and the entry each must give.
+const ServerLineRow kServerLines[] = {
+    // vsftpd (numeric owners, both date forms, links with their targets)
+    {"vsftpd folder, time", Parser::kUnix,
+     "drwxr-xr-x    2 0        0            4096 Dec 13 12:36 dev", kEntry, "dev", true},
+    {"vsftpd folder, year", Parser::kUnix,
+     "drwx------    2 0        0           16384 Jan 01  1970 lost+found", kEntry, "lost+found",
+     true},
+    {"vsftpd link", Parser::kUnix,
+     "lrwxrwxrwx    1 0        0               7 Dec 13  2025 bin -> usr/bin", kEntry, "bin",
+     false, true, "usr/bin"},
+    {"vsftpd name with blanks", Parser::kUnix,
+     "drwxr-xr-x    2 ftp      ftp          4096 Mar 02 09:05 My Folder", kEntry, "My Folder",
+     true},
+    {"blanks inside kept", Parser::kUnix,
+     "-rw-r--r--    1 ftp      ftp            12 Mar 02 09:05 two  blanks.nc", kEntry,
+     "two  blanks.nc"},
+    {"link with blanks on both sides", Parser::kUnix,
+     "lrwxrwxrwx 1 ftp ftp 9 Mar 02 09:05 Link to My -> My Folder", kEntry, "Link to My", false,
+     true, "My Folder"},
+    {"link without target", Parser::kUnix, "lrwxrwxrwx 1 ftp ftp 9 Mar 02 09:05 dangling", kEntry,
+     "dangling", false, true},
+    {"file named like a month", Parser::kUnix, "-rw-r--r-- 1 u g 5 Dec 13 12:36 Dec 13 12:36",
+     kEntry, "Dec 13 12:36"},
+    // other Unix servers and ls variants
+    {"no group field", Parser::kUnix, "-rw-r--r-- 1 owner 1234 Nov  5 2024 report.txt", kEntry,
+     "report.txt"},
+    {"no link count", Parser::kUnix, "drwxr-xr-x owner group 0 Jul 14 08:00 pub", kEntry, "pub",
+     true},
+    {"FileZilla Server", Parser::kUnix,
+     "-rw-r--r-- 1 ftp ftp         123456789 Feb 29 23:59 big file.bin", kEntry, "big file.bin"},
+    {"ACL mark", Parser::kUnix, "drwxr-xr-x+ 3 root root 4096 Aug  1 10:10 shared", kEntry,
+     "shared", true},
+    {"long-iso date", Parser::kUnix, "-rw-r--r-- 1 root root 42 2025-12-13 12:36 iso name.txt",
+     kEntry, "iso name.txt"},
+    {"lower-case month", Parser::kUnix, "-rw-r--r-- 1 a b 1 dec 1 1:05 x", kEntry, "x"},
+    {"simulator column layout", Parser::kUnix,
+     "drwxrwxrwx 1 root root          0 Dec 13 12:36   PROGS", kEntry, "PROGS", true},
+    {"dot skipped", Parser::kUnix, "drwxr-xr-x 2 0 0 4096 Dec 13 12:36 .", kSkip},
+    {"dot-dot kept", Parser::kUnix, "drwxr-xr-x 2 0 0 4096 Dec 13 12:36 ..", kEntry, "..", true},
+    {"total line", Parser::kUnix, "total 12", kSkip},
+    {"no name", Parser::kUnix, "drwxr-xr-x 2 0 0 4096 Dec 13 12:36", kUnknown},
+    {"bad day", Parser::kUnix, "drwxr-xr-x 2 0 0 4096 Dec 32 12:36 x", kUnknown},
+    {"mode too short", Parser::kUnix, "drwx 2 0 0 4096 Dec 13 12:36 x", kUnknown},
+    {"an MS-DOS line is no Unix line", Parser::kUnix, "12-13-26  01:22PM  <DIR>  name",
+     kUnknown},
+    // IIS in its MS-DOS style
+    {"IIS folder", Parser::kMsDos, "12-13-26  01:22PM       <DIR>          name", kEntry, "name",
+     true},
+    {"IIS file", Parser::kMsDos, "12-13-26  01:22PM                 1234 name", kEntry, "name"},
+    {"IIS name with blanks", Parser::kMsDos, "12-13-26  01:22PM       <DIR>          My Folder",
+     kEntry, "My Folder", true},
+    {"four-digit year, 24 h", Parser::kMsDos, "12-13-2026  13:22  1234 P1.NC", kEntry, "P1.NC"},
+    {"AM apart, grouped size", Parser::kMsDos, "01/02/26 09:05 AM 1,234,567 a b.txt", kEntry,
+     "a b.txt"},
+    {"no name", Parser::kMsDos, "12-13-26  01:22PM       <DIR>", kUnknown},
+    {"size not a number", Parser::kMsDos, "12-13-26  01:22PM  12x4 name", kUnknown},
+    {"a Unix line is no MS-DOS line", Parser::kMsDos,
+     "drwxr-xr-x 2 0 0 4096 Dec 13 12:36 dev", kUnknown},
+    // MLSD
+    {"MLSD folder", Parser::kMachine, "type=dir;modify=20251213123600;perm=flcdmpe; My Folder",
+     kEntry, "My Folder", true},
+    {"MLSD file", Parser::kMachine, "Type=File;Size=1234;Modify=20251213123600; P1.NC", kEntry,
+     "P1.NC"},
+    {"MLSD name keeps its leading blank", Parser::kMachine, "type=file;size=1;  lead", kEntry,
+     " lead"},
+    {"MLSD current dir", Parser::kMachine, "type=cdir;modify=20251213123600; .", kSkip},
+    {"MLSD parent dir", Parser::kMachine, "type=pdir;modify=20251213123600; ..", kSkip},
+    {"MLSD link", Parser::kMachine, "type=OS.unix=slink:/srv/ftp/data;size=4; data", kEntry,
+     "data", false, true, "/srv/ftp/data"},
+    {"MLSD without facts", Parser::kMachine, " plain", kEntry, "plain"},
+    {"MLSD fact without value", Parser::kMachine, "type; x", kUnknown},
+    {"MLSD facts not ended", Parser::kMachine, "type=file x", kUnknown},
+    {"MLSD no blank", Parser::kMachine, "type=file;", kUnknown},
+    // a workstation server's LIST: Unix, MS-DOS, else the column
+    {"server: vsftpd", Parser::kServer,
+     "lrwxrwxrwx    1 0        0               7 Dec 13  2025 bin -> usr/bin", kEntry, "bin",
+     false, true, "usr/bin"},
+    {"server: IIS", Parser::kServer, "12-13-26  01:22PM       <DIR>          name", kEntry, "name",
+     true},
+    {"server: column fallback", Parser::kServer,
+     "d?????????  a layout of its own                  PROGS", kEntry, "PROGS", true},
+    {"server: total skipped", Parser::kServer, "total 0", kSkip},
+    {"server: short line skipped", Parser::kServer, "garbage", kSkip},
+    {"server: empty line skipped", Parser::kServer, "", kSkip},
+};
+
+}  // namespace
+
+TEST(ServerListingLine, Table) {
+    for (const ServerLineRow& row : kServerLines) {
+        SCOPED_TRACE(row.label);
+        ListingEntry entry;
+        EXPECT_EQ(Parse(row.parser, row.line, &entry), row.kind) << row.line;
+        if (row.kind != kEntry) continue;
+        EXPECT_EQ(entry.name.utf8_string(), row.name);
+        EXPECT_EQ(entry.isDirectory, row.isDirectory);
+        EXPECT_EQ(entry.isLink, row.isLink);
+        EXPECT_EQ(entry.linkTarget.utf8_string(), row.linkTarget);
+    }
+}
+
+TEST(ServerListingLine, LinksAreSettledByTheListedTarget) {
+    const auto Link = [](const char* name, const char* target) {
+        ListingEntry entry;
+        entry.name = name;
+        entry.isLink = true;
+        entry.linkTarget = target;
+        return entry;
+    };
+    ListingEntry folder;
+    folder.name = "My Folder";
+    folder.isDirectory = true;
+    ListingEntry file;
+    file.name = "P1.NC";
+    std::vector<ListingEntry> entries = {
+        folder, file, Link("to folder", "My Folder"), Link("to folder/", "./My Folder/"),
+        Link("to file", "P1.NC"), Link("elsewhere", "/usr/bin"), Link("to link", "to folder"),
+        Link("unnamed", "")};
+    EXPECT_EQ(SettleLinksWithinListing(entries), (std::vector<std::size_t>{5, 6, 7}));
+    EXPECT_TRUE(entries[2].isDirectory);
+    EXPECT_TRUE(entries[3].isDirectory);
+    EXPECT_FALSE(entries[4].isDirectory);
+}
+
+TEST(ServerListingLine, FeatNamesMlst) {
+    const struct {
+        const char* reply;
+        bool offers;
+    } rows[] = {
+        {"211-Features supported:\n EPRT\n MLST type*;size*;modify*;\n UTF8\n211 End FEAT.", true},
+        {"211-Features:\n mlst type*;\n211 End", true},
+        {"211-Features:\n MLST\n211 End", true},
+        {"211-Features:\n EPRT\n EPSV\n MDTM\n PASV\n REST STREAM\n SIZE\n TVFS\n211 End", false},
+        {"211-Features:\n MLSTX\n211 End", false},
+        {"211 MLST in the text of the last line", false},
+        {"500 FEAT not understood.", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reply);
+        EXPECT_EQ(FeaturesOfferMachineListing(row.reply), row.offers);
+    }
+}
