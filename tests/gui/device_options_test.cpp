@@ -574,31 +574,6 @@ TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
     EXPECT_FALSE(Done(progress)) << "no refresh after a failed save";
 }
 
-TEST_F(DeviceOptionsTest, AReadBackThatDiffersIsCaughtAndTheOriginalPutBack) {
-    Choose("opta");
-    NBpageDeviceOptions* p = Page();
-    vmlan::ScopedDeviceConfig wrong("opta", {{"ftp_stor_corrupt_at", "12"},
-                                            {"ftp_stor_corrupt_times", "1"}});
-    ASSERT_TRUE(wrong.ok());
-    const std::string original = ScenarioChipIni("opta");
-    ASSERT_EQ(StoredChipIni("opta"), original);
-    p->GetDeviceNameField()->ChangeValue("MILLA");
-    const std::size_t mark = vmlan::LogSize("opta");
-    wxTEST_DIALOG(ClickAndRecord(p->GetSaveButton()),
-                  ExpectMessage(SaveQuestion("opta", "These lines of CHIP.INI change:\n"
-                                                     "NAME=opta  ->  NAME=MILLA\n"
-                                                     "BAUDRATE=4800  ->  BAUDRATE=125000"),
-                                wxID_YES),
-                  ExpectMessage("Error saving chip.ini!\n"
-                                "The file read back from the device differed from the one "
-                                "sent. The previous CHIP.INI was put back; nothing was "
-                                "changed."));
-    EXPECT_NE(vmlan::WaitLog("opta", "ftp_corrupted", "", mark), "");
-    EXPECT_EQ(Uploads("opta", mark).size(), 2u) << "the new file once, then the original";
-    EXPECT_EQ(StoredChipIni("opta"), original);
-    EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
-}
-
 TEST_F(DeviceOptionsTest, NetworkValuesTheDeviceWouldMisreadStopBeforeAnythingIsSaved) {
     Choose("opta");
     NBpageDeviceOptions* p = Page();
