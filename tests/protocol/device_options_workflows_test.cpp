@@ -11,16 +11,14 @@
 #include "config/chip_ini_restore.h"
 #include "config/settings_save.h"
 #include "core/progress.h"
+#include "tests/support/device_chip_ini.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,48 +28,16 @@ const char kDevice[] = "wf";
 const wxString kAddress = "198.18.0.40";
 constexpr std::int32_t kSerial = 0x40;
 
-std::string ChipIniPath() {
-    return vmlan::HostPath(vmlan::StateDir() + "/fs/" + kDevice + "/a:/CHIP.INI");
-}
+using vmlan::Replaced;
 
-std::string StoredChipIni() {
-    std::ifstream in(ChipIniPath(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Changes the device's file as someone at the machine would (written beside
-// and renamed: the device never serves half).
-void ChangeStoredChipIni(const std::string& bytes) {
-    const std::string path = ChipIniPath();
-    {
-        std::ofstream out(path + ".new", std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << path;
-    }
-    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
+std::string StoredChipIni() { return vmlan::StoredChipIni(kDevice); }
+void ChangeStoredChipIni(const std::string& bytes) { vmlan::ChangeStoredChipIni(kDevice, bytes); }
+std::vector<std::string> CommandFiveDatagrams(std::size_t from) {
+    return vmlan::CommandFiveDatagrams(kDevice, from);
 }
 
 std::size_t CountCommands(std::size_t from, const std::string& cmd) {
     return vmlan::CountFtpCommands(kDevice, from, cmd, "CHIP.INI");
-}
-
-std::vector<std::string> CommandFiveDatagrams(std::size_t from) {
-    std::vector<std::string> texts;
-    for (const std::string& record : vmlan::LogEvents(kDevice, "udp_recv", from)) {
-        if (vmlan::JsonString(record, "kind") == "cmd5") {
-            texts.push_back(vmlan::JsonString(record, "text"));
-        }
-    }
-    return texts;
 }
 
 // Notes the steps the workflows report.
