@@ -1,6 +1,7 @@
 // CHIP.INI: read and edit the thirteen keys of a device's settings file with
 // wxFileConfig over text in memory, and move the file over FTP.
 #include "config/chip_ini.h"
+#include "core/latin1.h"
 
 #include "ftp/device_ftp_session.h"
 #include "ftp/ftp_client.h"
@@ -40,15 +41,7 @@ wxString TextFromBytes(const std::string& bytes) {
     return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
 }
 
-bool BytesFromText(const wxString& text, std::string* bytes) {
-    bytes->clear();
-    bytes->reserve(text.length());
-    for (wxUniChar c : text) {
-        if (c.GetValue() > 0xFF) return false;
-        bytes->push_back(static_cast<char>(c.GetValue()));
-    }
-    return true;
-}
+bool BytesFromText(const wxString& text, std::string* bytes) { return ToLatin1(text, bytes); }
 
 // wxFileConfig reads a backslash as the start of an escape; doubling every
 // backslash before it sees the text makes them literal.

@@ -1,5 +1,6 @@
 // Display rules of the Device Options page.
 #include "config/device_options_rules.h"
+#include "core/latin1.h"
 
 #include <cstdint>
 
@@ -219,7 +220,7 @@ ChipIniValueProblem CheckChipIniValue(const wxString& value) {
     if (!value.empty() && value[0] == '"') return ChipIniValueProblem::LeadingQuote;
     for (const wxUniChar c : value) {
         const wxUniChar::value_type code = c.GetValue();
-        if (code > 0xFF) return ChipIniValueProblem::NotEightBit;
+        if (!IsLatin1(c)) return ChipIniValueProblem::NotEightBit;
         if (code < 0x20 || code == 0x7F) return ChipIniValueProblem::ControlCharacter;
     }
     return ChipIniValueProblem::None;

@@ -1,9 +1,15 @@
-// The words for what the Device Options rules decide (device_options_rules.h):
-// the statistics field and the boot file field, as the page shows them and
-// the service report writes them.
+// The words of the Device Options page for what its rules and workflows
+// decide: the statistics field and the boot file field, as the page shows
+// them and the service report writes them (device_options_rules.h), and the
+// messages for the results of the save and the restore (settings_save.h,
+// chip_ini_restore.h). Texts and codes side by side, in one place.
 #pragma once
 
+#include "config/chip_ini.h"
+#include "config/chip_ini_restore.h"
 #include "config/device_options_rules.h"
+#include "config/network_config.h"
+#include "config/settings_save.h"
 
 #include <wx/string.h>
 
@@ -18,3 +24,24 @@ wxString Translated(const char* text);
 wxString StatisticsText(const StatisticsView& statistics, const Translate& word = Translated);
 // The entry found, what went wrong with the search, "empty path!" or "".
 wxString BootFileText(const BootFileView& bootFile, const Translate& word = Translated);
+
+// --- messages of the save and the restore (translated) ------------------------
+
+wxString ChipIniSaveMessage(ChipIniSaveResult result);
+// The message for command 5's result (the device's refusal, no answer, ...).
+wxString NetworkConfigMessage(NetworkConfigResult result);
+// What is wrong with a CHIP.INI value, for the field named (translated).
+wxString ChipIniValueMessage(ChipIniValueProblem problem, const wxString& field);
+// Names the field and says what it must hold.
+wxString AddressCheckMessage(const AddressCheck& check);
+// Why the save stopped before anything was written.
+wxString SavePrepareMessage(SavePrepareResult result);
+// The error box after a save that ended ChipIniFailed, NetworkFailedPutBack or
+// NetworkFailed; "" for the other outcomes.
+wxString SaveFailureMessage(const SaveResult& result);
+// After NetworkFailedChipIniKept: what happened and, when the device can be
+// rebooted from here (a shell log-in works), the question whether to.
+wxString KeptChipIniMessage(const SaveResult& result, bool canReboot);
+// The box after a restore of `name`'s CHIP.INI: an error, or for Restored the
+// question whether to reboot now; "" when the user chose no copy.
+wxString RestoreMessage(const RestoreResult& result, const wxString& name);

@@ -1,6 +1,7 @@
 // Command 5: new network settings for one device, broadcast over UDP out of
 // every adapter, and the wait for that device's answer.
 #include "config/network_config.h"
+#include "core/latin1.h"
 
 #include "core/protocol.h"
 #include "device/device_search.h"
@@ -35,7 +36,7 @@ bool IsOneWord(const wxString& value) {
     wxString trimmed(value);
     trimmed.Trim(true).Trim(false);
     for (wxUniChar c : value) {
-        if (c == 0 || c == '\r' || c == '\n' || c.GetValue() > 0xFF) return false;
+        if (c == 0 || c == '\r' || c == '\n' || !IsLatin1(c)) return false;
     }
     for (wxUniChar c : trimmed) {
         if (IsBlank(c)) return false;

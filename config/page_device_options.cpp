@@ -5,21 +5,21 @@
 #include "config/address_in_use.h"
 #include "config/chip_ini.h"
 #include "config/chip_ini_backup.h"
+#include "config/chip_ini_restore.h"
 #include "config/device_options_rules.h"
 #include "config/device_options_words.h"
 #include "config/network_config.h"
 #include "config/settings_save.h"
 #include "core/device_info.h"
-#include "core/network_operation.h"
 #include "device/device_search.h"
 #include "device/device_selector_ui.h"
 #include "device/reboot_wait_ui.h"
 #include "images/page_background.h"
 #include "images/status_images.h"
+#include "ui/error_box.h"
 
 #include <wx/choicdlg.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -95,123 +95,59 @@ const BackgroundGroup kGroups[] = {
     {wxRect(332, 428, 297, 176), wxTRANSLATE("FTP-Server")},
 };
 
-enum class Side { Left, Right };
-constexpr int kLabelGap = 6;
-// A check box's own frame leaves room on its right already.
-constexpr int kBoxLabelGap = 2;
+// The save's and the restore's progress dialog, with the step in words and
+// the device's name. The dialog opens at the first step after a Close: the
+// reading has one of its own, closed before the user is asked.
+class ChipIniProgress : public ProgressSink {
+public:
+    ChipIniProgress(wxWindow* page, const wxString& name) : page_(page), name_(name) {}
 
-const wxFont& LabelFont() {
-    static const wxFont font(wxFontInfo(8).Family(wxFONTFAMILY_SWISS));
-    return font;
-}
-
-// A painted label beside a control, centred on it vertically.
-BackgroundLabel LabelBeside(const wxRect& control, Side side, const char* text) {
-    wxMemoryDC dc;
-    dc.SetFont(LabelFont());
-    const wxSize extent = dc.GetTextExtent(wxGetTranslation(text));
-    const int y = control.y + (control.height - extent.y) / 2;
-    const int x = side == Side::Left ? control.x - kLabelGap - extent.x
-                                     : control.GetRight() + 1 + kBoxLabelGap;
-    return {wxPoint(x, y), text};
-}
-
-wxString ChipIniSaveMessage(ChipIniSaveResult result) {
-    switch (result) {
-    case ChipIniSaveResult::ConnectionFailed: return _("Error opening FTP-connection!");
-    case ChipIniSaveResult::NotWritten:
-        return wxString(_("Error saving chip.ini!")) + "\n" +
-               _("The device keeps the CHIP.INI it had; nothing was changed.");
-    case ChipIniSaveResult::ReadBackDiffered:
-        return wxString(_("Error saving chip.ini!")) + "\n" +
-               _("The file read back from the device differed from the one sent. The previous "
-                 "CHIP.INI was put back; nothing was changed.");
-    case ChipIniSaveResult::MayBeDamaged:
-        return wxString(_("Error saving chip.ini!")) + "\n" +
-               _("The previous CHIP.INI could not be put back: the device's CHIP.INI may be "
-                 "damaged. Do not switch the device off; restore CHIP.INI as soon as it can be "
-                 "reached again.");
-    case ChipIniSaveResult::NotKept:
-        return _("No copy of the device's CHIP.INI could be kept on this computer, so nothing "
-                 "was written. Check that your data folder can be written.");
-    case ChipIniSaveResult::ChangedOnDevice:
-        return _("CHIP.INI was changed on the device after it was read for this save, so "
-                 "nothing was written. Press \"Save and reboot\" again to see the changes.");
-    case ChipIniSaveResult::Saved:
-    case ChipIniSaveResult::NothingLoaded: break;
-    }
-    return _("Unknown error");
-}
-
-wxString NetworkConfigMessage(NetworkConfigResult result) {
-    switch (result) {
-    case NetworkConfigResult::NoSocket:
-    case NetworkConfigResult::NoNonBlockingMode:
-    case NetworkConfigResult::NoBroadcast:
-    case NetworkConfigResult::BindFailed:
-    case NetworkConfigResult::SendFailed:
-    case NetworkConfigResult::ReceiveFailed: return _("Communication error!");
-    case NetworkConfigResult::NoReply: return _("Timout receiving answer!");
-    case NetworkConfigResult::Refused: return _("Password wrong or needed!");
-    case NetworkConfigResult::ChangeFailed: return _("Configuration change failed!");
-    case NetworkConfigResult::Taken:
-    case NetworkConfigResult::UnusableInput: break;
-    }
-    return _("Unknown error");
-}
-
-// What is wrong with a CHIP.INI value, for the field named.
-wxString ChipIniValueMessage(ChipIniValueProblem problem, const wxString& field) {
-    switch (problem) {
-    case ChipIniValueProblem::LeadingQuote:
-        return wxString::Format(_("The %s must not start with a quotation mark (\"): "
-                                  "CHIP.INI would not keep it as typed."),
-                                field);
-    case ChipIniValueProblem::ControlCharacter:
-        return wxString::Format(
-            _("The %s must not contain tabs, line breaks or other control characters."), field);
-    case ChipIniValueProblem::NotEightBit:
-        return wxString::Format(_("The %s contains a character the device cannot store. "
-                                  "Use Western European letters only."),
-                                field);
-    case ChipIniValueProblem::None: break;
-    }
-    return wxString();
-}
-
-// Names the field and says what it must hold: the technician has to know
-// which of the three to correct.
-wxString AddressCheckMessage(const AddressCheck& check) {
-    switch (check.problem) {
-    case AddressProblem::NotFourNumbers:
-        switch (check.field) {
-        case AddressField::Netmask:
-            return _("The netmask must be four numbers from 0 to 255, such as 255.255.255.0.");
-        case AddressField::Gateway:
-            return _("The gateway must be empty or four numbers from 0 to 255, "
-                     "such as 192.168.0.1.");
-        default:
-            return _("The IP address must be four numbers from 0 to 255, such as 192.168.0.10.");
+    void ChipIniStepStarted(ChipIniStep step) override {
+        int value = kSavingChipIniStep;
+        wxString format;
+        switch (step) {
+        case ChipIniStep::Reading:
+            value = kReadingChipIniStep;
+            format = _("Reading CHIP.INI\n%s");
+            break;
+        case ChipIniStep::Saving: format = _("Saving CHIP.INI\n%s"); break;
+        case ChipIniStep::SendingNetworkConfig:
+            value = kSendingNetworkStep;
+            format = _("Changing configuration of\n%s");
+            break;
+        case ChipIniStep::PuttingBack:
+            value = kPuttingBackStep;
+            format = _("Putting CHIP.INI back\n%s");
+            break;
+        case ChipIniStep::Restoring: format = _("Restoring CHIP.INI\n%s"); break;
         }
-    case AddressProblem::NotContiguous:
-        return _("The netmask is not valid: its bits must be set from the left without a gap, "
-                 "such as 255.255.255.0.");
-    case AddressProblem::NetworkAddress:
-        return _("The IP address is the address of the network itself. "
-                 "Choose another IP address for the device.");
-    case AddressProblem::BroadcastAddress:
-        return _("The IP address is the broadcast address of its network. "
-                 "Choose another IP address for the device.");
-    case AddressProblem::OutsideSubnet:
-        return _("The gateway is not in the network of the IP address and netmask. "
-                 "Leave it empty or enter a gateway in that network.");
-    default: return _("Unknown error");
+        if (!dialog_) {
+            const wxString opening =
+                step == ChipIniStep::Reading || step == ChipIniStep::Restoring
+                    ? format
+                    : wxString(_("Changing configuration of\n%s"));
+            busy_ = std::make_unique<wxBusyCursor>();
+            dialog_ = std::make_unique<wxProgressDialog>(
+                _("Varimesh"), wxString::Format(opening, name_), kSaveMaximum, page_,
+                wxPD_APP_MODAL | wxPD_SMOOTH);
+        }
+        ProgressDialogSink(*dialog_).Update(value, wxString::Format(format, name_));
     }
-}
 
-void ShowError(wxWindow* parent, const wxString& text, const wxString& caption) {
-    wxMessageBox(text, caption, wxOK | wxICON_ERROR, parent);
-}
+    // These workflows test no connections.
+    void DevicesTested(int, unsigned, unsigned) override {}
+
+    void Close() {
+        dialog_.reset();
+        busy_.reset();
+    }
+
+private:
+    wxWindow* page_;
+    wxString name_;
+    std::unique_ptr<wxBusyCursor> busy_;
+    std::unique_ptr<wxProgressDialog> dialog_;
+};
 
 wxString Trimmed(const wxTextCtrl* field) {
     wxString text = field->GetValue();
@@ -339,6 +275,8 @@ void NBpageDeviceOptions::CreateBackground() {
 
     const wxRect statisticsLamp(kStatisticsLampAt, wxSize(kLampWidth, kLampHeight));
     const wxRect ftpLamp(kFtpLampAt, wxSize(kLampWidth, kLampHeight));
+    // Labels sit left of what they name; right of a check box.
+    enum class Side { Left, Right };
     const struct {
         wxRect anchor;
         Side side;
@@ -373,7 +311,8 @@ void NBpageDeviceOptions::CreateBackground() {
          Side::Left, wxTRANSLATE("FTP:")},
     };
     for (const auto& label : labels) {
-        layout.labels.push_back(LabelBeside(label.anchor, label.side, label.text));
+        layout.labels.push_back(label.side == Side::Left ? LabelLeftOf(label.anchor, label.text)
+                                                         : LabelRightOf(label.anchor, label.text));
     }
 
     // Wells repeat the look of the controls so the page reads well even
@@ -480,15 +419,15 @@ void NBpageDeviceOptions::SaveAndReboot() {
     const wxString bootPath = Trimmed(bootPath_);
     switch (CheckBootPath(bootPath)) {
     case kBootPathBadCharacters:
-        ShowError(this,
-                  "Invalid characters in CNC boot option Path!\n"
-                  "Allowed characters are A-Z, 0-9 and _-~:*\\.",
-                  _("Varimesh - error"));
+        ShowErrorBox(this,
+                     "Invalid characters in CNC boot option Path!\n"
+                     "Allowed characters are A-Z, 0-9 and _-~:*\\.",
+                     _("Varimesh - error"));
         return;
     case kBootPathTooLong:
-        ShowError(this,
-                  "CNC boot option Path is too long!\nMax. 31 characters are allowed.",
-                  _("Varimesh - error"));
+        ShowErrorBox(this,
+                     "CNC boot option Path is too long!\nMax. 31 characters are allowed.",
+                     _("Varimesh - error"));
         return;
     default: break;
     }
@@ -509,8 +448,8 @@ void NBpageDeviceOptions::SaveAndReboot() {
         for (const auto& value : values) {
             const ChipIniValueProblem problem = CheckChipIniValue(Trimmed(value.field));
             if (problem == ChipIniValueProblem::None) continue;
-            ShowError(this, ChipIniValueMessage(problem, wxGetTranslation(value.name)),
-                      _("Varimesh - error"));
+            ShowErrorBox(this, ChipIniValueMessage(problem, wxGetTranslation(value.name)),
+                         _("Varimesh - error"));
             value.field->SetFocus();
             value.field->SelectAll();
             return;
@@ -522,10 +461,10 @@ void NBpageDeviceOptions::SaveAndReboot() {
     // the device never confirmed.
     for (const wxTextCtrl* field : {ip_, netmask_, gateway_}) {
         if (!IsNetworkConfigWord(field->GetValue())) {
-            ShowError(this,
-                      _("Invalid IP, Netmask or Gateway!\n"
-                        "Blanks are not allowed inside a value."),
-                      _("Varimesh - error"));
+            ShowErrorBox(this,
+                         _("Invalid IP, Netmask or Gateway!\n"
+                           "Blanks are not allowed inside a value."),
+                         _("Varimesh - error"));
             return;
         }
     }
@@ -537,7 +476,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
                                  dhcp_->GetValue()};
     const AddressCheck addresses = CheckNetworkAddresses(typed, ReportedNetworkAddresses(shown));
     if (!addresses.ok()) {
-        ShowError(this, AddressCheckMessage(addresses), _("Varimesh - error"));
+        ShowErrorBox(this, AddressCheckMessage(addresses), _("Varimesh - error"));
         wxTextCtrl* field = addresses.field == AddressField::Netmask   ? netmask_
                             : addresses.field == AddressField::Gateway ? gateway_
                                                                        : ip_;
@@ -577,84 +516,40 @@ void NBpageDeviceOptions::SaveAndReboot() {
 
     // The edits go into the file the device holds now, not the one of the
     // last refresh: what was changed on the device since is kept.
+    ChipIniProgress progress(this, name);
     SavePlan plan;
-    SavePrepareResult prepared = SavePrepareResult::Ready;
-    if (withChipIni) {
-        wxProgressDialog reading(_("Varimesh"), wxString::Format(_("Reading CHIP.INI\n%s"), name),
-                                 kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
-        ProgressDialogSink progress(reading);
-        progress.Update(kReadingChipIniStep, wxString::Format(_("Reading CHIP.INI\n%s"), name));
-        prepared = PrepareSave(shown, typed, &fields, &plan);
-    } else {
-        prepared = PrepareSave(shown, typed, nullptr, &plan);
-    }
-    switch (prepared) {
-    case SavePrepareResult::Ready: break;
-    case SavePrepareResult::ConnectionFailed:
-        ShowError(this, ChipIniSaveMessage(ChipIniSaveResult::ConnectionFailed), _("Varimesh"));
-        return;
-    case SavePrepareResult::NotRead:
-        ShowError(this,
-                  _("CHIP.INI could not be read from the device, so nothing was changed. "
-                    "Check the device's drive A, then try again."),
-                  _("Varimesh"));
-        return;
-    case SavePrepareResult::NotEightBit:
-        ShowError(this, ChipIniSaveMessage(ChipIniSaveResult::NotWritten), _("Varimesh"));
-        return;
-    }
-    if (!ConfirmSave(name, plan)) return;
+    const SaveResult saved = SaveSettings(
+        shown, typed, withChipIni ? &fields : nullptr,
+        [this, &progress, &name](const SavePlan& planned) {
+            progress.Close();
+            return ConfirmSave(name, planned);
+        },
+        &progress, &plan);
 
-    auto dialog = std::make_unique<wxProgressDialog>(
-        _("Varimesh"), wxString::Format(_("Changing configuration of\n%s"), name), kSaveMaximum,
-        this, wxPD_APP_MODAL | wxPD_SMOOTH);
-    ProgressDialogSink progress(*dialog);
-    const SaveResult saved = CarryOutSave(plan, [&progress, &name](SaveStep step) {
-        switch (step) {
-        case SaveStep::SavingChipIni:
-            progress.Update(kSavingChipIniStep, wxString::Format(_("Saving CHIP.INI\n%s"), name));
-            break;
-        case SaveStep::SendingNetworkConfig:
-            progress.Update(kSendingNetworkStep,
-                            wxString::Format(_("Changing configuration of\n%s"), name));
-            break;
-        case SaveStep::PuttingChipIniBack:
-            progress.Update(kPuttingBackStep,
-                            wxString::Format(_("Putting CHIP.INI back\n%s"), name));
-            break;
-        }
-    });
-
-    wxString message;
     switch (saved.outcome) {
     case SaveOutcome::Taken: break;
+    case SaveOutcome::NotConfirmed: return;
     case SaveOutcome::ChipIniFailed:
-        // Neither new network settings nor a reboot: the device keeps running
-        // with what it has.
-        ShowError(this, ChipIniSaveMessage(saved.chipIni), _("Varimesh"));
+        // Told while the dialog is still up. Neither new network settings nor
+        // a reboot: the device keeps running with what it has.
+        ShowErrorBox(this, SaveFailureMessage(saved), _("Varimesh"));
+        return;
+    case SaveOutcome::NotPrepared:
+        progress.Close();
+        ShowErrorBox(this, SaveFailureMessage(saved), _("Varimesh"));
         return;
     case SaveOutcome::NetworkFailedChipIniKept:
-        dialog.reset();
-        OfferRebootAfterKeptChipIni(NetworkConfigMessage(saved.network), shown.sessionFailed);
+        progress.Close();
+        OfferRebootAfterKeptChipIni(saved, shown.sessionFailed);
         return;
     case SaveOutcome::NetworkFailedPutBack:
-        message = NetworkConfigMessage(saved.network);
-        message += "\n\n";
-        message += saved.putBack == ChipIniSaveResult::Saved
-                       ? _("CHIP.INI was put back as it was. Nothing was changed on the "
-                           "device and it was not rebooted.")
-                       : _("The previous CHIP.INI could not be put back: the device may "
-                           "take the new settings at its next start. Use \"Restore "
-                           "CHIP.INI ...\" before it is switched off.");
-        [[fallthrough]];
     case SaveOutcome::NetworkFailed:
-        if (message.empty()) message = NetworkConfigMessage(saved.network);
-        dialog.reset();
-        ShowError(this, message, _("Varimesh"));
+        progress.Close();
+        ShowErrorBox(this, SaveFailureMessage(saved), _("Varimesh"));
         RefreshDevices();
         return;
     }
-    dialog.reset();
+    progress.Close();
 
     // The device answers at the new address from its reboot on; the reboot
     // command itself must go there too.
@@ -668,22 +563,14 @@ void NBpageDeviceOptions::SaveAndReboot() {
     if (refreshed) ReportWhereTheDeviceIs(serial, name, sent.ipAddress, sent.dhcp);
 }
 
-void NBpageDeviceOptions::OfferRebootAfterKeptChipIni(const wxString& networkMessage,
+void NBpageDeviceOptions::OfferRebootAfterKeptChipIni(const SaveResult& saved,
                                                       bool sessionFailed) {
-    wxString text = networkMessage;
-    text += "\n\n";
-    text += _("The network settings were not changed. The other settings were saved in "
-              "CHIP.INI and take effect at the next reboot of the device.");
+    const wxString text = KeptChipIniMessage(saved, !sessionFailed);
     if (sessionFailed) {
-        // No shell log-in: the program cannot reboot it.
-        text += "\n";
-        text += _("Switch the device off and on to reboot it.");
-        ShowError(this, text, _("Varimesh"));
+        ShowErrorBox(this, text, _("Varimesh"));
         RefreshDevices();
         return;
     }
-    text += "\n\n";
-    text += _("Reboot the device now?");
     if (wxMessageBox(text, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
         wxYES) {
         RebootAndWait(false);
@@ -769,90 +656,55 @@ void NBpageDeviceOptions::ReportWhereTheDeviceIs(std::int32_t serial, const wxSt
                                                  const wxString& address, bool dhcp) {
     const DeviceInfo* device = devices.Find(serial);
     if (device == nullptr) {
-        ShowError(this,
-                  wxString::Format(_("%s was not found after the reboot.\n"
-                                     "It does not answer at its new address %s. Check the "
-                                     "device's network settings and cabling, then search "
-                                     "again with \"Refresh\"."),
-                                   name, dhcp ? wxString(_("(DHCP)")) : address),
-                  _("Varimesh"));
+        ShowErrorBox(this,
+                     wxString::Format(_("%s was not found after the reboot.\n"
+                                        "It does not answer at its new address %s. Check the "
+                                        "device's network settings and cabling, then search "
+                                        "again with \"Refresh\"."),
+                                      name, dhcp ? wxString(_("(DHCP)")) : address),
+                     _("Varimesh"));
         return;
     }
     if (dhcp || device->ipAddress == address) return;
-    ShowError(this,
-              wxString::Format(_("%s came back at %s, not at its new address %s.\n"
-                                 "The new network settings did not take effect."),
-                               name, device->ipAddress, address),
-              _("Varimesh"));
+    ShowErrorBox(this,
+                 wxString::Format(_("%s came back at %s, not at its new address %s.\n"
+                                    "The new network settings did not take effect."),
+                                  name, device->ipAddress, address),
+                 _("Varimesh"));
 }
 
 void NBpageDeviceOptions::RestoreChipIni() {
     const DeviceInfo* entry = FindCurrentDevice();
     if (entry == nullptr) return;
-    const std::int32_t serial = entry->serial;
-    const wxString name = entry->name;
-    const wxString host = entry->contactAddress;
-    if (!entry->ftpReachable || entry->ftpLoginFailed) {
-        ShowError(this, _("Error opening FTP-connection!"), _("Varimesh"));
+    // Listings and transfers let other events run: work on a copy.
+    const DeviceInfo device = *entry;
+    const wxString& name = device.name;
+    ChipIniProgress progress(this, name);
+    const RestoreResult restored = RestoreChipIniCopy(
+        device,
+        [this, &name](const std::vector<ChipIniBackup>& copies) {
+            wxArrayString choices;
+            for (const ChipIniBackup& copy : copies) {
+                choices.Add(copy.time.Format("%Y-%m-%d %H:%M:%S"));
+            }
+            wxSingleChoiceDialog choice(
+                this,
+                wxString::Format(_("Which copy of CHIP.INI shall be written back to %s?"), name),
+                _("Restore CHIP.INI"), choices);
+            return choice.ShowModal() == wxID_OK ? choice.GetSelection() : -1;
+        },
+        &progress);
+    progress.Close();
+    const wxString message = RestoreMessage(restored, name);
+    if (restored.outcome != RestoreOutcome::Restored) {
+        if (!message.empty()) ShowErrorBox(this, message, _("Varimesh"));
         return;
     }
-    const std::vector<ChipIniBackup> backups = ListChipIniBackups(serial);
-    if (backups.empty()) {
-        ShowError(this,
-                  wxString::Format(_("There is no copy of CHIP.INI of %s on this computer.\n"
-                                     "A copy is kept before every save."),
-                                   name),
-                  _("Varimesh"));
-        return;
-    }
-    wxArrayString choices;
-    for (const ChipIniBackup& backup : backups) {
-        choices.Add(backup.time.Format("%Y-%m-%d %H:%M:%S"));
-    }
-    wxSingleChoiceDialog choice(
-        this, wxString::Format(_("Which copy of CHIP.INI shall be written back to %s?"), name),
-        _("Restore CHIP.INI"), choices);
-    if (choice.ShowModal() != wxID_OK) return;
-    const int picked = choice.GetSelection();
-    if (picked < 0 || static_cast<std::size_t>(picked) >= backups.size()) return;
-
-    std::string bytes;
-    if (!ReadChipIniBackup(backups[picked].path, &bytes)) {
-        ShowError(this,
-                  wxString::Format(_("The copy %s could not be read."), backups[picked].path),
-                  _("Varimesh"));
-        return;
-    }
-    ChipIniSaveResult result;
-    {
-        wxBusyCursor busy;
-        wxProgressDialog dialog(_("Varimesh"),
-                                wxString::Format(_("Restoring CHIP.INI\n%s"), name),
-                                kSaveMaximum, this, wxPD_APP_MODAL | wxPD_SMOOTH);
-        ProgressDialogSink progress(dialog);
-        progress.Update(kSavingChipIniStep, wxString::Format(_("Restoring CHIP.INI\n%s"), name));
-        // The file it replaces is kept too: a restore can be undone.
-        result = ReplaceChipIni(host, bytes, nullptr, [serial](const std::string& current) {
-            return !WriteChipIniBackup(serial, current).empty();
-        });
-    }
-    if (result != ChipIniSaveResult::Saved) {
-        ShowError(this, ChipIniSaveMessage(result), _("Varimesh"));
-        return;
-    }
-    // The page shows the file the device holds now, and a later save starts
-    // from it rather than from the one it replaced.
-    if (DeviceInfo* record = devices.Find(serial)) {
-        record->chipIniText = ChipIniTextFromFile(bytes);
-        record->chipIniLoaded = true;
-        ReadChipIniKeys(*record);
+    if (DeviceInfo* record = devices.Find(device.serial)) {
+        TakeRestoredChipIni(*record, restored.bytes);
     }
     FillDeviceOptions();
-    const wxString question = wxString::Format(
-        _("CHIP.INI of %s was written back and read back unchanged.\n"
-          "Reboot the device now so that it takes these settings?"),
-        name);
-    if (wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
+    if (wxMessageBox(message, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) ==
         wxYES) {
         RebootAndWait(false);
     }
@@ -899,11 +751,9 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    // Socket waits run the event loop; a second click must not start a
-    // second operation inside the first.
-    if (busy_) return;
-    busy_ = true;
-    const NetworkOperation operation;  // closing the window waits for it
+    // A second click must not start a second operation inside the first.
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return;
     if (source == refresh_) {
         RefreshDevices();
     } else if (source == save_) {
@@ -913,7 +763,6 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
     } else {
         RebootAndWait(false);
     }
-    busy_ = false;
 }
 
 void NBpageDeviceOptions::OnDeviceSelected(wxCommandEvent& event) {

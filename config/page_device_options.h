@@ -6,6 +6,7 @@
 #include "config/chip_ini_diff.h"
 #include "config/device_options_rules.h"
 #include "config/settings_save.h"
+#include "ui/operation_gate.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -100,7 +101,7 @@ private:
     bool ConfirmSave(const wxString& name, const SavePlan& plan);
     // Command 5 failed after a save that changed no network value: CHIP.INI
     // kept the other settings; they need a reboot.
-    void OfferRebootAfterKeptChipIni(const wxString& networkMessage, bool sessionFailed);
+    void OfferRebootAfterKeptChipIni(const SaveResult& saved, bool sessionFailed);
     // After the reboot's refresh: tells the user when the device is not back
     // at the address it was given.
     void ReportWhereTheDeviceIs(std::int32_t serial, const wxString& name,
@@ -141,7 +142,7 @@ private:
     const wxBitmap* statisticsLampShown_ = nullptr;
     const wxBitmap* ftpLampShown_ = nullptr;
     // Socket waits run the event loop: one operation at a time.
-    bool busy_ = false;
+    OperationGate gate_;
 
     wxDECLARE_EVENT_TABLE();
 };

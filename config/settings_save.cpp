@@ -52,6 +52,8 @@ const char* ToString(SavePrepareResult result) {
 const char* ToString(SaveOutcome outcome) {
     switch (outcome) {
     case SaveOutcome::Taken: return "Taken";
+    case SaveOutcome::NotPrepared: return "NotPrepared";
+    case SaveOutcome::NotConfirmed: return "NotConfirmed";
     case SaveOutcome::ChipIniFailed: return "ChipIniFailed";
     case SaveOutcome::NetworkFailedPutBack: return "NetworkFailedPutBack";
     case SaveOutcome::NetworkFailedChipIniKept: return "NetworkFailedChipIniKept";
@@ -61,7 +63,8 @@ const char* ToString(SaveOutcome outcome) {
 }
 
 SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& typed,
-                              const ChipIniFields* chipIni, SavePlan* plan) {
+                              const ChipIniFields* chipIni, SavePlan* plan,
+                              ProgressSink* progress) {
     *plan = SavePlan();
     DeviceInfo& device = plan->device;
     device = entry;
@@ -78,6 +81,7 @@ SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& t
         plan->chipIni = SaveChipIniState::NotLoaded;
         return SavePrepareResult::Ready;
     }
+    if (progress != nullptr) progress->ChipIniStepStarted(ChipIniStep::Reading);
     switch (ReadChipIni(entry.contactAddress, &plan->current)) {
     case ChipIniReadResult::Read: break;
     case ChipIniReadResult::ConnectionFailed: return SavePrepareResult::ConnectionFailed;
@@ -123,16 +127,16 @@ SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& t
     return SavePrepareResult::Ready;
 }
 
-SaveResult CarryOutSave(const SavePlan& plan, const SaveStepReport& step) {
-    const auto report = [&step](SaveStep s) {
-        if (step) step(s);
+SaveResult CarryOutSave(const SavePlan& plan, ProgressSink* progress) {
+    const auto report = [progress](ChipIniStep step) {
+        if (progress != nullptr) progress->ChipIniStepStarted(step);
     };
     const DeviceInfo& device = plan.device;
     const std::int32_t serial = device.serial;
     SaveResult result;
     std::string previous;
     if (plan.chipIni == SaveChipIniState::Read) {
-        report(SaveStep::SavingChipIni);
+        report(ChipIniStep::Saving);
         // The search address: the new one is taken only after the reboot.
         result.chipIni = ReplaceChipIni(
             device.contactAddress, plan.edited, &previous,
@@ -148,7 +152,7 @@ SaveResult CarryOutSave(const SavePlan& plan, const SaveStepReport& step) {
         }
     }
 
-    report(SaveStep::SendingNetworkConfig);
+    report(ChipIniStep::SendingNetworkConfig);
     result.network = SendNetworkConfig(device);
     if (result.network == NetworkConfigResult::Taken) return result;
 
@@ -158,7 +162,7 @@ SaveResult CarryOutSave(const SavePlan& plan, const SaveStepReport& step) {
     } else if (plan.networkChanged) {
         // A CHIP.INI with network settings the device did not take would
         // bring them at its next power cycle: it goes back.
-        report(SaveStep::PuttingChipIniBack);
+        report(ChipIniStep::PuttingBack);
         result.putBack = PutBackChipIni(device.contactAddress, previous);
         result.outcome = SaveOutcome::NetworkFailedPutBack;
     } else {
@@ -167,4 +171,22 @@ SaveResult CarryOutSave(const SavePlan& plan, const SaveStepReport& step) {
         result.outcome = SaveOutcome::NetworkFailedChipIniKept;
     }
     return result;
+}
+
+SaveResult SaveSettings(const DeviceInfo& entry, const NetworkAddresses& typed,
+                        const ChipIniFields* chipIni, const ConfirmSavePlan& confirm,
+                        ProgressSink* progress, SavePlan* planned) {
+    SavePlan own;
+    SavePlan& plan = planned != nullptr ? *planned : own;
+    SaveResult result;
+    result.prepared = PrepareSave(entry, typed, chipIni, &plan, progress);
+    if (result.prepared != SavePrepareResult::Ready) {
+        result.outcome = SaveOutcome::NotPrepared;
+        return result;
+    }
+    if (confirm && !confirm(plan)) {
+        result.outcome = SaveOutcome::NotConfirmed;
+        return result;
+    }
+    return CarryOutSave(plan, progress);
 }

@@ -2,8 +2,9 @@
 // time and the user's edits applied to it (not to the copy of the last
 // refresh, which would undo what was changed on the device since), CHIP.INI
 // is written, command 5 sent, and what failed undone as far as it must be.
-// Two steps with the user's confirmation between them: PrepareSave reads and
-// builds, CarryOutSave writes and sends. The page shows, asks and tells.
+// SaveSettings runs it all with the user's confirmation between reading and
+// writing: PrepareSave reads and builds, CarryOutSave writes and sends. The
+// page shows, asks and tells; progress reaches it as ChipIniStep.
 #pragma once
 
 #include "config/chip_ini.h"
@@ -11,6 +12,7 @@
 #include "config/device_options_rules.h"
 #include "config/network_config.h"
 #include "core/device_info.h"
+#include "core/progress.h"
 
 #include <wx/string.h>
 
@@ -80,16 +82,19 @@ const char* ToString(SavePrepareResult result);
 // Reads the device's CHIP.INI (when the page had loaded one) and makes the
 // file to write: the file as read now, with every value the user changed
 // against what the page showed (`chipIni`; null when the page had no file).
-// An emptied gateway goes out as 0.0.0.0.
+// An emptied gateway goes out as 0.0.0.0. Reports ChipIniStep::Reading
+// before it reads.
 SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& typed,
-                              const ChipIniFields* chipIni, SavePlan* plan);
-
-enum class SaveStep { SavingChipIni, SendingNetworkConfig, PuttingChipIniBack };
-using SaveStepReport = std::function<void(SaveStep)>;
+                              const ChipIniFields* chipIni, SavePlan* plan,
+                              ProgressSink* progress = nullptr);
 
 enum class SaveOutcome {
     // The device took the network settings: reboot it at its new address.
     Taken = 0,
+    // PrepareSave failed (prepared says why): nothing written or sent.
+    NotPrepared,
+    // The user did not confirm the plan: nothing written or sent.
+    NotConfirmed,
     // CHIP.INI was not written (chipIni says why); nothing sent.
     ChipIniFailed,
     // Command 5 failed (network says how) after a network value changed:
@@ -105,6 +110,7 @@ const char* ToString(SaveOutcome outcome);
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Taken;
+    SavePrepareResult prepared = SavePrepareResult::Ready;
     ChipIniSaveResult chipIni = ChipIniSaveResult::Saved;
     NetworkConfigResult network = NetworkConfigResult::Taken;
     ChipIniSaveResult putBack = ChipIniSaveResult::Saved;
@@ -115,4 +121,15 @@ struct SaveResult {
 // command 5. A command the device did not take undoes CHIP.INI only when a
 // network value changed: the file must not bring settings at the next start
 // that the device refused now; the other settings stay.
-SaveResult CarryOutSave(const SavePlan& plan, const SaveStepReport& step = SaveStepReport());
+SaveResult CarryOutSave(const SavePlan& plan, ProgressSink* progress = nullptr);
+
+// Shown the plan (what changes in CHIP.INI) before anything is written;
+// false stops the save.
+using ConfirmSavePlan = std::function<bool(const SavePlan& plan)>;
+
+// The whole save below the reboot: PrepareSave, the confirmation, then
+// CarryOutSave. `plan` (may be null) receives what was planned, the values
+// sent among them: the device is rebooted at plan->device.ipAddress.
+SaveResult SaveSettings(const DeviceInfo& entry, const NetworkAddresses& typed,
+                        const ChipIniFields* chipIni, const ConfirmSavePlan& confirm,
+                        ProgressSink* progress = nullptr, SavePlan* plan = nullptr);

@@ -5,6 +5,7 @@
 #include "core/network_operation.h"
 #include "device/device_search.h"
 #include "session/device_test.h"
+#include "ui/error_box.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -161,6 +162,6 @@ SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
     // Once our dialog and the busy cursor are gone, so the box is in front
     // and takes the pointer.
     if (searchResult != SearchResult::Done)
-        wxMessageBox(SearchFailureMessage(searchResult), "Varimesh", wxOK | wxICON_ERROR, page);
+        ShowErrorBox(page, SearchFailureMessage(searchResult), "Varimesh");
     return searchResult;
 }

@@ -56,10 +56,9 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
 }
 
 void NBpageDevices::RefreshDevices() {
-    if (refreshing_) return;
-    refreshing_ = true;
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return;
     RunRefresh(this, nullptr, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
-    refreshing_ = false;
 }
 
 void NBpageDevices::UpdateView() { FillDeviceList(); }

@@ -3,6 +3,8 @@
 // and nobody answered, the list's place says so and names the usual causes.
 #pragma once
 
+#include "ui/operation_gate.h"
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -41,7 +43,7 @@ private:
     DeviceListCtrl* list_ = nullptr;
     wxStaticText* nobodyAnswered_ = nullptr;
     // Socket waits run the event loop: a refresh must not start inside another.
-    bool refreshing_ = false;
+    OperationGate gate_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -6,6 +6,7 @@
 #include "device/device_selector_ui.h"
 #include "platform/net.h"
 #include "session/reboot.h"
+#include "ui/error_box.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -40,8 +41,7 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
     if (waitFirst) platform::SleepMs(dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs);
 
     if (RebootDevice(host) != RebootResult::Accepted) {
-        wxMessageBox(_("Error rebooting the device!"), _("Varimesh"), wxOK | wxICON_ERROR,
-                     page);
+        ShowErrorBox(page, _("Error rebooting the device!"), _("Varimesh"));
         return;
     }
 

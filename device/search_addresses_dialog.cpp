@@ -4,6 +4,7 @@
 #include "device/search_addresses_dialog.h"
 
 #include "app/settings.h"
+#include "ui/error_box.h"
 
 #include <wx/config.h>
 #include <wx/intl.h>
@@ -86,7 +87,7 @@ bool SearchAddressesDialog::AddEntry(const wxString& text) {
     entry.Trim(true).Trim(false);
     const SearchAddressCheck check = ParseSearchAddress(entry, nullptr);
     if (check != SearchAddressCheck::Usable) {
-        wxMessageBox(SearchAddressMessage(check, entry), "Varimesh", wxOK | wxICON_ERROR, this);
+        ShowErrorBox(this, SearchAddressMessage(check, entry), "Varimesh");
         return false;
     }
     if (list_->FindString(entry, true) != wxNOT_FOUND) {

@@ -14,6 +14,8 @@
 #include "ftp/server_listing.h"
 #include "images/tree_images.h"
 #include "session/device_queries.h"
+#include "ui/error_box.h"
+#include "ui/operation_gate.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -37,16 +39,11 @@ constexpr int kProgressMaximum = 100;
 constexpr int kDownloadProgress = 20;
 constexpr int kDropProgress = 10;
 
-// While the window closes, a failure caused by the close is not news.
-void ShowError(wxWindow* parent, const wxString& text) {
-    if (NetworkOperation::ShutdownRequested()) return;
-    wxMessageBox(text, _("Varimesh"), wxOK | wxICON_ERROR, parent);
-}
+void ShowError(wxWindow* parent, const wxString& text) { ShowErrorBox(parent, text); }
 
 // Kept above all windows: shown while a progress dialog is still around.
 void ShowTopMostError(wxWindow* parent, const wxString& text) {
-    if (NetworkOperation::ShutdownRequested()) return;
-    wxMessageBox(text, _("Varimesh"), wxOK | wxICON_ERROR | wxSTAY_ON_TOP, parent);
+    ShowErrorBox(parent, text, wxString(), ErrorBoxPlace::OnTop);
 }
 
 // Active mode: the device connects back to us for every listing and transfer.
@@ -197,12 +194,33 @@ void FTPTreeCtrl::AppendEntry(const wxTreeItemId& root, const wxString& name,
 }
 
 bool FTPTreeCtrl::ListDirectory() {
-    const NetworkOperation operation;  // closing the window waits for it
-    const unsigned generation = ++listGeneration_;
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) {
+        pendingListing_ = PendingListing::kFtp;
+        return false;
+    }
+    ListFtpNow();
+    RunPendingListings();
+    return listed_;
+}
+
+void FTPTreeCtrl::RunPendingListings() {
+    while (pendingListing_ != PendingListing::kNone && !NetworkOperation::ShutdownRequested()) {
+        const PendingListing next = pendingListing_;
+        pendingListing_ = PendingListing::kNone;
+        if (next == PendingListing::kFtp) {
+            ListFtpNow();
+        } else {
+            ListSessionNow();
+        }
+    }
+}
+
+void FTPTreeCtrl::ListFtpNow() {
     readOnly_ = false;
     listed_ = false;
     DeleteAllItems();
-    if (host_.empty() || path_.empty()) return false;
+    if (host_.empty() || path_.empty()) return;
     const wxString path = path_;
 
     const bool localServer = listing_ == ListingStyle::kLocalServer;
@@ -213,8 +231,8 @@ bool FTPTreeCtrl::ListDirectory() {
     {
         DeviceFtpSession ftp = MakeSession();
         if (ConnectFtp(ftp) != DeviceFtpResult::kConnected) {
-            if (generation == listGeneration_) AddRoot(_("Root"));
-            return generation == listGeneration_ ? false : listed_;
+            AddRoot(_("Root"));
+            return;
         }
         Hide();
         Disable();
@@ -228,13 +246,12 @@ bool FTPTreeCtrl::ListDirectory() {
     }
     Enable();
     Show();
-    if (generation != listGeneration_) return listed_;  // a newer listing took over
 
     const wxTreeItemId root = AddRoot(_("Root"));
     if (!ok) {
         // An empty tree alone would not say that the listing never came.
         if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
-        return false;
+        return;
     }
     for (const ListingEntry& entry : serverEntries) {
         AppendEntry(root, entry.name, entry.isDirectory);
@@ -248,7 +265,6 @@ bool FTPTreeCtrl::ListDirectory() {
     if (localServer && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
     SortChildren(root);
     listed_ = true;
-    return true;
 }
 
 bool FTPTreeCtrl::SetHost(const wxString& host) {
@@ -262,8 +278,16 @@ bool FTPTreeCtrl::SetPath(const wxString& path) {
 }
 
 void FTPTreeCtrl::ListViaSession() {
-    const NetworkOperation operation;  // closing the window waits for it
-    const unsigned generation = ++listGeneration_;
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) {
+        pendingListing_ = PendingListing::kSession;
+        return;
+    }
+    ListSessionNow();
+    RunPendingListings();
+}
+
+void FTPTreeCtrl::ListSessionNow() {
     readOnly_ = true;
     listed_ = false;
     DeleteAllItems();
@@ -275,7 +299,6 @@ void FTPTreeCtrl::ListViaSession() {
     QueryFtpListing(lines, host_);  // a failed query leaves no lines
     Enable();
     Show();
-    if (generation != listGeneration_) return;
 
     // Not translated here: this tree shows what the device reports.
     const wxTreeItemId root = AddRoot("Root");
@@ -362,7 +385,8 @@ void FTPTreeCtrl::OnDeleteDirectory(wxCommandEvent&) {
 
 void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& name,
                                 bool (FtpClient::*command)(const wxString&)) {
-    const NetworkOperation operation;  // closing the window waits for it
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return;
     const wxString error = wxString::Format(errorFormat, name);
     if (!IsSendableFtpName(name)) {
         ShowError(this, error);
@@ -415,7 +439,8 @@ void FTPTreeCtrl::OnSaveAs(wxCommandEvent&) {
 }
 
 bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath) {
-    const NetworkOperation operation;  // closing the window waits for it
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return false;
     if (host_.empty() || path_.empty()) return false;
     const wxString error = wxString::Format(_("Error saving file %s."), name);
     if (!IsSendableFtpName(name)) {
@@ -468,7 +493,8 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
 }
 
 bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
-    const NetworkOperation operation;  // closing the window waits for it
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return false;
     if (host_.empty() || path_.empty() || readOnly_) return false;
 
     wxProgressDialog progress(_("Varimesh"), _("Transfering files."), kProgressMaximum, this,
@@ -499,7 +525,10 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         dropProgress_ = nullptr;
         ftp.Close();
     }
-    if (!dropNoConnectBack_) ListDirectory();
+    // The drop holds the gate: its own listing runs here, and so does one
+    // asked for meanwhile.
+    if (!dropNoConnectBack_) ListFtpNow();
+    RunPendingListings();
     progress.Update(kProgressMaximum, _("Done."));
     if (aborted) ShowTopMostError(this, _("Aborted."));
     return true;

@@ -5,6 +5,7 @@
 
 #include "ftp/device_ftp_session.h"
 #include "ftp/file_names.h"
+#include "ui/operation_gate.h"
 
 #include <wx/arrstr.h>
 #include <wx/event.h>
@@ -108,6 +109,10 @@ private:
     void RemoteCommand(const wxString& errorFormat, const wxString& name,
                        bool (FtpClient::*command)(const wxString&));
     void TellPathChanged();
+    // The listings themselves, run by the one holding the gate.
+    void ListFtpNow();
+    void ListSessionNow();
+    void RunPendingListings();
 
     wxString host_;
     wxString path_;
@@ -119,9 +124,13 @@ private:
     // replace without asking.
     int replaceMode_ = 0;
     bool readOnly_ = false;
-    // Socket waits let other events run, so a listing may start while one is
-    // waiting; only the newest one fills the tree.
-    unsigned listGeneration_ = 0;
+    // One network operation at a time: socket waits let other events run. A
+    // listing asked for meanwhile (a change of directory or device) runs once
+    // the operation has ended, with the host and path of then, so the tree
+    // ends with the newest one.
+    OperationGate gate_;
+    enum class PendingListing { kNone, kFtp, kSession };
+    PendingListing pendingListing_ = PendingListing::kNone;
     bool listed_ = false;
     // The connection and progress dialog of the drop in progress.
     FtpClient* dropConnection_ = nullptr;

@@ -106,6 +106,12 @@ void NBpageDnD::SelectDrive() {
 
 void NBpageDnD::OnPageButton(wxCommandEvent& event) {
     const wxObject* source = event.GetEventObject();
+    if (source != refreshButton_ && source != sdCardButton_ && source != usbButton_ &&
+        source != ftpButton_) {
+        return;
+    }
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return;
     if (source == refreshButton_) {
         RefreshDevices();
     } else if (source == sdCardButton_) {

@@ -6,6 +6,7 @@
 
 #include "files/ftp_tree_ctrl.h"
 #include "images/page_background.h"
+#include "ui/operation_gate.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -55,6 +56,9 @@ protected:
 
     void OnDeviceSelected(wxCommandEvent& event);
 
+    // The page's buttons run one operation at a time (socket waits run the
+    // event loop). The tree guards its own listings and transfers.
+    OperationGate gate_;
     wxComboBox* deviceSelector_ = nullptr;
     wxButton* refreshButton_ = nullptr;
     wxTextCtrl* pathDisplay_ = nullptr;

@@ -16,6 +16,7 @@
 // (connect, reply, data, the server's connect in active mode) has a deadline,
 // ends on a cancel and lets the window repaint meanwhile.
 #include "ftp/ftp_client.h"
+#include "core/latin1.h"
 
 #include "core/cancel.h"
 #include "core/network_operation.h"
@@ -58,7 +59,7 @@ bool ToWire(const wxString& text, std::string* bytes) {
     bytes->reserve(text.length());
     for (wxUniChar c : text) {
         const wxUint32 value = c.GetValue();
-        if (value == 0 || value == '\r' || value == '\n' || value > 0xFF) return false;
+        if (value == 0 || value == '\r' || value == '\n' || !IsLatin1(c)) return false;
         bytes->push_back(static_cast<char>(value));
     }
     return true;

@@ -16,6 +16,7 @@ const wxColour kFrameFill(62, 112, 178);
 const wxColour kCaption(173, 216, 255);
 const wxColour kLabel(255, 255, 255);
 constexpr int kLabelGap = 6;
+constexpr int kBoxLabelGap = 2;
 
 wxFont LabelFont() { return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS)); }
 wxFont CaptionFont() { return wxFont(wxFontInfo(8).Bold().Family(wxFONTFAMILY_SWISS)); }
@@ -142,5 +143,12 @@ void AddControlWells(BackgroundLayout& layout, const wxWindow* page,
 BackgroundLabel LabelLeftOf(const wxRect& control, const char* text) {
     const wxSize extent = TextExtent(LabelFont(), wxGetTranslation(text));
     return {wxPoint(control.x - kLabelGap - extent.x, control.y + (control.height - extent.y) / 2),
+            text};
+}
+
+BackgroundLabel LabelRightOf(const wxRect& control, const char* text) {
+    const wxSize extent = TextExtent(LabelFont(), wxGetTranslation(text));
+    return {wxPoint(control.GetRight() + 1 + kBoxLabelGap,
+                    control.y + (control.height - extent.y) / 2),
             text};
 }

@@ -59,6 +59,9 @@ extern std::function<void(const BackgroundLayout&)> pageBackgroundObserver;
 
 // A label that ends just left of `control`, centred on it vertically.
 BackgroundLabel LabelLeftOf(const wxRect& control, const char* text);
+// A label just right of a check box without a label of its own (the box's
+// frame leaves room on its right already), centred on it vertically.
+BackgroundLabel LabelRightOf(const wxRect& control, const char* text);
 
 // Adds a well under every child control of `page` as it is placed now: a
 // button face under buttons, the tree panel under `treePanel`, a white field

@@ -73,6 +73,9 @@ void NBpageFirmware::RebootAndWait(bool waitFirst) {
 
 void NBpageFirmware::OnPageButton(wxCommandEvent& event) {
     const wxObject* source = event.GetEventObject();
+    if (source != refreshButton_ && source != rebootButton_) return;
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return;
     if (source == refreshButton_) {
         RefreshDevices();
     } else if (source == rebootButton_) {

@@ -2,6 +2,7 @@
 #include "report/save_report_ui.h"
 
 #include "report/service_report.h"
+#include "ui/error_box.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -34,9 +35,10 @@ void SaveServiceReport(wxWindow* parent) {
     const std::vector<DeviceInfo> list = RegistrySnapshot();
     const std::string bytes = csv ? BuildReportCsv(list) : BuildReportHtml(list, MakeReportHeader());
     if (WriteReportFile(path.GetFullPath(), bytes) != ReportWriteResult::Written) {
-        wxMessageBox(wxString::Format(_("The report could not be written to %s.\nChoose another "
-                                        "folder or free some space, and save it again."),
+        ShowErrorBox(parent,
+                     wxString::Format(_("The report could not be written to %s.\nChoose "
+                                        "another folder or free some space, and save it again."),
                                       path.GetFullPath()),
-                     _("Varimesh"), wxOK | wxICON_ERROR, parent);
+                     _("Varimesh"));
     }
 }

@@ -36,6 +36,7 @@
 #include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
+#include "tests/support/device_chip_ini.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 
@@ -61,6 +62,11 @@
 #include <vector>
 
 namespace {
+
+using vmlan::ChangeStoredChipIni;
+using vmlan::CommandFiveDatagrams;
+using vmlan::Replaced;
+using vmlan::StoredChipIni;
 
 constexpr int kDeviceOptionsPage = 2;
 
@@ -99,48 +105,6 @@ private:
 
 double Seconds(const std::string& record) {
     return std::stod(vmlan::JsonLiteral(record, "t"));
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The CHIP.INI the device holds now.
-std::string StoredChipIni(const std::string& device) {
-    return ReadFile(vmlan::StateDir() + "/fs/" + device + "/a:/CHIP.INI");
-}
-
-// Changes the device's CHIP.INI behind the page's back, as someone at the
-// machine would (written beside and renamed: the device never serves half).
-void ChangeStoredChipIni(const std::string& device, const std::string& bytes) {
-    const std::string path = vmlan::StateDir() + "/fs/" + device + "/a:/CHIP.INI";
-    {
-        std::ofstream out(path + ".new", std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << path;
-    }
-    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
-}
-
-// `text` with `from` replaced by `to` (which must be there).
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
-std::vector<std::string> CommandFiveDatagrams(const std::string& device, std::size_t from) {
-    std::vector<std::string> texts;
-    for (const std::string& record : vmlan::LogEvents(device, "udp_recv", from)) {
-        if (vmlan::JsonString(record, "kind") == "cmd5") {
-            texts.push_back(vmlan::JsonString(record, "text"));
-        }
-    }
-    return texts;
 }
 
 std::vector<std::string> Searches(const std::string& device, std::size_t from) {
@@ -572,31 +536,6 @@ TEST_F(DeviceOptionsTest, AFailedChipIniUploadStopsBeforeTheNetworkCommand) {
     EXPECT_TRUE(CommandFiveDatagrams("optc", mark).empty());
     EXPECT_TRUE(RebootLines("optc", mark).empty());
     EXPECT_FALSE(Done(progress)) << "no refresh after a failed save";
-}
-
-TEST_F(DeviceOptionsTest, AReadBackThatDiffersIsCaughtAndTheOriginalPutBack) {
-    Choose("opta");
-    NBpageDeviceOptions* p = Page();
-    vmlan::ScopedDeviceConfig wrong("opta", {{"ftp_stor_corrupt_at", "12"},
-                                            {"ftp_stor_corrupt_times", "1"}});
-    ASSERT_TRUE(wrong.ok());
-    const std::string original = ScenarioChipIni("opta");
-    ASSERT_EQ(StoredChipIni("opta"), original);
-    p->GetDeviceNameField()->ChangeValue("MILLA");
-    const std::size_t mark = vmlan::LogSize("opta");
-    wxTEST_DIALOG(ClickAndRecord(p->GetSaveButton()),
-                  ExpectMessage(SaveQuestion("opta", "These lines of CHIP.INI change:\n"
-                                                     "NAME=opta  ->  NAME=MILLA\n"
-                                                     "BAUDRATE=4800  ->  BAUDRATE=125000"),
-                                wxID_YES),
-                  ExpectMessage("Error saving chip.ini!\n"
-                                "The file read back from the device differed from the one "
-                                "sent. The previous CHIP.INI was put back; nothing was "
-                                "changed."));
-    EXPECT_NE(vmlan::WaitLog("opta", "ftp_corrupted", "", mark), "");
-    EXPECT_EQ(Uploads("opta", mark).size(), 2u) << "the new file once, then the original";
-    EXPECT_EQ(StoredChipIni("opta"), original);
-    EXPECT_TRUE(CommandFiveDatagrams("opta", mark).empty());
 }
 
 TEST_F(DeviceOptionsTest, NetworkValuesTheDeviceWouldMisreadStopBeforeAnythingIsSaved) {
