@@ -580,6 +580,7 @@ class Device:
         time.sleep(0.2)  # let the echo of "reboot" leave first
         self.stop_services()
         run(["ip", "link", "set", self.iface, "down"])
+        self.log("reboot_dark")
         time.sleep(float(c["reboot_seconds"]))
         self.apply_pending()
         self.bring_up_link()
