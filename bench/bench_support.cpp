@@ -16,7 +16,7 @@ extern char** environ;
 
 // The protocol's fixed pauses all go through platform::SleepMs. The bench is
 // linked with --wrap for its symbol, so every pause lands here first: the
-// figures can then tell the prescribed waiting from the program's own cost.
+// figures can then tell the protocol's required waiting from the program's own cost.
 extern "C" void __real__ZN8platform7SleepMsEj(unsigned milliseconds);
 
 namespace {

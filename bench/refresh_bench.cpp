@@ -37,14 +37,14 @@ constexpr double kTokenPauseMs = 10;
 constexpr double kTarget = 1.10;
 
 // The pauses the connection test makes.
-double PrescribedPausesSeconds(std::size_t deviceCount) {
+double RequiredPausesSeconds(std::size_t deviceCount) {
     const double perDeviceMs =
         kLogInsPerDevice * kPauseBeforeLogInMs + kTokenReadsPerDevice * kTokenPauseMs;
     return static_cast<double>(deviceCount) * perDeviceMs / 1000;
 }
 
-double PrescribedSeconds(std::size_t deviceCount) {
-    return kSearchWindowMs / 1000 + PrescribedPausesSeconds(deviceCount);
+double RequiredWaitSeconds(std::size_t deviceCount) {
+    return kSearchWindowMs / 1000 + RequiredPausesSeconds(deviceCount);
 }
 
 void Click(wxButton* button) {
@@ -153,16 +153,16 @@ void BenchRefresh(int repeat) {
     row.measured = FormatSeconds(measured);
     if (expected == 1) {
         // One device: against the pauses and the search window the protocol
-        // prescribes; kept as the measure for the runs with more devices.
+        // requires; kept as the measure for the runs with more devices.
         row.target = "<= 1.10";
-        const double prescribed = PrescribedSeconds(expected);
-        row.reference = FormatSeconds(prescribed) + " prescribed";
-        const double prescribedPauses = PrescribedPausesSeconds(expected);
+        const double required = RequiredWaitSeconds(expected);
+        row.reference = FormatSeconds(required) + " required waits";
+        const double requiredPauses = RequiredPausesSeconds(expected);
         // The count above is what the protocol asks for with the simulator's
         // answers; if the program paused otherwise, say so beside it.
-        if (paused > prescribedPauses + 0.005 || paused < prescribedPauses - 0.005)
+        if (paused > requiredPauses + 0.005 || paused < requiredPauses - 0.005)
             row.reference += ", " + FormatSeconds(paused) + " paused";
-        row.ratio = measured / prescribed;
+        row.ratio = measured / required;
         row.met = row.ratio <= kTarget;
         if (!baselineFile.empty()) std::ofstream(baselineFile) << measured << "\n";
     } else {

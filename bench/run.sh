@@ -58,7 +58,7 @@ mkdir -p "$results"
     echo
     echo "- Medians: $repeat refreshes per device count, $quick_repeat runs of the others."
     echo "- Refresh: a click on the Devices page's Refresh to the end of its handler (search and"
-    echo "  connection test under the progress dialog). Prescribed: the search window (one second of"
+    echo "  connection test under the progress dialog). Required waits: the search window (one second of"
     echo "  listening after the request, however many answer) and per device 7 x 400 ms before the"
     echo "  FTP session and the six shell log-ins plus 10 ms before each of the 64 tokens read from"
     echo "  the simulator's answers. The driver counts the pauses the program really took and names"

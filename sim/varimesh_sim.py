@@ -6,8 +6,9 @@ namespace by tests/lan/lan.  It offers the three services a device has:
 
   UDP 8001  search answers and the network configuration command (5)
   TCP 23    the command shell (log-in, echo, queries, reboot)
-  TCP 21    the FTP server (pyftpdlib, run in a child process so that it can
-            be stopped, restarted or switched off without touching the rest)
+  TCP 21    the FTP server (sim/sim_ftp.py on pyftpdlib, run in a child
+            process so that it can be stopped, restarted or switched off
+            without touching the rest)
 
 Behaviour comes from the device's JSON file in the state directory
 (devices/<name>.json); it is re-read on every datagram, connection and
@@ -18,7 +19,6 @@ See sim/README.md for every configuration key and fault mode.
 """
 
 import argparse
-import errno
 import fnmatch
 import hashlib
 import json
@@ -30,6 +30,8 @@ import subprocess
 import sys
 import threading
 import time
+
+from sim_common import in_lan, list_line, run, safe_listdir
 
 # ----------------------------------------------------------------------------
 # Configuration
@@ -261,34 +263,6 @@ def populate_fs(state, cfg):
     open(marker, "w").close()
 
 
-# ----------------------------------------------------------------------------
-# Listing lines (shared by FTP LIST and the shell's "msg listftp")
-
-MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
-
-
-def list_line(name, is_dir, size, mtime, column):
-    """One LIST line with the entry's name starting at `column`; the first
-    character is "d" for a directory.  The prefix is 46 characters wide so it
-    fits both the device (55) and workstation (49) layouts."""
-    tm = time.localtime(mtime)
-    perms = "drwxrwxrwx" if is_dir else "-rw-rw-rw-"
-    prefix = "%s 1 root root %10d %s %02d %02d:%02d" % (
-        perms, 0 if is_dir else size, MONTHS[tm.tm_mon - 1], tm.tm_mday, tm.tm_hour, tm.tm_min)
-    return prefix.ljust(column) + name
-
-
-def msdos_line(name, is_dir, size, mtime):
-    """One LIST line as IIS writes it in its MS-DOS style:
-    "12-13-26  01:22PM       <DIR>          name" or
-    "12-13-26  01:22PM                 1234 name"."""
-    tm = time.localtime(mtime)
-    hour = tm.tm_hour % 12 or 12
-    stamp = "%02d-%02d-%02d  %02d:%02d%s" % (tm.tm_mon, tm.tm_mday, tm.tm_year % 100, hour,
-                                             tm.tm_min, "PM" if tm.tm_hour >= 12 else "AM")
-    return stamp + ("       <DIR>          " if is_dir else " %20d " % size) + name
-
-
 def dir_entries(path):
     out = []
     for n in sorted(os.listdir(path)):
@@ -299,6 +273,25 @@ def dir_entries(path):
             continue
         out.append((n, os.path.isdir(p), st.st_size, st.st_mtime))
     return out
+
+
+def listen(port, host="0.0.0.0"):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind((host, port))
+    s.listen(16)
+    return s
+
+
+def close_listener(s):
+    # close() alone leaves the port bound while another thread sits in
+    # accept(); shutdown() wakes that thread and frees the port.
+    try:
+        s.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    s.close()
+
 
 
 # ----------------------------------------------------------------------------
@@ -580,6 +573,7 @@ class Device:
         time.sleep(0.2)  # let the echo of "reboot" leave first
         self.stop_services()
         run(["ip", "link", "set", self.iface, "down"])
+        self.log("reboot_dark")
         time.sleep(float(c["reboot_seconds"]))
         self.apply_pending()
         self.bring_up_link()
@@ -944,627 +938,8 @@ def read_text(path):
         return None
 
 
-def safe_listdir(d):
-    try:
-        return os.listdir(d)
-    except OSError:
-        return []
-
-
-def in_lan(ip):
-    parts = str(ip).split(".")
-    return (len(parts) == 4 and parts[:3] == ["198", "18", "0"]
-            and parts[3].isdigit() and 1 <= int(parts[3]) <= 254)
-
-
-def listen(port, host="0.0.0.0"):
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind((host, port))
-    s.listen(16)
-    return s
-
-
-def close_listener(s):
-    # close() alone leaves the port bound while another thread sits in
-    # accept(); shutdown() wakes that thread and frees the port.
-    try:
-        s.shutdown(socket.SHUT_RDWR)
-    except OSError:
-        pass
-    s.close()
-
-
-def run(argv):
-    r = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    if r.returncode:
-        sys.stderr.write("%s: %s\n" % (" ".join(argv), r.stdout.decode(errors="replace")))
-    return r.returncode
-
-
-# ----------------------------------------------------------------------------
-# FTP (pyftpdlib), for the device and for the workstation
-
-
-# FAT drives find a name whatever its case; only ASCII letters fold.
-FAT_FOLD = {c: c + 32 for c in range(ord("A"), ord("Z") + 1)}
-
-
-def fat_path(root, path):
-    """`path` below `root` with every part that is not there as written
-    replaced by the entry of its directory that differs only in case (the
-    file keeps the case of its first name)."""
-    rel = os.path.relpath(path, root)
-    if rel == "." or rel.startswith(".."):
-        return path
-    real = root
-    for part in rel.split(os.sep):
-        candidate = os.path.join(real, part)
-        if not os.path.lexists(candidate):
-            folded = part.translate(FAT_FOLD)
-            for name in safe_listdir(real):
-                if name.translate(FAT_FOLD) == folded:
-                    candidate = os.path.join(real, name)
-                    break
-        real = candidate
-    return real
-
-
-def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=None,
-                    generation_of=None):
-    from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
-    from pyftpdlib.filesystems import AbstractedFS
-    from pyftpdlib.handlers import FTPHandler, DTPHandler, ActiveDTP
-    from pyftpdlib.servers import FTPServer
-
-    class Authorizer(DummyAuthorizer):
-        def validate_authentication(self, username, password, handler):
-            users = users_of(cfg_get())
-            if users is None or users.get(username) != password:
-                raise AuthenticationFailed("Login incorrect.")
-
-        def has_user(self, username):
-            return True
-
-        def get_home_dir(self, username):
-            return root
-
-        def has_perm(self, username, perm, path=None):
-            return True
-
-        def get_perms(self, username):
-            return "elradfmwMT"
-
-        def get_msg_login(self, username):
-            return "User logged in."
-
-        def get_msg_quit(self, username):
-            return "Goodbye."
-
-    class FS(AbstractedFS):
-        """The device's drives "/a:", "/b:", "/d:"; a drive the configuration
-        does not name is not there, whatever the disk holds."""
-
-        def _absent(self, path):
-            if drives_of is None:
-                return False
-            rel = os.path.relpath(path, root)
-            if rel == "." or rel.startswith(".."):
-                return False
-            top = rel.split(os.sep)[0]
-            return not (len(top) == 2 and top[1] == ":" and top[0] in drives_of(cfg_get()))
-
-        def _check(self, path):
-            if self._absent(path):
-                raise OSError(errno.ENOENT, "No such file or directory")
-
-        def ftp2fs(self, ftppath):
-            # ftp_fat: the drives are FAT, as the devices' SD card, USB
-            # storage and drive A are.
-            path = AbstractedFS.ftp2fs(self, ftppath)
-            return fat_path(root, path) if cfg_get().get("ftp_fat") else path
-
-        def chdir(self, path):
-            self._check(path)
-            return AbstractedFS.chdir(self, path)
-
-        def isdir(self, path):
-            return not self._absent(path) and AbstractedFS.isdir(self, path)
-
-        def isfile(self, path):
-            return not self._absent(path) and AbstractedFS.isfile(self, path)
-
-        def lstat(self, path):
-            self._check(path)
-            return AbstractedFS.lstat(self, path)
-
-        def stat(self, path):
-            self._check(path)
-            return AbstractedFS.stat(self, path)
-
-        def open(self, filename, mode):
-            self._check(filename)
-            return AbstractedFS.open(self, filename, mode)
-
-        def mkdir(self, path):
-            self._check(path)
-            return AbstractedFS.mkdir(self, path)
-
-        def listdir(self, path):
-            self._check(path)
-            names = AbstractedFS.listdir(self, path)
-            return [n for n in names if not self._absent(os.path.join(path, n))]
-
-        def format_list(self, basedir, listing, ignore_err=True):
-            # Like the devices' own server, "ftp_list_dots" lists "." and ".."
-            # first in every directory below the root.
-            if cfg_get().get("ftp_list_dots") and os.path.realpath(basedir) != os.path.realpath(root):
-                listing = [".", ".."] + list(listing)
-            msdos = cfg_get().get("ftp_list_style") == "msdos"
-            for n in listing:
-                p = os.path.join(basedir, n)
-                try:
-                    st = os.stat(p)
-                except OSError:
-                    continue
-                if msdos:
-                    line = msdos_line(n, os.path.isdir(p), st.st_size, st.st_mtime)
-                else:
-                    line = list_line(n, os.path.isdir(p), st.st_size, st.st_mtime,
-                                     int(cfg_get().get("ftp_list_column", column)))
-                yield (line + "\r\n").encode("latin-1", "replace")
-
-    # ftp_break_times: only that many transfers break, counted from the last
-    # change of the configuration (its load generation).
-    breaks = {"generation": None, "count": 0}
-    corruptions = {"generation": None, "count": 0}
-
-    def counted(state, times):
-        generation = generation_of() if generation_of else None
-        if state["generation"] != generation:
-            state.update(generation=generation, count=0)
-        if state["count"] >= times:
-            return False
-        state["count"] += 1
-        return True
-
-    def counted_break(limit, times):
-        return limit if counted(breaks, times) else None
-
-    # ftp_gone_after: once it happened, the FTP server is gone (the device was
-    # switched off or its cable pulled) until the configuration changes.
-    gone = {"generation": None}
-
-    def is_gone():
-        return gone["generation"] is not None and gone["generation"] == (
-            generation_of() if generation_of else None)
-
-    def go_away(handler, why):
-        if cfg_get().get("ftp_gone_after") != why:
-            return False
-        gone["generation"] = generation_of() if generation_of else None
-        log("ftp_gone", after=why)
-        handler.close()
-        return True
-
-    def corrupt_stored(file):
-        """ftp_stor_corrupt_at: a stored file gets that byte inverted (a card
-        that writes wrongly while the transfer itself went well)."""
-        c = cfg_get()
-        at = c.get("ftp_stor_corrupt_at")
-        if at is None:
-            return
-        times = c.get("ftp_stor_corrupt_times")
-        if times is not None and not counted(corruptions, int(times)):
-            return
-        at = int(at)
-        with open(file, "r+b") as f:
-            f.seek(0, os.SEEK_END)
-            if f.tell() <= at:
-                return
-            f.seek(at)
-            byte = f.read(1)
-            f.seek(at)
-            f.write(bytes([byte[0] ^ 0xFF]))
-            f.flush()
-            os.fsync(f.fileno())
-        log("ftp_corrupted", at=at)
-
-    class LateActiveDTP(ActiveDTP):
-        """Active data connection opened only after "150" has been sent."""
-
-        def handle_connect(self):
-            self.del_channel()
-            if self._idler is not None and not self._idler.cancelled:
-                self._idler.cancel()
-            if not self.cmd_channel.connected:
-                return self.close()
-            err = self.socket.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR)
-            if err != 0:
-                raise socket.error(err)
-            handler = self.cmd_channel.dtp_handler(self.socket, self.cmd_channel)
-            self.cmd_channel.data_channel = handler
-            self.cmd_channel._on_dtp_connection()
-
-    def trickle_send(channel, base_send, data, key):
-        """ftp_trickle_ms (control), ftp_data_trickle_ms (data): one byte,
-        then nothing until the pause is over."""
-        delay = cfg_get().get(key) or 0
-        if not delay:
-            return base_send(channel, data)
-        now = time.time()
-        if now < getattr(channel, "_trickle_next", 0):
-            time.sleep(0.002)  # the loop polls a writable socket at once
-            return 0
-        channel._trickle_next = now + delay / 1000.0
-        return base_send(channel, data[:1])
-
-    class EndlessProducer(object):
-        """ftp_endless_data: a file or a listing that never ends."""
-
-        def __init__(self, listing):
-            if listing:
-                line = list_line("ENDLESS%d.TXT", False, 1234, time.time(),
-                                 int(cfg_get().get("ftp_list_column", column))) + "\r\n"
-                self.block = "".join(line.replace("%d", "%06d" % i) for i in range(64)).encode("latin-1")
-            else:
-                self.block = bytes(range(256)) * 64
-
-        def more(self):
-            return self.block
-
-    class DTP(DTPHandler):
-        """Data channel that can break a transfer after a set number of bytes."""
-
-        _aborting = False
-        _stalled = False
-        _limit_of = None  # (receive, limit) fixed at the start of a transfer
-
-        def _stall(self):
-            """ftp_stall_after: the data connection stays open and silent (and
-            reads nothing), and no reply follows."""
-            if not self._stalled:
-                self._stalled = True
-                log("ftp_stall", cmd=getattr(self, "cmd", None), bytes=self.get_transmitted_bytes())
-                stalled_sockets.append(self.socket)
-                self.del_channel()
-
-        def _limit(self):
-            if self._limit_of is None or self._limit_of[0] != self.receive:
-                c = cfg_get()
-                if self.receive:
-                    limit = c.get("ftp_break_stor_after")
-                elif self.file_obj is not None:  # a file is being sent: RETR
-                    limit = c.get("ftp_break_retr_after")
-                else:
-                    limit = None
-                if limit is not None and c.get("ftp_break_times") is not None:
-                    limit = counted_break(limit, int(c["ftp_break_times"]))
-                self._limit_of = (self.receive, limit)
-            return self._limit_of[1]
-
-        def use_sendfile(self):
-            # sendfile() bypasses send(), where a broken, stalled or
-            # trickling transfer is made
-            c = cfg_get()
-            if c.get("ftp_stall_after") is not None or c.get("ftp_data_trickle_ms"):
-                return False
-            return self._limit() is None and DTPHandler.use_sendfile(self)
-
-        def _abort(self):
-            if self._closed:
-                return
-            log("ftp_break", cmd=getattr(self, "cmd", None), bytes=self.get_transmitted_bytes())
-            self._resp = ("426 Connection closed; transfer aborted.", lambda *a, **k: None)
-            self.transfer_finished = False
-            self.close()
-            go_away(self.cmd_channel, "break")
-
-        def send(self, data):
-            stall = cfg_get().get("ftp_stall_after")
-            if stall is not None:
-                room = int(stall) - self.tot_bytes_sent
-                if room <= 0:
-                    self._stall()
-                    return 0
-                data = data[:room]
-            limit = self._limit()
-            if limit is not None:
-                room = int(limit) - self.tot_bytes_sent
-                if room <= 0:
-                    if not self._aborting:
-                        self._aborting = True
-                        self.ioloop.call_later(0, self._abort)
-                    return 0
-                data = data[:room]
-            return trickle_send(self, DTPHandler.send, data, "ftp_data_trickle_ms")
-
-        def handle_read(self):
-            stall = cfg_get().get("ftp_stall_after")
-            if stall is not None and self.receive and self.tot_bytes_received >= int(stall):
-                return self._stall()
-            limit = self._limit()
-            if limit is None:
-                return DTPHandler.handle_read(self)
-            try:
-                chunk = self.recv(self.ac_in_buffer_size)
-            except OSError:
-                return self.handle_error()
-            if not chunk:
-                self.transfer_finished = True
-                return
-            room = int(limit) - self.tot_bytes_received
-            self.tot_bytes_received += len(chunk)
-            if room > 0:
-                self.file_obj.write(chunk[:room])
-            if self.tot_bytes_received >= int(limit):
-                self._abort()
-
-        handle_read_event = handle_read
-
-    class Handler(FTPHandler):
-        banner = "Varimesh FTP server ready."
-        dtp_handler = DTP
-        permit_foreign_addresses = False
-        timeout = 300
-        _late_port = None
-
-        def decode(self, data):
-            return data.decode("latin-1")
-
-        def push(self, s):
-            import asynchat
-            asynchat.async_chat.push(self, s.encode("latin-1", "replace"))
-
-        def send(self, data):
-            return trickle_send(self, FTPHandler.send, data, "ftp_trickle_ms")
-
-        def endless_reply(self, first, preliminary):
-            """ftp_endless_reply / ftp_endless_1xx: a multi-line reply whose
-            last line never comes, or 1xx replies without end."""
-            log("ftp_endless", kind="1xx" if preliminary else "multiline", cmd=first)
-            line = "150 Still working.\r\n" if preliminary else "250-And one more line of this reply.\r\n"
-            block = line * 64
-            if not preliminary:
-                self.push("250-%s\r\n" % first)
-
-            def pump():
-                if not self.connected:
-                    return
-                if len(self.producer_fifo) < 8:
-                    self.push(block)
-                self.ioloop.call_later(0.002, pump)
-            pump()
-
-        def handle(self):
-            log("tcp_accept", port=21, peer="%s:%d" % (self.remote_ip, self.remote_port))
-            if is_gone():
-                return self.close()
-            if cfg_get().get("ftp_endless_reply") == "GREETING":
-                return self.endless_reply("GREETING", False)
-            delay = cfg_get().get("ftp_greeting_delay_ms") or 0
-            if delay:
-                self.ioloop.call_later(delay / 1000.0, FTPHandler.handle, self)
-            else:
-                FTPHandler.handle(self)
-
-        def close(self):
-            if not self._closed and self.remote_ip:
-                log("tcp_close", port=21, peer="%s:%d" % (self.remote_ip, self.remote_port))
-            FTPHandler.close(self)
-
-        def pre_process_command(self, line, cmd, arg):
-            log("ftp_cmd", cmd=cmd, arg=arg, line=line)
-            if is_gone():
-                return self.close()
-            # ftp_replies: a command answered with a fixed reply instead of
-            # being carried out; after a 421 the server closes the connection.
-            c = cfg_get()
-            if cmd in (c.get("ftp_lose_reply") or []):
-                # ftp_lose_reply: the command is carried out, but its reply
-                # never arrives: the control connection drops instead.
-                self._lose_reply = True
-                FTPHandler.pre_process_command(self, line, cmd, arg)
-                self._lose_reply = False
-                if not go_away(self, cmd):
-                    self.close()
-                return None
-            if cmd in (c.get("ftp_silent") or []):
-                # ftp_silent: the command is taken and never answered.
-                log("ftp_silent", cmd=cmd)
-                return None
-            if c.get("ftp_endless_reply") == cmd:
-                return self.endless_reply(cmd, False)
-            if cmd in (c.get("ftp_endless_data") or []) and cmd in ("RETR", "LIST", "NLST"):
-                log("ftp_endless", kind="data", cmd=cmd)
-                self.push_dtp_data(EndlessProducer(cmd != "RETR"), isproducer=True, cmd=cmd)
-                return None
-            reply = (c.get("ftp_replies") or {}).get(cmd)
-            if reply:
-                self.respond(reply)
-                if reply.startswith("421"):
-                    self.close_when_done()
-                return None
-            return FTPHandler.pre_process_command(self, line, cmd, arg)
-
-        def respond(self, resp, logfun=None):
-            if getattr(self, "_lose_reply", False):
-                log("ftp_reply_lost", reply=resp)
-                return None
-            if resp.startswith("226") and cfg_get().get("ftp_endless_1xx"):
-                # ftp_endless_1xx: the transfer is done, but instead of its
-                # 226 come 1xx replies without end.
-                return self.endless_reply("226", True)
-            log("ftp_reply", reply=resp)
-            return FTPHandler.respond(self, resp)
-
-        def _vpath(self, fsname):
-            try:
-                return self.fs.fs2ftp(fsname)
-            except Exception:
-                return fsname
-
-        def on_file_received(self, file):
-            corrupt_stored(file)
-            log("ftp_stored", path=self._vpath(file), size=os.path.getsize(file), complete=True)
-
-        def on_incomplete_file_received(self, file):
-            size = os.path.getsize(file) if os.path.exists(file) else 0
-            log("ftp_stored", path=self._vpath(file), size=size, complete=False)
-
-        def on_file_sent(self, file):
-            log("ftp_sent", path=self._vpath(file), complete=True)
-
-        def on_incomplete_file_sent(self, file):
-            log("ftp_sent", path=self._vpath(file), complete=False)
-
-        def intrude(self, line):
-            """ftp_intruder_ip: another host of the LAN connects to the port
-            the client announced before the server does, offers a forged
-            listing or file and takes whatever an upload would send."""
-            intruder = cfg_get().get("ftp_intruder_ip")
-            if not intruder or not in_lan(intruder):
-                return
-            try:
-                a = [int(x) for x in line.split(",")]
-                target = ("%d.%d.%d.%d" % tuple(a[:4]), a[4] * 256 + a[5])
-            except (ValueError, TypeError, IndexError):
-                return
-            run(["ip", "addr", "replace", intruder + "/32", "dev", "eth0"])
-            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            try:
-                s.bind((intruder, 0))
-                s.settimeout(3)
-                s.connect(target)
-            except OSError as err:
-                log("ftp_intruder", connected=False, error=str(err))
-                s.close()
-                return
-            log("ftp_intruder", connected=True, port=target[1])
-            forged = (list_line("FORGED.TXT", False, 6, time.time(),
-                                int(cfg_get().get("ftp_list_column", column))) + "\r\n").encode("latin-1")
-
-            def serve():
-                received = 0
-                try:
-                    s.sendall(forged)
-                    s.shutdown(socket.SHUT_WR)
-                    while True:
-                        data = s.recv(65536)
-                        if not data:
-                            break
-                        received += len(data)
-                except OSError:
-                    pass
-                s.close()
-                log("ftp_intruder_done", received=received)
-            threading.Thread(target=serve, daemon=True).start()
-
-        def reset_data_connection(self, cmd, ip, port):
-            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            try:
-                s.bind((self.socket.getsockname()[0], 0))
-                s.settimeout(3)
-                s.connect((ip, port))
-                # Linger 0: close() sends a reset instead of an orderly end.
-                s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-                log("ftp_active_reset", cmd=cmd, port=port)
-            except OSError as err:
-                log("ftp_active_reset", cmd=cmd, port=port, error=str(err))
-            s.close()
-
-        def ftp_PORT(self, line):
-            self.intrude(line)
-            if not cfg_get().get("ftp_active_150_first"):
-                self._late_port = None
-                return FTPHandler.ftp_PORT(self, line)
-            try:
-                a = [int(x) for x in line.split(",")]
-                if len(a) != 6 or not all(0 <= x <= 255 for x in a):
-                    raise ValueError
-            except ValueError:
-                self.respond("501 Invalid PORT format.")
-                return
-            ip = "%d.%d.%d.%d" % tuple(a[:4])
-            if ip != self.remote_ip:
-                self.respond("501 Rejected data connection to foreign address %s." % ip)
-                return
-            self._shutdown_connecting_dtp()
-            if self.data_channel is not None:
-                self.data_channel.close()
-                self.data_channel = None
-            self._late_port = (ip, a[4] * 256 + a[5])
-            self.respond("200 PORT command successful.")
-
-        def ftp_PASV(self, line):
-            self._late_port = None
-            # ftp_pasv_address: the 227 reply names this host instead of ours
-            # (a client must open its data connection to the server it talks to).
-            self.masquerade_address = cfg_get().get("ftp_pasv_address")
-            return FTPHandler.ftp_PASV(self, line)
-
-        def ftp_FEAT(self, line):
-            # ftp_mlsd false: a server without MLSD (as vsftpd, or IIS in its
-            # MS-DOS style): FEAT does not name MLST, and MLSD is unknown.
-            if cfg_get().get("ftp_mlsd", True):
-                return FTPHandler.ftp_FEAT(self, line)
-            self.push("211-Features supported:\r\n EPRT\r\n EPSV\r\n MDTM\r\n"
-                      " REST STREAM\r\n SIZE\r\n UTF8\r\n")
-            self.respond("211 End FEAT.")
-
-        def ftp_MLSD(self, path):
-            if not cfg_get().get("ftp_mlsd", True):
-                self.respond('500 Command "MLSD" not understood.')
-                return
-            return FTPHandler.ftp_MLSD(self, path)
-
-        def ftp_NLST(self, path):
-            try:
-                if self.fs.isdir(path):
-                    listing = sorted(self.fs.listdir(path))
-                else:
-                    self.fs.lstat(path)
-                    listing = [os.path.basename(path)]
-            except OSError as err:
-                self.respond("550 %s." % err.strerror)
-                return
-            data = "".join(n + "\r\n" for n in listing).encode("latin-1", "replace")
-            self.push_dtp_data(data, cmd="NLST")
-            return path
-
-        def process_command(self, cmd, *args, **kwargs):
-            FTPHandler.process_command(self, cmd, *args, **kwargs)
-            if (self._late_port and cmd in ("LIST", "NLST", "RETR", "STOR", "APPE", "STOU")
-                    and (self._out_dtp_queue is not None or self._in_dtp_queue is not None)):
-                ip, port = self._late_port
-                self._late_port = None
-                # ftp_active_never_connect (with ftp_active_150_first): the
-                # 150 goes out but the data connection never comes.
-                if cfg_get().get("ftp_active_never_connect"):
-                    log("ftp_active_never_connect", cmd=cmd)
-                    return
-                # ftp_active_reset (with ftp_active_150_first): the data
-                # connection comes from the server's own address and is reset
-                # at once, before the client can take it.
-                if cfg_get().get("ftp_active_reset"):
-                    self.reset_data_connection(cmd, ip, port)
-                    return
-                self._dtp_connector = LateActiveDTP(ip, port, self)
-
-    # Data sockets of stalled transfers, kept open (and silent) until the
-    # client gives up.
-    stalled_sockets = []
-
-    Handler.authorizer = Authorizer()
-    Handler.abstracted_fs = FS
-    import logging
-    logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
-    server = FTPServer((host, 21), Handler)
-    server.max_cons = 64
-    return server
-
-
 def ftp_child(state):
+    from sim_ftp import make_ftp_server  # pyftpdlib: only the FTP processes need it
     cfg = Config(state.config, DEFAULTS)
     log = Log(state.log, state.name)
     server = make_ftp_server(
@@ -1602,6 +977,7 @@ def workstation(state_root, addr):
         populate_tree(root, cfg.get()["files"])
         open(state.runfile(".fs-done"), "w").close()
     log = Log(state.log, "ws-ftp")
+    from sim_ftp import make_ftp_server
     server = make_ftp_server(cfg.get, root, log, addr, 49,
                              users_of=lambda c: dict(c["users"]))
     atomic_write(state.runfile(".ready"), json.dumps({"pid": os.getpid(), "ip": addr}))

@@ -16,7 +16,9 @@ import os
 import socket
 import subprocess
 import sys
-import traceback
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
 
 STATE = os.environ.get("VARIMESH_LAN")
 LANCTL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lan", "lanctl")
@@ -25,18 +27,6 @@ HOSTILE_NAME = "=cmd|'/Ccalc'!A0"
 # A run with the silent shell is bounded by the session timeouts of its queries.
 RUN_LIMIT_S = 240
 
-passed = failed = 0
-
-
-def check(what, cond, detail=""):
-    global passed, failed
-    if cond:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: %s %s" % (what, detail))
-
-
 GROUPS = []
 
 
@@ -44,14 +34,6 @@ def group(fn):
     """Registers a group of checks; main runs them in order."""
     GROUPS.append(fn)
     return fn
-
-
-def run_group(fn):
-    print("--", fn.__name__, flush=True)
-    try:
-        fn()
-    except Exception:
-        check(fn.__name__ + " raised", False, traceback.format_exc())
 
 
 def lanctl(*args):
@@ -192,8 +174,7 @@ def main():
     lanctl("set", "silent", "name", json.dumps(HOSTILE_NAME))
     for fn in GROUPS:
         run_group(fn)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return summary()
 
 
 if __name__ == "__main__":

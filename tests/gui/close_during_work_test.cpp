@@ -78,7 +78,7 @@ TEST_F(CloseDuringWorkTest, TheWindowClosesAfterTheStalledOperationGaveUp) {
     wxEventLoopActivator activate(&loop);
     const TemporaryFolder folder;
     const std::string local = folder.path() + "/mine.bin";
-    WriteBytes(local, "my own file");
+    WriteFile(local, "my own file");
     const Row rows[] = {
         {"stalled listing, close box", {{"ftp_silent", "[\"LIST\"]"}}, CloseBy::CloseBox,
          [](FTPTreeCtrl* tree) { tree->SetPath("/d:"); }},
@@ -124,8 +124,8 @@ TEST_F(CloseDuringWorkTest, TheWindowClosesAfterTheStalledOperationGaveUp) {
         // Nothing of the window may be touched from here: it closes by itself.
         EXPECT_TRUE(WaitFor([&alive] { return !alive; }, 10000)) << "the window did not close";
         EXPECT_TRUE(wxTopLevelWindows.empty());
-        EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/OLD.TXT")), "the device's own file\r\n");
-        EXPECT_EQ(ReadBytes(local), "my own file");
+        EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/OLD.TXT")), "the device's own file\r\n");
+        EXPECT_EQ(ReadFile(local), "my own file");
         if (alive) CloseMainFrame(alive.get());
         delete wxConfigBase::Set(nullptr);
     }

@@ -180,8 +180,9 @@ TEST_F(DevicesPageTest, ClickingARowMakesThatDeviceCurrentOnTheOtherPages) {
     const std::size_t mark = vmlan::LogSize("B");
     ShowPage(kDeviceOptionsPage);
     ShowPage(kDevicesPage);
-    PumpFor(300);
-    EXPECT_TRUE(vmlan::LogEvents("B", "udp_recv", mark).empty());
+    std::vector<std::string> datagrams;
+    ASSERT_TRUE(DatagramsSince("B", mark, &datagrams));
+    EXPECT_TRUE(datagrams.empty()) << datagrams.front();
 
     List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     PumpEvents();

@@ -6,6 +6,7 @@
 #include "files/ftp_tree_ctrl.h"
 #include "files/yes_all_dialog.h"
 #include "tests/gui/page_test_support.h"
+#include "tests/support/files.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 
@@ -13,6 +14,7 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/eventfilter.h>
 #include <wx/progdlg.h>
 #include <wx/menu.h>
@@ -21,8 +23,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +113,42 @@ private:
     bool pressed_ = false;
 };
 
+// The file tree on a plain frame, without the main window and its search:
+// one tree for the devices (the user and password of their FTP servers), and
+// with `withLocalServerTree` a second one beside it for the workstation's own
+// server, as the Local FTP-server page has. The frame goes with the object.
+class TreeFrame {
+public:
+    explicit TreeFrame(const wxString& title, bool withLocalServerTree = false) {
+        const int width = withLocalServerTree ? 600 : 400;
+        frame_ = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(width, 500));
+        const int treeWidth = withLocalServerTree ? 290 : 390;
+        deviceTree_ = new FTPTreeCtrl(frame_, wxPoint(0, 0), wxSize(treeWidth, 450));
+        deviceTree_->SetCredentials("ftp", "qvk");
+        if (withLocalServerTree) {
+            localTree_ = new FTPTreeCtrl(frame_, wxPoint(300, 0), wxSize(treeWidth, 450),
+                                         FTPTreeCtrl::ListingStyle::kLocalServer);
+            localTree_->SetCredentials("cnc", "cnc");
+        }
+        frame_->Show();
+        PumpEvents();
+    }
+    ~TreeFrame() {
+        frame_->Destroy();
+        PumpEvents();
+    }
+    TreeFrame(const TreeFrame&) = delete;
+    TreeFrame& operator=(const TreeFrame&) = delete;
+
+    FTPTreeCtrl* DeviceTree() const { return deviceTree_; }
+    FTPTreeCtrl* LocalServerTree() const { return localTree_; }
+
+private:
+    wxFrame* frame_ = nullptr;
+    FTPTreeCtrl* deviceTree_ = nullptr;
+    FTPTreeCtrl* localTree_ = nullptr;
+};
+
 // The entries of a tree in the order shown.
 inline std::vector<wxString> Labels(wxTreeCtrl* tree) {
     std::vector<wxString> labels;
@@ -173,29 +209,6 @@ inline std::vector<int> MenuIds(const wxMenu* menu) {
     if (menu == nullptr) return ids;
     for (const wxMenuItem* item : menu->GetMenuItems()) ids.push_back(item->GetId());
     return ids;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-inline bool FileThere(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return in.good();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The same pattern the simulator uses for {"size": N} files.
-inline std::string Pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 256);
-    return bytes;
 }
 
 // Where a simulated device keeps a file: "d:/DATA/X.TXT" of device "dev".

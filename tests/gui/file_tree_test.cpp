@@ -28,20 +28,15 @@ class FileTreeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        frame_ = new wxFrame(nullptr, wxID_ANY, "file tree", wxDefaultPosition, wxSize(600, 500));
-        deviceTree_ = new FTPTreeCtrl(frame_, wxPoint(0, 0), wxSize(290, 450));
-        deviceTree_->SetCredentials("ftp", "qvk");
-        localTree_ = new FTPTreeCtrl(frame_, wxPoint(300, 0), wxSize(290, 450),
-                                     FTPTreeCtrl::ListingStyle::kLocalServer);
-        localTree_->SetCredentials("cnc", "cnc");
-        frame_->Show();
-        PumpEvents();
+        frame_ = new TreeFrame("file tree", true);
+        deviceTree_ = frame_->DeviceTree();
+        localTree_ = frame_->LocalServerTree();
         drives_ = new DeviceDrives(kDevice);
     }
 
     static void TearDownTestSuite() {
-        frame_->Destroy();
-        PumpEvents();
+        delete frame_;
+        frame_ = nullptr;
         delete drives_;
         drives_ = nullptr;
     }
@@ -88,14 +83,14 @@ protected:
         return false;
     }
 
-    static wxFrame* frame_;
+    static TreeFrame* frame_;
     static FTPTreeCtrl* deviceTree_;
     static FTPTreeCtrl* localTree_;
     static DeviceDrives* drives_;
     static std::string folder_;
 };
 
-wxFrame* FileTreeTest::frame_ = nullptr;
+TreeFrame* FileTreeTest::frame_ = nullptr;
 FTPTreeCtrl* FileTreeTest::deviceTree_ = nullptr;
 FTPTreeCtrl* FileTreeTest::localTree_ = nullptr;
 DeviceDrives* FileTreeTest::drives_ = nullptr;
@@ -222,7 +217,7 @@ TEST_F(FileTreeTest, SessionListingIsReadOnly) {
     EXPECT_EQ(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "..")), nullptr);
 
     const std::size_t before = vmlan::LogSize(kDevice);
-    WriteBytes(Local("R.TXT"), "r");
+    WriteFile(Local("R.TXT"), "r");
     EXPECT_FALSE(Drop({"R.TXT"})) << "drops on a read-only tree are refused";
     Activate(deviceTree_, "Sub Dir");
     PumpEvents();
@@ -292,14 +287,14 @@ TEST_F(FileTreeTest, SaveAsDownloadsWholeFilesAndNeverSpoilsTheOneThere) {
     wxTEST_DIALOG(ChooseMenu(deviceTree_, "EMPTY.TXT", FTPTreeCtrl::ID_SAVE_AS),
                   ExpectSaveAs("Save File EMPTY.TXT", LocalPath("empty.txt")));
     EXPECT_TRUE(FileThere(Local("empty.txt")));
-    EXPECT_EQ(ReadBytes(Local("empty.txt")), "");
+    EXPECT_EQ(ReadFile(Local("empty.txt")), "");
 
     wxTEST_DIALOG(ChooseMenu(deviceTree_, "BIG.BIN", FTPTreeCtrl::ID_SAVE_AS),
                   ExpectSaveAs("Save File BIG.BIN", LocalPath("big.bin")));
-    EXPECT_TRUE(ReadBytes(Local("big.bin")) == Pattern(1048577)) << "1 MiB + 1 B, byte for byte";
+    EXPECT_TRUE(ReadFile(Local("big.bin")) == Pattern(1048577)) << "1 MiB + 1 B, byte for byte";
 
     // A transfer the device breaks off leaves the user's own file as it was.
-    WriteBytes(Local("mine.bin"), "my own file");
+    WriteFile(Local("mine.bin"), "my own file");
     {
         vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_retr_after", "100000"}});
         ASSERT_TRUE(broken.ok());
@@ -307,7 +302,7 @@ TEST_F(FileTreeTest, SaveAsDownloadsWholeFilesAndNeverSpoilsTheOneThere) {
                       ExpectSaveAs("Save File BIG.BIN", LocalPath("mine.bin")),
                       ExpectMessage("Error saving file BIG.BIN."));
     }
-    EXPECT_EQ(ReadBytes(Local("mine.bin")), "my own file");
+    EXPECT_EQ(ReadFile(Local("mine.bin")), "my own file");
     wxArrayString left;
     wxDir::GetAllFiles(wxString::FromUTF8(folder_.c_str()), &left, "*.part", wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_TRUE(left.empty()) << "no partial file left behind";
@@ -315,12 +310,12 @@ TEST_F(FileTreeTest, SaveAsDownloadsWholeFilesAndNeverSpoilsTheOneThere) {
 
 TEST_F(FileTreeTest, AbortingADownloadKeepsTheUsersFileWithoutAMessage) {
     ASSERT_TRUE(ShowDevice("/d:"));
-    WriteBytes(Local("kept.bin"), "kept as it was");
+    WriteFile(Local("kept.bin"), "kept as it was");
     AbortNextProgress abort;
     wxTEST_DIALOG(ChooseMenu(deviceTree_, "BIG.BIN", FTPTreeCtrl::ID_SAVE_AS),
                   ExpectSaveAs("Save File BIG.BIN", LocalPath("kept.bin")));
     EXPECT_TRUE(abort.Pressed());
-    EXPECT_EQ(ReadBytes(Local("kept.bin")), "kept as it was");
+    EXPECT_EQ(ReadFile(Local("kept.bin")), "kept as it was");
     wxArrayString left;
     wxDir::GetAllFiles(wxString::FromUTF8(folder_.c_str()), &left, "*.part", wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_TRUE(left.empty());
@@ -368,46 +363,46 @@ TEST_F(FileTreeTest, ReplaceQuestionHasFourAnswers) {
 }
 
 TEST_F(FileTreeTest, DropAsksOnceForAnExistingFileAndNoSkipsIt) {
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("new ") + name);
-    WriteBytes(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteFile(Local(name), std::string("new ") + name);
+    WriteFile(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
                   ExpectYesAll("Do you really want to replace file B.TXT?", wxNO));
-    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/A.TXT")), "new A.TXT");
-    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/B.TXT")), "old B");
-    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/C.TXT")), "new C.TXT");
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/A.TXT")), "new A.TXT");
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/B.TXT")), "old B");
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/C.TXT")), "new C.TXT");
     EXPECT_EQ(Labels(deviceTree_), (std::vector<wxString>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
 TEST_F(FileTreeTest, ReplaceAllReplacesTheRestWithoutAsking) {
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("all ") + name);
-    WriteBytes(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
-    WriteBytes(DeviceFile(kDevice, "d:/DROP/C.TXT"), "old C");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteFile(Local(name), std::string("all ") + name);
+    WriteFile(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
+    WriteFile(DeviceFile(kDevice, "d:/DROP/C.TXT"), "old C");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
                   ExpectYesAll("Do you really want to replace file B.TXT?",
                                YesAllDialog::REPLACE_ALL));
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ReadBytes(DeviceFile(kDevice, std::string("d:/DROP/") + name)),
+        EXPECT_EQ(ReadFile(DeviceFile(kDevice, std::string("d:/DROP/") + name)),
                   std::string("all ") + name);
     }
 }
 
 TEST_F(FileTreeTest, CancelStopsTheDropAfterTheFilesBefore) {
-    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteBytes(Local(name), std::string("cancel ") + name);
-    WriteBytes(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) WriteFile(Local(name), std::string("cancel ") + name);
+    WriteFile(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
                   ExpectYesAll("Do you really want to replace file B.TXT?", wxCANCEL),
                   ExpectMessage("Aborted."));
-    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/A.TXT")), "cancel A.TXT");
-    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/B.TXT")), "old B");
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/A.TXT")), "cancel A.TXT");
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/B.TXT")), "old B");
     EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/C.TXT")));
 }
 
 TEST_F(FileTreeTest, AbortingADropStopsItWithAborted) {
-    WriteBytes(Local("ABORT.TXT"), "abort");
+    WriteFile(Local("ABORT.TXT"), "abort");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     AbortNextProgress abort;
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"ABORT.TXT"})), ExpectMessage("Aborted."));
@@ -417,8 +412,8 @@ TEST_F(FileTreeTest, AbortingADropStopsItWithAborted) {
 
 TEST_F(FileTreeTest, DirectoryFirstStopsTheDropBeforeAnythingIsSent) {
     ASSERT_TRUE(wxFileName::Mkdir(LocalPath("FOLDER"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    WriteBytes(Local("D1.TXT"), "d1");
-    WriteBytes(Local("D2.TXT"), "d2");
+    WriteFile(Local("D1.TXT"), "d1");
+    WriteFile(Local("D2.TXT"), "d2");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     const std::size_t before = vmlan::LogSize(kDevice);
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"FOLDER", "D1.TXT", "D2.TXT"})),
@@ -435,12 +430,12 @@ TEST_F(FileTreeTest, DroppedFilesArriveByteForByte) {
     } files[] = {{"ZERO.BIN", 0}, {"KIB.BIN", 1024}, {"MIB.BIN", 1048577}};
     std::vector<std::string> names;
     for (const auto& file : files) {
-        WriteBytes(Local(file.name), Pattern(file.size));
+        WriteFile(Local(file.name), Pattern(file.size));
         names.push_back(file.name);
     }
     // An 8-bit name goes out as its ISO-8859-1 bytes.
     const std::string umlaut = "Pr\xc3\xbc" "fung.nc";
-    WriteBytes(Local(umlaut), "G0 X0\r\nM30\r\n");
+    WriteFile(Local(umlaut), "G0 X0\r\nM30\r\n");
     names.push_back(umlaut);
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     EXPECT_TRUE(Drop(names));
@@ -448,15 +443,15 @@ TEST_F(FileTreeTest, DroppedFilesArriveByteForByte) {
         SCOPED_TRACE(file.name);
         const std::string stored = DeviceFile(kDevice, std::string("d:/DROP/") + file.name);
         EXPECT_TRUE(FileThere(stored));
-        EXPECT_TRUE(ReadBytes(stored) == Pattern(file.size));
+        EXPECT_TRUE(ReadFile(stored) == Pattern(file.size));
     }
-    EXPECT_EQ(ReadBytes(DeviceFile(kDevice, "d:/DROP/" + umlaut)), "G0 X0\r\nM30\r\n");
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/" + umlaut)), "G0 X0\r\nM30\r\n");
     EXPECT_TRUE(HasEntry(deviceTree_, wxString::FromUTF8(umlaut.c_str())));
 }
 
 TEST_F(FileTreeTest, UnconfirmedUploadAndLineBreakNamesAreErrors) {
-    WriteBytes(Local("BROKEN.BIN"), Pattern(200000));
-    WriteBytes(DeviceFile(kDevice, "d:/DROP/A.TXT"), "A");
+    WriteFile(Local("BROKEN.BIN"), Pattern(200000));
+    WriteFile(DeviceFile(kDevice, "d:/DROP/A.TXT"), "A");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     {
         vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "1000"}});
@@ -469,7 +464,7 @@ TEST_F(FileTreeTest, UnconfirmedUploadAndLineBreakNamesAreErrors) {
         << "a new file that did not arrive whole is removed";
 
     const std::string injected = "EVIL\r\nDELE A.TXT";
-    WriteBytes(Local(injected), "evil");
+    WriteFile(Local(injected), "evil");
     const std::size_t before = vmlan::LogSize(kDevice);
     wxTEST_DIALOG(EXPECT_TRUE(Drop({injected})),
                   ExpectMessage("Error transfering file " + wxString(injected) + "."),
@@ -482,8 +477,8 @@ TEST_F(FileTreeTest, UnconfirmedUploadAndLineBreakNamesAreErrors) {
 // stored; when the new one breaks off, the old one goes back byte for byte.
 TEST_F(FileTreeTest, AReplaceThatBreaksOffPutsThePreviousVersionBack) {
     const std::string old = Pattern(70000) + "M30\r\n";
-    WriteBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC"), old);
-    WriteBytes(Local("KEEP.NC"), Pattern(300000));
+    WriteFile(DeviceFile(kDevice, "d:/DROP/KEEP.NC"), old);
+    WriteFile(Local("KEEP.NC"), Pattern(300000));
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     {
         vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "100000"},
@@ -494,7 +489,7 @@ TEST_F(FileTreeTest, AReplaceThatBreaksOffPutsThePreviousVersionBack) {
                       ExpectMessage("Error transfering file KEEP.NC; the previous version was "
                                     "put back."),
                       ExpectMessage("Aborted."));
-        EXPECT_TRUE(ReadBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == old);
+        EXPECT_TRUE(ReadFile(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == old);
     }
     {
         // Nothing gets through, the old file neither: the user is told, and
@@ -512,13 +507,13 @@ TEST_F(FileTreeTest, AReplaceThatBreaksOffPutsThePreviousVersionBack) {
         const wxString rest = told.Mid(damaged.length() + keptAs.length());
         const wxString path = rest.Left(rest.Find(". Copy it to the device again"));
         EXPECT_TRUE(path.EndsWith("_KEEP.NC")) << told;
-        EXPECT_TRUE(ReadBytes(path.ToStdString()) == old) << "no whole copy at " << path;
+        EXPECT_TRUE(ReadFile(path.ToStdString()) == old) << "no whole copy at " << path;
         wxRemoveFile(path);
     }
     // A replace that goes through leaves the new file.
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC"})),
                   ExpectYesAll("Do you really want to replace file KEEP.NC?", wxYES));
-    EXPECT_TRUE(ReadBytes(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == Pattern(300000));
+    EXPECT_TRUE(ReadFile(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == Pattern(300000));
 }
 
 // The device's drives are FAT: boot.bin dropped where BOOT.BIN is asks about
@@ -532,7 +527,7 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
     const std::string old = Pattern(70000) + "M30\r\n";
     const std::string fresh = Pattern(300000);
     const std::string stored = DeviceFile(kDevice, "d:/DROP/BOOT.BIN");
-    WriteBytes(Local("boot.bin"), fresh);
+    WriteFile(Local("boot.bin"), fresh);
     const wxString question = "Do you really want to replace file BOOT.BIN?";
     // The names of that file on the device's disk, whatever their case.
     const auto onDisk = [] {
@@ -547,7 +542,7 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
     const std::vector<wxString> theOldName{"BOOT.BIN"};
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
 
-    WriteBytes(stored, old);
+    WriteFile(stored, old);
     {
         vmlan::ScopedDeviceConfig broken(kDevice, {{"ftp_break_stor_after", "100000"},
                                                    {"ftp_break_times", "1"}});
@@ -558,7 +553,7 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
                       ExpectMessage("Aborted."));
     }
     EXPECT_EQ(onDisk(), theOldName);
-    EXPECT_TRUE(ReadBytes(stored) == old) << "the old BOOT.BIN is not back whole";
+    EXPECT_TRUE(ReadFile(stored) == old) << "the old BOOT.BIN is not back whole";
 
     const wxString folder = DeviceKeptFilesFolder(kSerial);
     ASSERT_FALSE(folder.empty()) << "no data folder";
@@ -581,7 +576,7 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
     };
     for (const auto& row : gone) {
         SCOPED_TRACE(row.label);
-        WriteBytes(stored, old);
+        WriteFile(stored, old);
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
         wxString told;
         {
@@ -594,7 +589,7 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
         wxDir::GetAllFiles(folder, &kept);
         ASSERT_EQ(kept.size(), 1u) << "one copy in " << folder;
         EXPECT_TRUE(wxFileName(kept[0]).GetFullName().EndsWith("_BOOT.BIN")) << kept[0];
-        EXPECT_TRUE(ReadBytes(kept[0].ToStdString()) == old) << "the kept copy is not the old file";
+        EXPECT_TRUE(ReadFile(kept[0].ToStdString()) == old) << "the kept copy is not the old file";
         EXPECT_EQ(told, row.told + "\n\nThe previous version is kept on this computer as " +
                             kept[0] + ". Copy it to the device again once the device can be "
                             "reached.");
@@ -603,11 +598,11 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 
     // A replace that goes through writes into BOOT.BIN.
-    WriteBytes(stored, old);
+    WriteFile(stored, old);
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"boot.bin"})), ExpectYesAll(question, wxYES));
     EXPECT_EQ(onDisk(), theOldName);
-    EXPECT_TRUE(ReadBytes(stored) == fresh);
+    EXPECT_TRUE(ReadFile(stored) == fresh);
     EXPECT_TRUE(HasEntry(deviceTree_, "BOOT.BIN"));
     EXPECT_FALSE(HasEntry(deviceTree_, "boot.bin"));
 }
@@ -615,13 +610,13 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
 // The workstation's own server keeps case: readme.txt is another file than
 // README.TXT, stored beside it without a question.
 TEST_F(FileTreeTest, OnTheWorkstationServerNamesKeepTheirCase) {
-    WriteBytes(Local("readme.txt"), "lower case");
+    WriteFile(Local("readme.txt"), "lower case");
     localTree_->SetHost(vmlan::WorkstationAddress());
     ASSERT_TRUE(localTree_->SetPath("/"));
     wxArrayString paths;
     paths.Add(LocalPath("readme.txt"));
     EXPECT_TRUE(localTree_->DropFiles(paths));
-    EXPECT_EQ(ReadBytes(WorkstationServerFile("readme.txt")), "lower case");
-    EXPECT_EQ(ReadBytes(WorkstationServerFile("README.TXT")), "workstation file\r\n");
+    EXPECT_EQ(ReadFile(WorkstationServerFile("readme.txt")), "lower case");
+    EXPECT_EQ(ReadFile(WorkstationServerFile("README.TXT")), "workstation file\r\n");
     std::remove(WorkstationServerFile("readme.txt").c_str());
 }

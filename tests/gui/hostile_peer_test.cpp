@@ -4,7 +4,9 @@
 // behind the "FTP" button. For each: the operation fails with its own message
 // (or, for an intruder, succeeds with the device's real data) within its
 // deadline, the program's memory grows by less than 16 MiB, and nothing is
-// lost: the user's local file and the device's files stay as they were.
+// lost: the user's local file and the device's files stay as they were, no
+// partial download is left beside the user's files, and a failed upload is
+// neither on the device nor in the tree.
 //
 // The long deadlines are shortened through Deadlines() so the table runs in
 // about two minutes; the connect-back wait keeps its real 10 s.
@@ -18,7 +20,7 @@
 #include "tests/gui/file_exchange_support.h"
 #include "tests/support/stopwatch.h"
 
-#include <wx/frame.h>
+#include <wx/dir.h>
 
 #include <cctype>
 #include <fstream>
@@ -66,6 +68,17 @@ const wxString kSaveError = "Error saving file DATA.BIN.";
 const wxString kDropError = "Error transfering file NEW.TXT.";
 const wxString kDropConnectError = "Error transfering file(s).";
 
+// Fixed replies instead of the command's work: "421" also closes the
+// control connection, as a server that is going away does.
+const char k421[] = "421 Service not available, closing control connection.";
+const char k550[] = "550 Permission denied.";
+std::string Replies(std::initializer_list<const char*> commands, const char* reply) {
+    std::string json = "{";
+    for (const char* command : commands)
+        json += std::string(json.size() > 1 ? ", " : "") + "\"" + command + "\": \"" + reply + "\"";
+    return json + "}";
+}
+
 double ResidentMiB() {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -85,11 +98,8 @@ class HostilePeerTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        frame_ = new wxFrame(nullptr, wxID_ANY, "hostile", wxDefaultPosition, wxSize(400, 500));
-        tree_ = new FTPTreeCtrl(frame_, wxPoint(0, 0), wxSize(390, 450));
-        tree_->SetCredentials("ftp", "qvk");
-        frame_->Show();
-        PumpEvents();
+        frame_ = new TreeFrame("hostile");
+        tree_ = frame_->DeviceTree();
         folder_ = LocalFolder();
         // No path yet: nothing is listed until an operation asks.
         tree_->SetHost(vmlan::DeviceIp(kDevice));
@@ -101,15 +111,15 @@ protected:
         Deadlines().sessionSeconds = 3;
         // Warm up once with a healthy device: the first listing, search and
         // log-in bring in lazily made library state that is not growth.
-        WriteBytes(Local("mine.bin"), "my own file");
+        WriteFile(Local("mine.bin"), "my own file");
         warmedUp_ = Run(Op::Listing, {}) && Run(Op::Refresh, {}) && Run(Op::ChipIni, {}) &&
                     Run(Op::SessionListing, {});
     }
 
     static void TearDownTestSuite() {
         Deadlines() = OperationDeadlines();
-        frame_->Destroy();
-        PumpEvents();
+        delete frame_;
+        frame_ = nullptr;
         RemoveFolder(folder_);
     }
 
@@ -119,8 +129,8 @@ protected:
     static std::map<std::string, std::string> Snapshot() {
         std::map<std::string, std::string> files;
         for (const char* path : {"d:/DATA.BIN", "d:/OLD.TXT", "a:/CHIP.INI"})
-            files[path] = ReadBytes(DeviceFile(kDevice, path));
-        files["local mine.bin"] = ReadBytes(Local("mine.bin"));
+            files[path] = ReadFile(DeviceFile(kDevice, path));
+        files["local mine.bin"] = ReadFile(Local("mine.bin"));
         return files;
     }
 
@@ -128,13 +138,20 @@ protected:
     // `expected`, in order.
     static bool Run(Op op, const std::vector<wxString>& expected);
 
-    static wxFrame* frame_;
+    // Partial downloads left in the local folder.
+    static std::size_t PartialFiles() {
+        wxArrayString left;
+        wxDir::GetAllFiles(wxString::FromUTF8(folder_), &left, "*.part", wxDIR_FILES | wxDIR_HIDDEN);
+        return left.size();
+    }
+
+    static TreeFrame* frame_;
     static FTPTreeCtrl* tree_;
     static std::string folder_;
     static bool warmedUp_;
 };
 
-wxFrame* HostilePeerTest::frame_ = nullptr;
+TreeFrame* HostilePeerTest::frame_ = nullptr;
 FTPTreeCtrl* HostilePeerTest::tree_ = nullptr;
 std::string HostilePeerTest::folder_;
 bool HostilePeerTest::warmedUp_ = false;
@@ -187,16 +204,16 @@ bool HostilePeerTest::Run(Op op, const std::vector<wxString>& expected) {
         return tree_->SetPath("/d:") && HasEntry(tree_, "DATA.BIN") && !HasEntry(tree_, "FORGED.TXT");
     case Op::SaveAs: {
         const bool saved = tree_->SaveRemoteFile("DATA.BIN", wxString::FromUTF8(Local("mine.bin")));
-        return saved && ReadBytes(Local("mine.bin")) == Pattern(200000);
+        return saved && ReadFile(Local("mine.bin")) == Pattern(200000);
     }
     case Op::Drop: {
-        WriteBytes(Local("NEW.TXT"), Pattern(300000));
+        WriteFile(Local("NEW.TXT"), Pattern(300000));
         wxArrayString paths;
         paths.Add(wxString::FromUTF8(Local("NEW.TXT")));
         auto* target = dynamic_cast<DnDFile*>(tree_->GetDropTarget());
         // A drop reports every failure in a box; without one it is done.
         return target && target->OnDropFiles(10, 10, paths) && boxes.Shown() == 0 &&
-               ReadBytes(DeviceFile(kDevice, "d:/NEW.TXT")) == Pattern(300000);
+               ReadFile(DeviceFile(kDevice, "d:/NEW.TXT")) == Pattern(300000);
     }
     case Op::ChipIni: {
         DeviceInfo device;
@@ -272,6 +289,16 @@ const std::vector<Fault>& Faults() {
          {{Op::Listing, {kAdvice}, kConnectBackSeconds + 3},
           {Op::SaveAs, {kSaveError + "\n\n" + kAdvice}, kConnectBackSeconds + 3},
           {Op::Drop, {kDropError + "\n\n" + kAdvice, "Aborted."}, kConnectBackSeconds + 3}}},
+        // Refusals where the tree expects success: the operation's own box.
+        {"transfers answered 421 closing the connection",
+         {{"ftp_replies", Replies({"RETR", "STOR"}, k421)}},
+         {{Op::SaveAs, {kSaveError}, 5}, {Op::Drop, {kDropError, "Aborted."}, 5}}},
+        {"transfers answered 550 permission denied",
+         {{"ftp_replies", Replies({"RETR", "STOR"}, k550)}},
+         {{Op::SaveAs, {kSaveError}, 5}, {Op::Drop, {kDropError, "Aborted."}, 5}}},
+        {"log-in answered 421 closing the connection",
+         {{"ftp_replies", Replies({"PASS"}, k421)}},
+         {{Op::Drop, {kDropConnectError}, 5}}},
     };
     return faults;
 }
@@ -281,7 +308,7 @@ const std::vector<Fault>& Faults() {
 TEST_P(HostilePeerTest, AgainstTheOperationsItThreatens) {
     ASSERT_TRUE(warmedUp_) << "the healthy device did not answer every operation";
     const Fault& fault = Faults()[GetParam()];
-    WriteBytes(Local("mine.bin"), "my own file");
+    WriteFile(Local("mine.bin"), "my own file");
     for (const Case& c : fault.cases) {
         SCOPED_TRACE(std::string(fault.name) + " / " + OpName(c.op));
         const auto before = Snapshot();
@@ -307,9 +334,14 @@ TEST_P(HostilePeerTest, AgainstTheOperationsItThreatens) {
         if (c.succeeds && c.op == Op::SaveAs) {
             EXPECT_EQ(after["local mine.bin"], Pattern(200000));
             after["local mine.bin"] = before.at("local mine.bin");
-            WriteBytes(Local("mine.bin"), "my own file");
+            WriteFile(Local("mine.bin"), "my own file");
         }
         EXPECT_TRUE(after == before) << "a file changed";
+        EXPECT_EQ(PartialFiles(), 0u) << "a partial download was left behind";
+        if (c.op == Op::Drop && !succeeded) {
+            EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/NEW.TXT"))) << "a failed upload is there";
+            EXPECT_FALSE(HasEntry(tree_, "NEW.TXT")) << "a failed upload is listed";
+        }
         // What a broken upload left is the next drop's business.
         std::remove(DeviceFile(kDevice, "d:/NEW.TXT").c_str());
         if (fault.keys.front().first == "ftp_intruder_ip") {

@@ -109,7 +109,7 @@ public:
             kStartMs);
         if (exited) {
             pid_ = -1;
-            *why = "vsftpd ended at once: " + ReadBytes(LogPath());
+            *why = "vsftpd ended at once: " + ReadFile(LogPath());
             return false;
         }
         if (!ready) *why = "vsftpd did not answer on port 21";
@@ -134,7 +134,7 @@ public:
     }
 
     std::string LogPath() const { return folder_ + "/vsftpd.log"; }
-    std::string Log() const { return ReadBytes(LogPath()); }
+    std::string Log() const { return ReadFile(LogPath()); }
 
 private:
     pid_t pid_ = -1;

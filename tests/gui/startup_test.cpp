@@ -6,6 +6,7 @@
 #include "app/language_dialog.h"
 #include "app/my_app.h"
 #include "app/my_frame.h"
+#include "tests/support/files.h"
 #include "tests/support/gui_support.h"
 
 #include <wx/listbox.h>
@@ -238,13 +239,6 @@ std::string SettingsFile(const std::string& home) { return home + "/.Varimesh"; 
 
 #endif
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 void WriteLanguage(const std::string& home, const std::string& value) {
     std::ofstream(SettingsFile(home)) << "Language=" << value << "\n";
 }
@@ -259,13 +253,14 @@ void CloseBoxClosesAtOnce(MyFrame* frame) {
 void LanguageListShowsEveryEntry(MyFrame* frame) {
     LanguageDialog dialog(frame);
     dialog.Show();
-    PumpFor(300);
     wxListBox* list = dialog.GetList();
+    // Shown and laid out once its list has a size of its own.
+    WaitFor([&] { return list->IsShownOnScreen() && list->GetCountPerPage() >= 3; }, 5000);
     EXPECT_EQ(list->GetCount(), 3u);
     EXPECT_EQ(list->GetTopItem(), 0);
     EXPECT_GE(list->GetCountPerPage(), 3)
         << "an entry is cut off at " << dialog.GetSize().x << "x" << dialog.GetSize().y;
-    // Grown where needed, never smaller than the design's size.
+    // Grown where needed, never smaller than the dialog's own least size.
     EXPECT_GE(dialog.GetSize().x, 200);
     EXPECT_GE(dialog.GetSize().y, 150);
     // scripts/screenshots.sh asks for a picture of the question.

@@ -19,32 +19,18 @@ import socket
 import subprocess
 import sys
 import time
-import traceback
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
 
 STATE = os.environ.get("VARIMESH_LAN")
 WS = os.environ.get("VARIMESH_WS_ADDR", "198.18.0.1")
 LANCTL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lanctl")
 DEV1, DEV2 = "198.18.0.10", "198.18.0.11"
 
-passed = failed = 0
-
-
-def check(what, cond, detail=""):
-    global passed, failed
-    if cond:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: %s %s" % (what, detail))
-
-
 def group(fn):
-    """Run one group of checks; an exception counts as one failure."""
-    print("--", fn.__name__)
-    try:
-        fn()
-    except Exception:
-        check(fn.__name__ + " raised", False, traceback.format_exc())
+    """Runs one group of checks where it is defined."""
+    run_group(fn)
     return fn
 
 
@@ -61,6 +47,16 @@ def log_count(dev):
 
 def log_since(dev, start):
     return [json.loads(l) for l in lanctl("log", dev, "--from", str(start))[1].splitlines() if l]
+
+
+def wait_log(dev, start, event, seconds):
+    """Waits until the device logs `event` after record `start`."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if any(r["event"] == event for r in log_since(dev, start)):
+            return True
+        time.sleep(0.05)
+    return False
 
 
 @contextlib.contextmanager
@@ -501,11 +497,12 @@ def command5_and_reboot():
     check("cmd5 taken", got.get(DEV2) == b"2F 5 1\0" and DEV1 not in got, got)
     check("cmd5 ignored by a device with another word 9",
           any(r["event"] == "cmd5_ignored" for r in log_since("dev1", n1)))
+    n2 = log_count("dev2")
     sh = Shell(DEV2)
     out = sh.cmd("reboot", until=b"reboot\r\n")
     sh.close()
     check("reboot echo", out == b"reboot\r\n", out)
-    time.sleep(0.6)
+    check("services and link down", wait_log("dev2", n2, "reboot_dark", 5))
     check("gone from search", DEV2 not in search(0.5) and "198.18.0.21" not in search(0.5))
     try:
         socket.create_connection((DEV2, 23), timeout=1).close()
@@ -542,5 +539,4 @@ def config_ack():
     lanctl("set", "dev1", "version", '"1.23"')
 
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+sys.exit(summary())

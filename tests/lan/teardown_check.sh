@@ -19,6 +19,22 @@ leftovers() {  # $1 = prefix
     echo "ok: nothing left of $1"
 }
 
+# Starts `lan run SCENARIO --prefix PREFIX -- sleep 120` in the background
+# ($pid) and waits until that command runs in the workstation's namespace: the
+# LAN is built then and its teardown armed. (The namespace may hold the
+# workstation's FTP server before the command.)
+start_idle_run() {  # $1 = scenario, $2 = prefix
+    "$LAN" run "$1" --prefix "$2" -- sleep 120 &
+    pid=$!
+    for _ in $(seq 150); do
+        ip netns pids "$2-ws" 2>/dev/null | xargs -r ps -o comm= -p 2>/dev/null | grep -qx sleep &&
+            return 0
+        sleep 0.2
+    done
+    echo "FAIL: the command of run $2 did not start within 30 s"
+    fail=1
+}
+
 p1="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 timeout 600 "$LAN" run tests/lan/scenarios/selftest.json --prefix "$p1" -- /usr/bin/python3 tests/lan/selftest.py
 rc=$?
@@ -27,13 +43,7 @@ leftovers "$p1" || fail=1
 
 # A run stopped by SIGTERM in the middle of its command tears down as well.
 p2="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-"$LAN" run tests/lan/scenarios/selftest.json --prefix "$p2" -- sleep 120 &
-pid=$!
-for _ in $(seq 100); do
-    ip netns pids "$p2-ws" 2>/dev/null | grep -q . && break
-    sleep 0.2
-done
-sleep 0.5
+start_idle_run tests/lan/scenarios/selftest.json "$p2"
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
@@ -43,13 +53,7 @@ leftovers "$p2" || fail=1
 # The field shapes (two workstation adapters, three segments, a router) go the
 # same way, and so does a shape the tool refuses halfway through building it.
 p3="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-"$LAN" run tests/lan/scenarios/adapters.json --prefix "$p3" -- sleep 120 &
-pid=$!
-for _ in $(seq 100); do
-    ip netns pids "$p3-ws" 2>/dev/null | grep -q . && break
-    sleep 0.2
-done
-sleep 0.5
+start_idle_run tests/lan/scenarios/adapters.json "$p3"
 kill -TERM "$pid"
 wait "$pid"
 leftovers "$p3" || fail=1

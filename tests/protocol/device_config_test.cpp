@@ -4,6 +4,7 @@
 #include "config/chip_ini.h"
 #include "config/network_config.h"
 #include "ftp/ftp_client.h"
+#include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 
 namespace {
 
+const auto* const kInLan = ::testing::AddGlobalTestEnvironment(new InVirtualLan);
+
 const wxString kDevice = "198.18.0.20";
 const char kDeviceName[] = "cfg";
 const char kOtherName[] = "other";
@@ -31,13 +34,6 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 
 std::string ChipIniPath() {
     return vmlan::HostPath(vmlan::StateDir() + "/fs/" + kDeviceName + "/a:/CHIP.INI");
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Device keys changed for one block; the test stops when the simulator did

@@ -15,6 +15,7 @@
 #include "ftp/ftp_transfer.h"
 #include "session/device_test.h"
 #include "session/session.h"
+#include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 #include "tests/support/stopwatch.h"
 
@@ -48,13 +49,6 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 // Device keys changed for one block; the test stops when the simulator did
 // not take them.
 wxString Address(const char* device) { return wxString(vmlan::DeviceIp(device)); }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string DeviceFile(const char* device, const std::string& relative) {
     return vmlan::HostPath(vmlan::StateDir() + "/fs/" + device + "/" + relative);
@@ -128,12 +122,6 @@ public:
 private:
     std::string path_;
 };
-
-std::string Pattern(std::size_t size) {
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i % 256);
-    return data;
-}
 
 // A JSON list of `count` copies of a text.
 std::string JsonList(const std::string& text, std::size_t count) {

@@ -10,6 +10,7 @@
 #include "core/network_operation.h"
 #include "ftp/ftp_client.h"
 #include "platform/net.h"
+#include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@
 
 namespace {
 
+const auto* const kInLan = ::testing::AddGlobalTestEnvironment(new InVirtualLan);
+
 const wxString kDevice = "198.18.0.10";
 const char kDeviceName[] = "dev";
 // Long enough for any step on the LAN, short enough that a hang fails fast.
@@ -43,24 +46,10 @@ std::string DrivePath(const std::string& relative) {
     return vmlan::HostPath(vmlan::StateDir() + "/fs/" + kDeviceName + "/d:/" + relative);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Device keys changed for one block; the test stops when the simulator did
 // not take them.
 std::size_t CountCommands(std::size_t from, const std::string& cmd, const char* arg = nullptr) {
     return vmlan::CountFtpCommands(kDeviceName, from, cmd, arg);
-}
-
-// The simulator's {"size": N} content.
-std::string Pattern(std::size_t size) {
-    std::string data(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i % 256);
-    return data;
 }
 
 wxString Latin1(const char* utf8) { return wxString::FromUTF8(utf8); }

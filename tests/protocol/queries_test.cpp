@@ -202,7 +202,7 @@ TEST_F(QueryTest, BootFileSearchSendsNothingForAnEmptyOrUnsafeName) {
     EXPECT_TRUE(vmlan::ShellLines(kDevice, mark).empty());
 }
 
-TEST_F(QueryTest, LogInAndEchoFailuresGiveOneAndTwo) {
+TEST_F(QueryTest, RefusedLogInAndWrongEchoFailEveryQuery) {
     {
         vmlan::ScopedDeviceConfig config(kDevice, {{"shell_login", R"("refuse")"}});
         EXPECT_EQ(QueryFtpTest(kHost), FtpTestResult::LogInFailed);

@@ -7,6 +7,7 @@
 #include "ftp/ftp_client.h"
 #include "ftp/kept_files.h"
 #include "ftp/safe_upload.h"
+#include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,6 @@ constexpr std::size_t kNewSize = 300 * 1024;
 
 std::string DevicePath(const std::string& name) {
     return vmlan::StateDir() + "/fs/" + kDevice + "/d:/" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
 std::string Pattern(std::size_t size, int seed) {

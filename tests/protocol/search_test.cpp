@@ -87,7 +87,7 @@ TEST_F(SearchTest, CurrentDeviceMovedToSmallestSerialWhenGone) {
     EXPECT_EQ(selectedSerial, 0x2F);
 }
 
-TEST_F(SearchTest, ProgramPortHeldByAnotherSocketGivesThree) {
+TEST_F(SearchTest, ProgramPortHeldByAnotherSocketFailsTheBindAndKeepsTheFtpFinding) {
     platform::Socket holder = platform::OpenUdpSocket();
     ASSERT_NE(holder, platform::kInvalidSocket);
     ASSERT_TRUE(platform::BindAny(holder, kProgramPort));

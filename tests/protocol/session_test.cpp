@@ -4,7 +4,7 @@
 #include "session/device_queries.h"
 #include "session/reboot.h"
 #include "session/session.h"
-#include "tests/support/lan.h"
+#include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+const auto* const kInLan = ::testing::AddGlobalTestEnvironment(new InVirtualLan);
 
 const wxString kShell = "198.18.0.10";   // device "shell", changed per test
 const wxString kSilent = "198.18.0.11";  // accepts on 23 and never says a word
@@ -56,12 +58,12 @@ SessionResult LogIn(const wxString& host) {
 
 }  // namespace
 
-TEST(ProbeTcpPort, ServerThatGreetsGivesZero) {
+TEST(ProbeTcpPort, ServerThatGreetsAnswers) {
     EXPECT_EQ(ProbeTcpPort(kShell, 23, 2), ProbeResult::ServerAnswered);
     EXPECT_EQ(ProbeTcpPort(kShell, 21, 2), ProbeResult::ServerAnswered);
 }
 
-TEST(ProbeTcpPort, SilentServerGives99AfterTheLimit) {
+TEST(ProbeTcpPort, SilentServerIsNoAnswerAfterTheLimit) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ProbeTcpPort(kSilent, 23, 2), ProbeResult::NoAnswer);
     EXPECT_GE(SecondsSince(start), 1.9);
@@ -133,7 +135,7 @@ TEST(SessionLogIn, TableOfShellBehaviours) {
     }
 }
 
-TEST(SessionLogIn, AnotherUserGivesFourAndNoUserNameIsSent) {
+TEST(SessionLogIn, AnotherUserIsRefusedBeforeAnyUserNameIsSent) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_login", R"("another")"}});
     ASSERT_TRUE(config.ok());
     const std::size_t mark = vmlan::LogSize("shell");
@@ -164,7 +166,7 @@ TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
     EXPECT_TRUE(version.empty());
 }
 
-TEST(SessionCommand, AnswerInsteadOfEchoGivesTwelve) {
+TEST(SessionCommand, AnswerInsteadOfTheEchoIsAnEchoThatDiffers) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("none")"}});
     wxSocketClient client(wxSOCKET_NONE);
     ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);

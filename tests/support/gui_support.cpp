@@ -3,10 +3,13 @@
 
 #include "app/my_frame.h"
 #include "app/settings.h"
+#include "core/protocol.h"
+#include "tests/support/lan.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
+#include <wx/socket.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
@@ -72,6 +75,23 @@ void PumpFor(int milliseconds) {
         PumpEvents();
         wxMilliSleep(5);
     }
+}
+
+bool DatagramsSince(const std::string& device, std::size_t from, std::vector<std::string>* sent) {
+    const char kMarker[] = "varimesh-test-marker";
+    wxIPV4address here;
+    here.AnyAddress();
+    wxDatagramSocket socket(here, wxSOCKET_BLOCK);
+    wxIPV4address to;
+    to.Hostname(wxString(vmlan::DeviceIp(device)));
+    to.Service(kDeviceServicePort);
+    socket.SendTo(to, kMarker, sizeof kMarker - 1);
+    if (socket.Error() || vmlan::WaitLog(device, "udp_recv", kMarker, from).empty()) return false;
+    sent->clear();
+    for (const std::string& record : vmlan::LogEvents(device, "udp_recv", from)) {
+        if (vmlan::JsonString(record, "text") != kMarker) sent->push_back(record);
+    }
+    return true;
 }
 
 MyFrame* OpenMainFrame() {

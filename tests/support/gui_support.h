@@ -11,8 +11,10 @@
 #include <wx/textdlg.h>
 #include <wx/modalhook.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 class GTestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
@@ -47,6 +49,14 @@ void PumpEvents();
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 // Pumps events for a while (for things with no observable end).
 void PumpFor(int milliseconds);
+
+// The barrier before checking that the program sent a device no datagram:
+// sends the device a datagram of no meaning on its service port and waits
+// until its simulator has logged it after record `from`. The simulator takes
+// its datagrams in the order they came, so every datagram that reached the
+// device before ours is in the log then. The datagrams the program sent
+// since `from` go to `sent` (ours left out). False when ours was not logged.
+bool DatagramsSince(const std::string& device, std::size_t from, std::vector<std::string>* sent);
 
 // Opens the settings file (from the test's private HOME) and the main window
 // as the program's start-up does, without the language question.

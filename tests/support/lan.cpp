@@ -1,6 +1,8 @@
 // Access to the running virtual LAN for C++ tests; see lan.h.
 #include "lan.h"
 
+#include "files.h"
+
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -27,13 +29,7 @@ extern char** environ;
 namespace vmlan {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(HostPath(path), std::ios::binary);
-    if (!in) return std::string();
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadStateFile(const std::string& path) { return ReadFile(HostPath(path)); }
 
 // Position just behind `"field":` and its blanks, or npos. The simulator's
 // records are flat, so the first match is the field itself.
@@ -73,7 +69,7 @@ void AppendCodePoint(std::string& out, unsigned code) {
 
 std::string ToolPath() {
     if (const char* tool = std::getenv("VARIMESH_LANCTL")) return tool;
-    return JsonString(ReadFile(StateDir() + "/lan.json"), "tool");
+    return JsonString(ReadStateFile(StateDir() + "/lan.json"), "tool");
 }
 
 #ifdef _WIN32
@@ -141,11 +137,11 @@ int RunUnixShell(const std::string& command, double timeoutSeconds, std::string*
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
     std::string status;
-    while ((status = ReadFile(base + ".rc")).empty()) {
+    while ((status = ReadStateFile(base + ".rc")).empty()) {
         if (std::chrono::steady_clock::now() > deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (output) *output = ReadFile(base + ".out");
+    if (output) *output = ReadStateFile(base + ".out");
     DeleteFileA(HostPath(base + ".rc").c_str());
     DeleteFileA(HostPath(base + ".out").c_str());
     DeleteFileA(HostPath(base + ".sh").c_str());
@@ -373,7 +369,7 @@ bool WaitDeviceReady(const std::string& name, double timeoutSeconds) {
 }
 
 std::vector<std::string> LogLines(const std::string& name, std::size_t from) {
-    const std::string text = ReadFile(StateDir() + "/logs/" + name + ".jsonl");
+    const std::string text = ReadStateFile(StateDir() + "/logs/" + name + ".jsonl");
     std::vector<std::string> out;
     std::size_t index = 0, pos = 0, end;
     // Only complete lines count: a record is written with one write() ending in LF.
@@ -385,7 +381,7 @@ std::vector<std::string> LogLines(const std::string& name, std::size_t from) {
 }
 
 std::size_t LogSize(const std::string& name) {
-    const std::string text = ReadFile(StateDir() + "/logs/" + name + ".jsonl");
+    const std::string text = ReadStateFile(StateDir() + "/logs/" + name + ".jsonl");
     std::size_t n = 0;
     for (char c : text)
         if (c == '\n') ++n;

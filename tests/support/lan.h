@@ -18,7 +18,8 @@
 // (port, peer), tcp_close (port, peer), shell_line (phase user|password|command,
 // line), shell_send (text), shell_login (ok), ftp_cmd (cmd, arg, line), ftp_reply (reply),
 // ftp_stored (path, size, complete), ftp_sent (path, complete), ftp_break,
-// cmd5_pending / cmd5_applied / cmd5_ignored, reboot_start, reboot_done,
+// cmd5_pending / cmd5_applied / cmd5_ignored, reboot_start, reboot_dark
+// (services stopped, link down), reboot_done,
 // config_loaded, ready, error. Texts are the wire bytes, one character per byte.
 // Take LogSize() before an action and read the records from there afterwards.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include "core/device_info.h"
 #include "device/device_search.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,7 @@ protected:
         std::ofstream(path_, std::ios::binary) << content;
         ASSERT_EQ(chmod(path_.c_str(), mode), 0);
     }
-    std::string ReadFile() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadFile() const { return ::ReadFile(path_); }
     mode_t Mode() const {
         struct stat st {};
         EXPECT_EQ(stat(path_.c_str(), &st), 0);
