@@ -12,7 +12,9 @@
 
 namespace {
 
-const wxSize kDesignSize(200, 150);
+// The dialog is never smaller than this, so the question and the three
+// names keep room around them even with a small font.
+const wxSize kLeastSize(200, 150);
 
 wxArrayString LanguageNames() {
     wxArrayString names;
@@ -38,10 +40,10 @@ LanguageDialog::LanguageDialog(wxWindow* parent)
     list->SetMinSize(wxSize(list->GetBestSize().x,
                             std::max(list->GetBestSize().y,
                                      rowGuess * (static_cast<int>(list->GetCount()) + 1))));
-    SetSize(kDesignSize);
+    SetSize(kLeastSize);
     GetSizer()->SetSizeHints(this);
     wxSize size = GetSize();
-    size.IncTo(kDesignSize);
+    size.IncTo(kLeastSize);
     SetSize(size);
     Centre();
     Bind(wxEVT_IDLE, &LanguageDialog::OnFirstIdle, this);
