@@ -2,18 +2,18 @@
 #include "app/my_frame.h"
 
 #include "app/my_app.h"
-#include "app/version.h"
-#include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
 #include "device/page_devices.h"
 #include "device/search_addresses_dialog.h"
 #include "files/page_dnd.h"
 #include "images/app_images.h"
+#include "pages/page_device_options.h"
 #include "pages/page_firmware.h"
 #include "pages/page_local_ftp.h"
 #include "platform/net.h"
 #include "report/save_report_ui.h"
+#include "settings/version.h"
 
 #include <wx/config.h>
 #include <wx/menu.h>

@@ -3,7 +3,7 @@
 // only ever receives entries the search can use.
 #include "device/search_addresses_dialog.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <wx/config.h>
 #include <wx/intl.h>

@@ -2,7 +2,7 @@
 #include "tests/support/gui_support.h"
 
 #include "app/my_frame.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

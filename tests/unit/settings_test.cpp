@@ -1,6 +1,6 @@
 // The settings file: owner-only whatever mode it had, and the factory device
 // credentials used without being written.
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include "core/device_info.h"
 #include "device/device_search.h"

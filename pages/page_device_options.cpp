@@ -1,5 +1,5 @@
 // The Device Options page.
-#include "config/page_device_options.h"
+#include "pages/page_device_options.h"
 
 #include "app/my_frame.h"
 #include "config/address_in_use.h"
