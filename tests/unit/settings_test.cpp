@@ -3,7 +3,7 @@
 #include "settings/settings.h"
 
 #include "core/device_info.h"
-#include "device/device_search.h"
+#include "core/search_addresses.h"
 
 #include <gtest/gtest.h>
 
