@@ -3,8 +3,8 @@
 
 #include "app/language_dialog.h"
 #include "app/my_frame.h"
-#include "app/settings.h"
-#include "app/version.h"
+#include "settings/settings.h"
+#include "settings/version.h"
 
 #include <wx/choicdlg.h>
 #include <wx/datetime.h>

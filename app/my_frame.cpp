@@ -2,18 +2,19 @@
 #include "app/my_frame.h"
 
 #include "app/my_app.h"
-#include "app/version.h"
-#include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
+#include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "device/search_addresses_dialog.h"
 #include "files/page_dnd.h"
 #include "images/app_images.h"
+#include "pages/page_device_options.h"
 #include "pages/page_firmware.h"
 #include "pages/page_local_ftp.h"
 #include "platform/net.h"
 #include "report/save_report_ui.h"
+#include "settings/version.h"
 
 #include <wx/config.h>
 #include <wx/menu.h>
@@ -34,6 +35,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_SEARCH_ADDRESSES, MyFrame::OnSearchAddresses)
     EVT_MENU(ID_SAVE_REPORT, MyFrame::OnSaveReport)
     EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, MyFrame::OnPageChanged)
+    EVT_COMMAND(wxID_ANY, EVT_DEVICE_LIST_SHOWN, MyFrame::OnDeviceListShown)
 wxEND_EVENT_TABLE()
 
 MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& size)
@@ -163,13 +165,10 @@ void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
     }
 }
 
-void SyncLocalFtpPage(wxWindow* page) {
-    wxWindow* notebook = page ? page->GetParent() : nullptr;
-    auto* frame = notebook ? dynamic_cast<MyFrame*>(notebook->GetParent()) : nullptr;
-    if (frame == nullptr) return;
+void MyFrame::OnDeviceListShown(wxCommandEvent&) {
     if (localFtpServerFound) {
-        frame->ShowLocalFtpPage();
+        ShowLocalFtpPage();
     } else {
-        frame->HideLocalFtpPage();
+        HideLocalFtpPage();
     }
 }

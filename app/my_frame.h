@@ -36,6 +36,7 @@ private:
     void OnSearchAddresses(wxCommandEvent& event);
     void OnSaveReport(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
+    void OnDeviceListShown(wxCommandEvent& event);
 
     wxNotebook* notebook_ = nullptr;
     NBpageDevices* devicesPage_ = nullptr;
@@ -46,8 +47,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// After a page rebuilt its device list or selector: show the Local FTP-server
-// page exactly while a local FTP server is known. Does nothing when the page
-// does not sit in a MyFrame's notebook.
-void SyncLocalFtpPage(wxWindow* page);

@@ -3,8 +3,8 @@
 #include "config/network_config.h"
 #include "core/latin1.h"
 
-#include "core/protocol.h"
-#include "device/device_search.h"
+#include "core/search_addresses.h"
+#include "core/udp_exchange.h"
 #include "platform/local_addresses.h"
 #include "platform/net.h"
 
@@ -13,7 +13,6 @@
 #include <chrono>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -113,51 +112,39 @@ NetworkConfigResult SendNetworkConfig(const DeviceInfo& device) {
     for (wxUniChar c : BuildNetworkConfigRequest(device)) request += static_cast<char>(c.GetValue());
     request += '\0';
 
-    const platform::ScopedSocket socket(platform::OpenUdpSocket());
-    const platform::Socket s = socket.get();
-    if (s == platform::kInvalidSocket) return NetworkConfigResult::NoSocket;
-    if (!platform::SetNonBlocking(s)) return NetworkConfigResult::NoNonBlockingMode;
-    if (!platform::SetBroadcast(s)) return NetworkConfigResult::NoBroadcast;
-    platform::SetReceiveBuffer(s, kReplyReceiveBuffer);  // best effort
-    if (!platform::BindAny(s, kProgramPort)) return NetworkConfigResult::BindFailed;
+    UdpExchange exchange;
+    exchange.data = request.data();
+    exchange.length = request.size();
     // Out of every adapter, like the search: the device may sit in a subnet
     // of its own (that is when this command is needed) and the workstation
     // may have no route to it. A device found behind a router gets it by
     // unicast at the address it answered from.
-    std::vector<std::uint32_t> destinations;
     std::uint32_t contact = 0;
     if (platform::ParseIPv4(device.contactAddress.mb_str(wxConvISO8859_1), &contact) &&
         ParseSearchAddress(device.contactAddress, nullptr) == SearchAddressCheck::Usable &&
         !platform::OnAdapterSubnet(platform::BroadcastAdapters(), contact))
-        destinations.push_back(contact);
-    if (SendDeviceRequest(s, request.data(), request.size(), destinations) <= 0)
-        return NetworkConfigResult::SendFailed;
-
-    const auto deadline = std::chrono::steady_clock::now() + kReplyWait;
-    char reply[kDatagramCapacity];
-    for (;;) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
-        const long got = platform::ReceiveFrom(s, reply, sizeof reply);
-        if (got < 0) {
-            const int error = platform::LastError();
-            // An oversized datagram is dropped like any other stray one.
-            if (error == platform::kErrMessageTooLong || error == platform::kErrConnectionReset ||
-                error == platform::kErrInterrupted)
-                continue;
-            if (error != platform::kErrWouldBlock) return NetworkConfigResult::ReceiveFailed;
-            const auto remaining =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-            platform::Readiness readiness;
-            platform::WaitReadable(s, static_cast<int>(remaining) + 1, &readiness);
-            continue;
-        }
-        int outcome = 0;
-        if (!ParseNetworkConfigReply(reply, static_cast<std::size_t>(got), device.serial,
-                                     &outcome))
-            continue;
-        if (outcome == 1) return NetworkConfigResult::Taken;
-        return outcome == -1 ? NetworkConfigResult::Refused : NetworkConfigResult::ChangeFailed;
+        exchange.destinations.push_back(contact);
+    exchange.listen = kReplyWait;
+    exchange.receiveBuffer = kReplyReceiveBuffer;
+    exchange.broadcastRequired = true;
+    int outcome = 0;
+    bool replied = false;
+    const UdpExchangeResult exchanged =
+        ExchangeDatagrams(exchange, [&](const char* data, std::size_t length) {
+            replied = ParseNetworkConfigReply(data, length, device.serial, &outcome);
+            return replied;
+        });
+    switch (exchanged) {
+    case UdpExchangeResult::Done: break;
+    case UdpExchangeResult::NoSocket: return NetworkConfigResult::NoSocket;
+    case UdpExchangeResult::NoNonBlockingMode: return NetworkConfigResult::NoNonBlockingMode;
+    case UdpExchangeResult::NoBroadcast: return NetworkConfigResult::NoBroadcast;
+    case UdpExchangeResult::BindFailed: return NetworkConfigResult::BindFailed;
+    case UdpExchangeResult::NoAdapter:
+    case UdpExchangeResult::SendFailed: return NetworkConfigResult::SendFailed;
+    case UdpExchangeResult::ReceiveFailed: return NetworkConfigResult::ReceiveFailed;
     }
-    return NetworkConfigResult::NoReply;
+    if (!replied) return NetworkConfigResult::NoReply;
+    if (outcome == 1) return NetworkConfigResult::Taken;
+    return outcome == -1 ? NetworkConfigResult::Refused : NetworkConfigResult::ChangeFailed;
 }

@@ -16,6 +16,14 @@
 
 std::function<void(int, const wxString&)> progressObserver;
 
+wxDEFINE_EVENT(EVT_DEVICE_LIST_SHOWN, wxCommandEvent);
+
+void TellDeviceListShown(wxWindow* page) {
+    wxCommandEvent event(EVT_DEVICE_LIST_SHOWN);
+    event.SetEventObject(page);
+    page->ProcessWindowEvent(event);
+}
+
 namespace {
 
 constexpr int kSelectorWidth = 319;

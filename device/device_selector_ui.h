@@ -1,5 +1,5 @@
-// The device selector and Refresh button that the pages share, and the
-// refresh procedure they all run.
+// The device selector and Refresh button that the pages share, the refresh
+// procedure they all run, and the event they send after showing the devices.
 #pragma once
 
 #include "core/progress.h"
@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/event.h>
 #include <wx/progdlg.h>
 
 #include <cstdint>
@@ -26,6 +27,13 @@ std::int32_t FillDeviceSelector(wxComboBox* selector);
 
 // Reads the selector's choice into selectedSerial (0 when nothing is chosen).
 void ReadDeviceSelection(wxComboBox* selector);
+
+// A page has rebuilt its device list or selector from the registry. The event
+// travels up the window chain; the main window shows the Local FTP-server
+// page exactly while a local FTP server is known. The pages know no frame.
+wxDECLARE_EVENT(EVT_DEVICE_LIST_SHOWN, wxCommandEvent);
+// Sends EVT_DEVICE_LIST_SHOWN from `page` and has it handled before returning.
+void TellDeviceListShown(wxWindow* page);
 
 // Search, first update, connection test, second update, "Done." - under the
 // busy cursor and an application-modal progress dialog with a Cancel button.

@@ -1,7 +1,6 @@
 // The Devices page.
 #include "device/page_devices.h"
 
-#include "app/my_frame.h"
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
 #include "device/device_search.h"
@@ -71,7 +70,7 @@ void NBpageDevices::FillDeviceList() {
         nobodyAnswered_->Show(nobody);
         Layout();
     }
-    SyncLocalFtpPage(this);
+    TellDeviceListShown(this);
 }
 
 void NBpageDevices::OnInternalIdle() {

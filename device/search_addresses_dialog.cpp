@@ -3,7 +3,7 @@
 // only ever receives entries the search can use.
 #include "device/search_addresses_dialog.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "ui/error_box.h"
 
 #include <wx/config.h>

@@ -2,7 +2,7 @@
 // search also reaches, for devices behind a router.
 #pragma once
 
-#include "device/device_search.h"
+#include "core/search_addresses.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>

@@ -1,7 +1,6 @@
 // The common part of the pages with a device file tree.
 #include "files/page_file_tree.h"
 
-#include "app/my_frame.h"
 #include "device/device_selector_ui.h"
 #include "ftp/ftp_listing.h"
 
@@ -63,7 +62,7 @@ void FileTreePage::UpdateView() {
 
 void FileTreePage::FillDeviceSelector() {
     ::FillDeviceSelector(deviceSelector_);
-    SyncLocalFtpPage(this);
+    TellDeviceListShown(this);
 }
 
 void FileTreePage::RefreshDevices(wxProgressDialog* progress) {

@@ -1,13 +1,13 @@
 // Command line: search, connection test and the report's data on stdout.
 #include "report/command_line.h"
 
-#include "app/settings.h"
-#include "app/version.h"
 #include "core/device_info.h"
 #include "core/progress.h"
 #include "device/device_search.h"
 #include "report/service_report.h"
 #include "session/device_test.h"
+#include "settings/settings.h"
+#include "settings/version.h"
 
 #include <wx/app.h>
 #include <wx/cmdline.h>

@@ -1,11 +1,11 @@
 // Service report: CSV, HTML, JSON and a text table of the registry.
 #include "report/service_report.h"
 
-#include "app/version.h"
 #include "config/device_options_rules.h"
 #include "config/device_options_words.h"
 #include "core/device_status.h"
 #include "device/device_search.h"
+#include "settings/version.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>

@@ -3,7 +3,7 @@
 // escape them) and characters beyond ISO-8859-1 (no byte in the 8-bit file).
 // Each is refused with its field named, and nothing reaches the device: no FTP
 // command, no datagram, no shell line.
-#include "config/page_device_options.h"
+#include "pages/page_device_options.h"
 #include "tests/gui/page_test_support.h"
 
 #include <wx/textctrl.h>

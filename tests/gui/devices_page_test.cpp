@@ -8,14 +8,14 @@
 // earlier one (a search without some devices) searches again first, so they
 // run in any order.
 #include "app/my_frame.h"
-#include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
 #include "device/device_selector_ui.h"
 #include "device/page_devices.h"
+#include "pages/page_device_options.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/gui_support.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "device/device_search.h"
 #include "device/search_addresses_dialog.h"
 #include "platform/net.h"

@@ -5,11 +5,11 @@
 //
 // One main window and one first refresh for all tests; they run in any order.
 #include "app/my_frame.h"
-#include "config/page_device_options.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
 #include "device/page_devices.h"
 #include "files/page_dnd.h"
+#include "pages/page_device_options.h"
 #include "pages/page_firmware.h"
 #include "tests/gui/file_exchange_support.h"
 

@@ -2,8 +2,8 @@
 #include "tests/support/gui_support.h"
 
 #include "app/my_frame.h"
-#include "app/settings.h"
 #include "core/protocol.h"
+#include "settings/settings.h"
 #include "tests/support/lan.h"
 
 #include <wx/app.h>

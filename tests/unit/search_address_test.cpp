@@ -1,6 +1,6 @@
 // Search-address entries as the technician types them: which are taken, where
 // the request then goes, and why the others are refused.
-#include "device/device_search.h"
+#include "core/search_addresses.h"
 
 #include <gtest/gtest.h>
 

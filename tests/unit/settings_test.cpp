@@ -1,9 +1,9 @@
 // The settings file: owner-only whatever mode it had, and the factory device
 // credentials used without being written.
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include "core/device_info.h"
-#include "device/device_search.h"
+#include "core/search_addresses.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Settings file access.
-#include "app/settings.h"
+#include "settings/settings.h"
 
-#include "app/version.h"
 #include "core/device_info.h"
-#include "device/device_search.h"
+#include "core/search_addresses.h"
+#include "settings/version.h"
 
 #include <wx/convauto.h>
 #include <wx/filefn.h>

@@ -1,7 +1,6 @@
 // The Device Options page.
-#include "config/page_device_options.h"
+#include "pages/page_device_options.h"
 
-#include "app/my_frame.h"
 #include "config/address_in_use.h"
 #include "config/chip_ini.h"
 #include "config/chip_ini_backup.h"
@@ -358,7 +357,7 @@ void NBpageDeviceOptions::UpdateView() {
 
 void NBpageDeviceOptions::FillDeviceSelector() {
     ::FillDeviceSelector(selector_);
-    SyncLocalFtpPage(this);
+    TellDeviceListShown(this);
 }
 
 void NBpageDeviceOptions::FillDeviceOptions() {
