@@ -112,10 +112,7 @@ ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t por
                 return state == platform::ConnectState::Refused ? ConnectResult::Refused
                                                                 : ConnectResult::Failed;
             }
-            if (Passed(deadline)) {
-                NoteTimeout();
-                return ConnectResult::TimedOut;
-            }
+            if (Passed(deadline)) return ConnectResult::TimedOut;
             KeepWindowPainting();
         }
     }

@@ -50,8 +50,7 @@ enum class ConnectResult {
 // cancel or when the window closes. The socket is put under `watch` as soon as
 // it exists, so a cancel from another thread also ends the connect at once.
 // Connected: `*socket` holds the connected socket, owned by the caller (who
-// detaches `watch` before closing it); otherwise nothing is left open. A
-// deadline that ran out is noted as a time-out (NoteTimeout).
+// detaches `watch` before closing it); otherwise nothing is left open.
 ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t port,
                             SteadyDeadline deadline, SocketWatch& watch,
                             platform::Socket* socket);

@@ -163,8 +163,6 @@ public:
             (CancelRequested() || NetworkOperation::ShutdownRequested()))
             why = FtpFailure::Cancelled;
         if (failure == FtpFailure::None || failure == FtpFailure::Refused) failure = why;
-        // The connection test asks whether the server stopped answering.
-        if (why == FtpFailure::TimedOut) NoteTimeout();
     }
 
     // A deadline of core/protocol.h, shortened by SetTimeout().

@@ -38,9 +38,9 @@ enum class DeviceFileState {
 
 struct SafeUploadResult {
     DeviceFileState device = DeviceFileState::kUnchanged;
-    // Outcome of the new file's transfer (TransferResult); for kUnchanged the
-    // step that stopped it.
-    int transfer = kTransferDone;
+    // Outcome of the new file's transfer; for kUnchanged the step that
+    // stopped it.
+    TransferResult transfer = TransferResult::Done;
     bool oldNotKept = false;    // the old file could not be copied here
     bool deleteRefused = false; // the server refused to delete the old file
     bool deleteUnanswered = false;  // the answer to the delete never came

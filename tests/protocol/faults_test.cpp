@@ -405,14 +405,14 @@ TEST_F(Faults, FtpRefusalsOfTransfers) {
             ASSERT_TRUE(OpenTreeConnection(ftp));
             LocalFile local;
             wxFile out(local.Path(), wxFile::write);
-            EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), kTransferNoStream);
+            EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), TransferResult::NoStream);
         }
         {
             FtpClient ftp;
             ASSERT_TRUE(OpenTreeConnection(ftp));
             LocalFile local("refused upload");
             wxFile in(local.Path(), wxFile::read);
-            EXPECT_EQ(SendFile(ftp, "REFUSED.TXT", in, TransferHooks()), kTransferNoStream);
+            EXPECT_EQ(SendFile(ftp, "REFUSED.TXT", in, TransferHooks()), TransferResult::NoStream);
             EXPECT_FALSE(wxFileExists(DeviceFile(kVictim, "d:/REFUSED.TXT")));
         }
     }
@@ -427,7 +427,7 @@ TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
         ASSERT_TRUE(OpenTreeConnection(ftp));
         LocalFile local;
         wxFile out(local.Path(), wxFile::write);
-        EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), kTransferBroken);
+        EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), TransferResult::Broken);
         EXPECT_FALSE(ftp.IsUsable());
     }
     {
@@ -437,7 +437,7 @@ TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
         ASSERT_TRUE(OpenTreeConnection(ftp));
         LocalFile local(Pattern(kDataSize));
         wxFile in(local.Path(), wxFile::read);
-        EXPECT_EQ(SendFile(ftp, "CUT.BIN", in, TransferHooks()), kTransferBroken);
+        EXPECT_EQ(SendFile(ftp, "CUT.BIN", in, TransferHooks()), TransferResult::Broken);
         EXPECT_NE(vmlan::WaitLog(kVictim, "ftp_stored", "\"complete\": false", mark), "");
     }
 }

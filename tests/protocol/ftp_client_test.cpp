@@ -448,7 +448,6 @@ TEST_F(GoneHost, ConnectEndsAtItsDeadlineOrAtOnceOnCancel) {
         const double elapsed = SecondsSince(start);
         if (stopper.joinable()) stopper.join();
         NetworkOperation::ClearShutdown();
-        TakeTimeout();
         std::printf("connect to a host that went away, %s: %.3f s\n", row.name, elapsed);
         EXPECT_FALSE(connected);
         EXPECT_FALSE(ftp.IsUsable());
@@ -474,7 +473,6 @@ TEST_F(GoneHost, ChipIniSaveFailsWithinTheConnectBound) {
     const ChipIniSaveResult result =
         ReplaceChipIni(kGoneHost, "[DEVICE]\r\nNAME=Gone\r\n", &previous);
     const double elapsed = SecondsSince(start);
-    TakeTimeout();
     std::printf("CHIP.INI save to a host that went away: %.3f s\n", elapsed);
     EXPECT_EQ(result, ChipIniSaveResult::ConnectionFailed);
     EXPECT_GE(elapsed, kConnectBoundSeconds - 0.1);

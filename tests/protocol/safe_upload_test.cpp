@@ -152,43 +152,43 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
         std::vector<std::pair<std::string, std::string>> faults;
         bool abortHalfway;
         DeviceFileState state;
-        int transfer;
+        TransferResult transfer;
         bool oldNotKept;
         bool deleteRefused;
         const char* expected;  // "old", "new", "none" or "cut" on the disk afterwards
         bool deleteUnanswered;
         bool kept;  // the previous version stays in the data folder
     } cases[] = {
-        {"replaced", true, {}, false, DeviceFileState::kNew, kTransferDone, false, false, "new",
+        {"replaced", true, {}, false, DeviceFileState::kNew, TransferResult::Done, false, false, "new",
          false, false},
         {"broken halfway", true,
          {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
-         DeviceFileState::kPutBack, kTransferBroken, false, false, "old", false, false},
-        {"aborted halfway", true, {}, true, DeviceFileState::kPutBack, kTransferAborted, false,
+         DeviceFileState::kPutBack, TransferResult::Broken, false, false, "old", false, false},
+        {"aborted halfway", true, {}, true, DeviceFileState::kPutBack, TransferResult::Cancelled, false,
          false, "old", false, false},
         {"put-back breaks once too", true,
          {{"ftp_break_stor_after", "1000"}, {"ftp_break_times", "2"}}, false,
-         DeviceFileState::kPutBack, kTransferBroken, false, false, "old", false, false},
+         DeviceFileState::kPutBack, TransferResult::Broken, false, false, "old", false, false},
         {"nothing gets through", true, {{"ftp_break_stor_after", "1000"}}, false,
-         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut", false, true},
+         DeviceFileState::kMayBeDamaged, TransferResult::Broken, false, false, "cut", false, true},
         {"device gone after the break", true,
          {{"ftp_break_stor_after", "100000"}, {"ftp_gone_after", "\"break\""}}, false,
-         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut", false, true},
+         DeviceFileState::kMayBeDamaged, TransferResult::Broken, false, false, "cut", false, true},
         {"old file cannot be read", true, {{"ftp_replies", "{\"RETR\": " + k550 + "}"}}, false,
-         DeviceFileState::kUnchanged, kTransferNoStream, true, false, "old", false, false},
+         DeviceFileState::kUnchanged, TransferResult::NoStream, true, false, "old", false, false},
         {"delete refused", true, {{"ftp_replies", "{\"DELE\": " + k550 + "}"}}, false,
-         DeviceFileState::kUnchanged, kTransferNoStream, false, true, "old", false, false},
+         DeviceFileState::kUnchanged, TransferResult::NoStream, false, true, "old", false, false},
         // The device deleted the file but its answer never came: looked for
         // and put back on a new connection.
         {"delete's answer lost", true, {{"ftp_lose_reply", "[\"DELE\"]"}}, false,
-         DeviceFileState::kPutBack, kTransferNoStream, false, false, "old", true, false},
+         DeviceFileState::kPutBack, TransferResult::NoStream, false, false, "old", true, false},
         {"delete's answer lost, device gone", true,
          {{"ftp_lose_reply", "[\"DELE\"]"}, {"ftp_gone_after", "\"DELE\""}}, false,
-         DeviceFileState::kMayBeDamaged, kTransferNoStream, false, false, "none", true, true},
+         DeviceFileState::kMayBeDamaged, TransferResult::NoStream, false, false, "none", true, true},
         {"new name broken", false,
          {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
-         DeviceFileState::kRemoved, kTransferBroken, false, false, "none", false, false},
-        {"new name aborted", false, {}, true, DeviceFileState::kRemoved, kTransferAborted, false,
+         DeviceFileState::kRemoved, TransferResult::Broken, false, false, "none", false, false},
+        {"new name aborted", false, {}, true, DeviceFileState::kRemoved, TransferResult::Cancelled, false,
          false, "none", false, false},
     };
     for (const auto& c : cases) {
