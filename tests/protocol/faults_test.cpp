@@ -328,8 +328,8 @@ TEST_F(Faults, ShellSilentAfterTheLogIn) {
 // A trickling shell: a log-in whose words each arrive within the session
 // timeout still succeeds, although the whole log-in (50 bytes at two a
 // second) takes longer than that timeout; a word that keeps trickling past it
-// (one byte a second) fails the read then, instead of holding the program as
-// long as the bytes come.
+// (one byte a second) ends the log-in as a time-out then, instead of holding
+// the program as long as the bytes come.
 TEST_F(Faults, ShellSendingOneBytePerSecond) {
     {
         Scoped trickle(kSlow, {{"shell_byte_delay_ms", "500"},
@@ -347,7 +347,7 @@ TEST_F(Faults, ShellSendingOneBytePerSecond) {
                                                                    " Username:\r\n")}});
         Stopwatch watch;
         wxSocketClient client(wxSOCKET_NONE);
-        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::GreetingNotRead);
+        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::TimedOut);
         EXPECT_LT(watch.Seconds(), kSessionTimeoutSeconds + 5);
         EXPECT_GT(watch.Seconds(), kSessionTimeoutSeconds - 2);
     }
