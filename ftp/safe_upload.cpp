@@ -95,6 +95,17 @@ DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& t
 
 }  // namespace
 
+const char* ToString(DeviceFileState state) {
+    switch (state) {
+    case DeviceFileState::kUnchanged: return "Unchanged";
+    case DeviceFileState::kNew: return "New";
+    case DeviceFileState::kPutBack: return "PutBack";
+    case DeviceFileState::kRemoved: return "Removed";
+    case DeviceFileState::kMayBeDamaged: return "MayBeDamaged";
+    }
+    return "unknown";
+}
+
 SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
                             const SafeUploadTarget& target, wxFile& in, bool replace,
                             const TransferHooks& hooks) {

@@ -36,6 +36,8 @@ enum class DeviceFileState {
                     // again whether it still holds the previous version
 };
 
+const char* ToString(DeviceFileState state);
+
 struct SafeUploadResult {
     DeviceFileState device = DeviceFileState::kUnchanged;
     // Outcome of the new file's transfer; for kUnchanged the step that

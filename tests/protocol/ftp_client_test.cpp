@@ -451,7 +451,7 @@ TEST_F(GoneHost, ConnectEndsAtItsDeadlineOrAtOnceOnCancel) {
         std::printf("connect to a host that went away, %s: %.3f s\n", row.name, elapsed);
         EXPECT_FALSE(connected);
         EXPECT_FALSE(ftp.IsUsable());
-        EXPECT_EQ(static_cast<int>(ftp.LastFailure()), static_cast<int>(row.failure));
+        EXPECT_EQ(ftp.LastFailure(), row.failure);
         if (row.stop == Stop::Deadline) {
             EXPECT_GE(elapsed, row.timeoutSeconds - 0.1);
             EXPECT_LT(elapsed, row.timeoutSeconds + 1.0);

@@ -84,16 +84,6 @@ private:
     std::string path_;
 };
 
-const char* StateName(DeviceFileState state) {
-    switch (state) {
-    case DeviceFileState::kUnchanged: return "unchanged";
-    case DeviceFileState::kNew: return "new";
-    case DeviceFileState::kPutBack: return "put back";
-    case DeviceFileState::kRemoved: return "removed";
-    default: return "may be damaged";
-    }
-}
-
 #ifdef _WIN32
 // A Windows program takes its temporary folder from TMP; these stand in for
 // the two POSIX calls the test makes, with the same meaning.
@@ -213,7 +203,7 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
         if (c.abortHalfway) hooks.cancelled = [&asked, &c] { return ++asked > (c.exists ? 4 : 3); };
         const SafeUploadResult result =
             SafeUpload(*ftp, Connect, Target(kFile), in, c.exists, hooks);
-        EXPECT_STREQ(StateName(result.device), StateName(c.state));
+        EXPECT_EQ(result.device, c.state);
         EXPECT_EQ(result.transfer, c.transfer);
         EXPECT_EQ(result.oldNotKept, c.oldNotKept);
         EXPECT_EQ(result.deleteRefused, c.deleteRefused);
@@ -296,7 +286,7 @@ TEST(SafeUpload, OnAFatDriveTheFileOfAnyCaseIsFoundAndPutBack) {
         wxFile in(local.Path(), wxFile::read);
         const SafeUploadResult result =
             SafeUpload(*ftp, Connect, Target(listed), in, true, TransferHooks());
-        EXPECT_STREQ(StateName(result.device), StateName(c.state));
+        EXPECT_EQ(result.device, c.state);
         EXPECT_EQ(onDisk(), std::vector<std::string>{"BOOT.BIN"});
         EXPECT_TRUE(ReadFile(DevicePath("BOOT.BIN")) == c.content);
     }
