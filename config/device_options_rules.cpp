@@ -57,13 +57,22 @@ LampState FtpLamp(const DeviceInfo& device) {
     return device.ftpReachable ? LampState::Bad : LampState::NoInformation;
 }
 
-int CheckBootPath(const wxString& path) {
+const char* ToString(BootPathCheck result) {
+    switch (result) {
+    case BootPathCheck::Ok: return "Ok";
+    case BootPathCheck::BadCharacters: return "BadCharacters";
+    case BootPathCheck::TooLong: return "TooLong";
+    }
+    return "unknown";
+}
+
+BootPathCheck CheckBootPath(const wxString& path) {
     const wxString allowed(kBootPathCharacters);
     for (const wxUniChar c : path) {
-        if (allowed.Find(c) == wxNOT_FOUND) return kBootPathBadCharacters;
+        if (allowed.Find(c) == wxNOT_FOUND) return BootPathCheck::BadCharacters;
     }
-    if (path.length() > kMaxBootPathLength) return kBootPathTooLong;
-    return kBootPathOk;
+    if (path.length() > kMaxBootPathLength) return BootPathCheck::TooLong;
+    return BootPathCheck::Ok;
 }
 
 wxString ShownBaudRate(const wxString& iniBaudrate) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/device_info.h"
+#include "core/result_name.h"
 
 #include <wx/string.h>
 
@@ -29,15 +30,16 @@ LampState StatisticsLamp(const DeviceInfo& device);
 // Good when the device's own FTP client test passed on a reachable device.
 LampState FtpLamp(const DeviceInfo& device);
 
-enum BootPathCheck {
-    kBootPathOk = 0,
-    kBootPathBadCharacters = 1,
-    kBootPathTooLong = 2,
+enum class BootPathCheck {
+    Ok = 0,
+    BadCharacters = 1,
+    TooLong = 2,
 };
+const char* ToString(BootPathCheck result);
 constexpr std::size_t kMaxBootPathLength = 31;
 // The path as the CNC can boot from it: upper-case letters, digits and
 // _-~:*\. only, at most 31 characters. Expects the path already trimmed.
-int CheckBootPath(const wxString& path);
+BootPathCheck CheckBootPath(const wxString& path);
 
 // The entry the baud rate choice shows: the stored rate when the device runs
 // one of the offered rates, else the fastest one.

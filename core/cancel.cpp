@@ -1,4 +1,4 @@
-// Cancel tokens, socket watches and time-out notes; see cancel.h.
+// Cancel tokens and socket watches; see cancel.h.
 #include "core/cancel.h"
 
 #include <wx/thread.h>
@@ -9,7 +9,6 @@
 namespace {
 
 thread_local CancelToken* currentToken = nullptr;
-thread_local bool timedOut = false;
 
 // How often a connect in progress looks at its token: well inside the one
 // second a Cancel may take.
@@ -70,18 +69,18 @@ void BoundBlockingWaits(wxSocketBase& socket) {
         platform::SetNonBlocking(socket.GetSocket());
 }
 
-bool ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
-                        long timeoutSeconds, SocketWatch& watch) {
-    if (CancelRequested()) return false;
+ConnectResult ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
+                                 long timeoutSeconds, SocketWatch& watch) {
+    if (CancelRequested()) return ConnectResult::Cancelled;
     // The plain socket connect, also for a protocol class (wxFTP) whose own
     // Connect would go on to log in.
     if (client.wxSocketClient::Connect(address, false)) {
         watch.Attach(client.GetSocket());
         BoundBlockingWaits(client);
-        return true;
+        return ConnectResult::Connected;
     }
     // Anything but "under way" failed at once (refused, no socket at all).
-    if (!client.IsOk() || client.LastError() != wxSOCKET_WOULDBLOCK) return false;
+    if (!client.IsOk() || client.LastError() != wxSOCKET_WOULDBLOCK) return ConnectResult::Failed;
     watch.Attach(client.GetSocket());
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -89,22 +88,11 @@ bool ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
         // True once the attempt has ended, either way; false when the slice
         // passed with the connect still under way.
         if (client.WaitOnConnect(0, kConnectSliceMs)) {
-            if (!client.IsConnected()) return false;
+            if (!client.IsConnected()) return ConnectResult::Failed;
             BoundBlockingWaits(client);
-            return true;
+            return ConnectResult::Connected;
         }
-        if (CancelRequested()) return false;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            NoteTimeout();
-            return false;
-        }
+        if (CancelRequested()) return ConnectResult::Cancelled;
+        if (std::chrono::steady_clock::now() >= deadline) return ConnectResult::TimedOut;
     }
-}
-
-void NoteTimeout() { timedOut = true; }
-
-bool TakeTimeout() {
-    const bool was = timedOut;
-    timedOut = false;
-    return was;
 }

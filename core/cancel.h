@@ -1,4 +1,4 @@
-// Cancelling network work, and telling a time-out from other failures.
+// Cancelling network work.
 //
 // A CancelToken is what a Cancel button (or the window closing) holds on to:
 // Cancel() marks it and shuts down every socket that work under it has open,
@@ -19,6 +19,7 @@
 // can never hit a descriptor number that has since been reused.
 #pragma once
 
+#include "core/socket_wait.h"
 #include "platform/net.h"
 
 #include <wx/socket.h>
@@ -103,13 +104,7 @@ void BoundBlockingWaits(wxSocketBase& socket);
 // server a moment before, so it returns at once unless the device went away
 // in between. Afterwards its waits are bounded (BoundBlockingWaits). The wait
 // goes in short slices so a cancel ends it, and the new socket is attached to
-// `watch` as soon as it exists. A wait that runs out is noted as a time-out.
-bool ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
-                        long timeoutSeconds, SocketWatch& watch);
-
-// Time-outs, per thread: the code that waited notes that a wait ran out (a
-// peer that said nothing, as opposed to one that refused or hung up); the
-// caller of a whole step takes the note afterwards to decide whether the
-// peer is still worth asking. Taking clears it.
-void NoteTimeout();
-bool TakeTimeout();
+// `watch` as soon as it exists. Says whether the connect ran out of time
+// (TimedOut) or was cancelled, as ConnectWithin does.
+ConnectResult ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
+                                 long timeoutSeconds, SocketWatch& watch);

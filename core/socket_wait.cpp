@@ -35,6 +35,25 @@ SocketWaitResult WaitSliced(SteadyDeadline deadline, Wait wait) {
 
 }  // namespace
 
+const char* ToString(SocketWaitResult result) {
+    switch (result) {
+    case SocketWaitResult::Ready: return "Ready";
+    case SocketWaitResult::TimedOut: return "TimedOut";
+    }
+    return "unknown";
+}
+
+const char* ToString(ConnectResult result) {
+    switch (result) {
+    case ConnectResult::Connected: return "Connected";
+    case ConnectResult::Refused: return "Refused";
+    case ConnectResult::Failed: return "Failed";
+    case ConnectResult::TimedOut: return "TimedOut";
+    case ConnectResult::Cancelled: return "Cancelled";
+    }
+    return "unknown";
+}
+
 SteadyDeadline DeadlineIn(int seconds) {
     return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 }
@@ -112,10 +131,7 @@ ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t por
                 return state == platform::ConnectState::Refused ? ConnectResult::Refused
                                                                 : ConnectResult::Failed;
             }
-            if (Passed(deadline)) {
-                NoteTimeout();
-                return ConnectResult::TimedOut;
-            }
+            if (Passed(deadline)) return ConnectResult::TimedOut;
             KeepWindowPainting();
         }
     }

@@ -7,6 +7,7 @@
 // slices and, between them, let only paint and layout events through.
 #pragma once
 
+#include "core/result_name.h"
 #include "platform/net.h"
 
 #include <wx/socket.h>
@@ -23,6 +24,7 @@ SteadyDeadline DeadlineIn(int seconds);
 bool Passed(SteadyDeadline deadline);
 
 enum class SocketWaitResult { Ready, TimedOut };
+const char* ToString(SocketWaitResult result);
 // Waits until the socket is readable (data, the peer closed, or a pending
 // connection on a listening socket) or writable. Times out at once when the
 // window is closing (NetworkOperation::ShutdownRequested()). `socket` must be blocking
@@ -43,6 +45,7 @@ enum class ConnectResult {
     TimedOut,   // nothing came back within the deadline (a host that went away)
     Cancelled,  // the window is closing or the work was cancelled
 };
+const char* ToString(ConnectResult result);
 // Opens a TCP socket, non-blocking from the start, and connects it within the
 // deadline. A connect on a blocking socket would wait out the system's own
 // limit (about two minutes) for a host that drops the packets; this one waits
@@ -50,8 +53,7 @@ enum class ConnectResult {
 // cancel or when the window closes. The socket is put under `watch` as soon as
 // it exists, so a cancel from another thread also ends the connect at once.
 // Connected: `*socket` holds the connected socket, owned by the caller (who
-// detaches `watch` before closing it); otherwise nothing is left open. A
-// deadline that ran out is noted as a time-out (NoteTimeout).
+// detaches `watch` before closing it); otherwise nothing is left open.
 ConnectResult ConnectWithin(std::uint32_t addressNetworkOrder, std::uint16_t port,
                             SteadyDeadline deadline, SocketWatch& watch,
                             platform::Socket* socket);

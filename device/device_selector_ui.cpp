@@ -133,10 +133,15 @@ wxString SearchFailureMessage(SearchResult searchResult) {
     case SearchResult::ReceiveFailed:
         break;
     }
-    return wxString::Format(_("The device search failed (error %d).\nPress Refresh "
-                              "again; if it keeps failing, restart the computer's "
-                              "network connection."),
-                            static_cast<int>(searchResult));
+    // The system refused the search a socket or its answers: nothing the
+    // user can tell apart, and a number would say nothing to them.
+    return _("The device search could not use this computer's network connection.\nPress "
+             "Refresh again; if it keeps failing, restart the computer's network connection.");
+}
+
+wxString StoppedAnsweringAdvice() {
+    return _("The device stopped answering. Make sure it is switched on and connected to the "
+             "network, then try again.");
 }
 
 SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,

@@ -50,6 +50,10 @@ SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
 // What the user reads when a search failed (translated); empty for success.
 wxString SearchFailureMessage(SearchResult searchResult);
 
+// Follows the message of an operation that failed because the device stopped
+// answering in the middle of it (a result's TimedOut): what the user can do.
+wxString StoppedAnsweringAdvice();
+
 // Moves a wxProgressDialog: from protocol code, which hands over numbers that
 // get their words here, and from the pages' own steps around it (Update).
 class ProgressDialogSink : public ProgressSink {

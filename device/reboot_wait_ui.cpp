@@ -40,7 +40,17 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
                             wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
     if (waitFirst) platform::SleepMs(dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs);
 
-    if (RebootDevice(host) != RebootResult::Accepted) {
+    switch (RebootDevice(host)) {
+    case RebootResult::Accepted: break;
+    case RebootResult::Cancelled:
+        // Only the window closing cancels it here: nobody left to tell.
+        return;
+    case RebootResult::TimedOut:
+        ShowErrorBox(page, _("Error rebooting the device!") + "\n\n" + StoppedAnsweringAdvice(),
+                     _("Varimesh"));
+        return;
+    case RebootResult::LogInFailed:
+    case RebootResult::CommandFailed:
         ShowErrorBox(page, _("Error rebooting the device!"), _("Varimesh"));
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "core/device_info.h"
 #include "core/network_operation.h"
+#include "device/device_selector_ui.h"
 #include "files/dnd_file.h"
 #include "files/yes_all_dialog.h"
 #include "ftp/ftp_client.h"
@@ -54,10 +55,28 @@ wxString ConnectBackAdvice() {
 }
 
 // The operation's own error text, with the advice when the device could not
-// connect back.
+// connect back or stopped answering.
 wxString WithAdvice(const wxString& error, FtpFailure failure) {
-    if (failure != FtpFailure::NoConnectBack) return error;
-    return error + "\n\n" + ConnectBackAdvice();
+    switch (failure) {
+    case FtpFailure::NoConnectBack: return error + "\n\n" + ConnectBackAdvice();
+    case FtpFailure::TimedOut: return error + "\n\n" + StoppedAnsweringAdvice();
+    default: return error;
+    }
+}
+
+// Why a session did not open, as the client's failure; after Connected, why
+// the first step on it failed.
+FtpFailure OpenFailure(DeviceFtpResult opened, DeviceFtpSession& session) {
+    switch (opened) {
+    case DeviceFtpResult::Connected:
+        return session.IsOpen() ? session->LastFailure() : FtpFailure::None;
+    case DeviceFtpResult::TimedOut: return FtpFailure::TimedOut;
+    case DeviceFtpResult::Cancelled: return FtpFailure::Cancelled;
+    case DeviceFtpResult::NoServer:
+    case DeviceFtpResult::NoClient:
+    case DeviceFtpResult::LogInRefused: break;
+    }
+    return FtpFailure::Broken;
 }
 
 wxString CopyingMessage(const wxString& what) {
@@ -69,7 +88,7 @@ wxString CopyingMessage(const wxString& what) {
 // when it may be the only copy left. Empty for an abort that changed nothing
 // ("Aborted." follows).
 wxString UploadFailureMessage(const wxString& name, const SafeUploadResult& result) {
-    const bool aborted = result.transfer == kTransferAborted;
+    const bool aborted = result.transfer == TransferResult::Cancelled;
     if (result.deleteRefused) return wxString::Format(_("Error deleting file %s."), name);
     if (result.oldNotKept) {
         return wxString::Format(_("Error transfering file %s: the file on the device could not "
@@ -173,9 +192,9 @@ DeviceFtpSession FTPTreeCtrl::MakeSession() const {
 
 DeviceFtpResult FTPTreeCtrl::ConnectFtp(DeviceFtpSession& session) {
     // The window is closing: no new connection for an operation nobody waits for.
-    if (NetworkOperation::ShutdownRequested()) return DeviceFtpResult::kLogInRefused;
+    if (NetworkOperation::ShutdownRequested()) return DeviceFtpResult::Cancelled;
     const DeviceFtpResult result = session.Open();
-    if (result == DeviceFtpResult::kNoServer) {
+    if (result == DeviceFtpResult::NoServer) {
         ShowTopMostError(this, _("Error building FTP-connection to the device!"));
     }
     return result;
@@ -230,7 +249,7 @@ void FTPTreeCtrl::ListFtpNow() {
     FtpFailure failure = FtpFailure::None;
     {
         DeviceFtpSession ftp = MakeSession();
-        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected) {
+        if (ConnectFtp(ftp) != DeviceFtpResult::Connected) {
             AddRoot(_("Root"));
             return;
         }
@@ -393,14 +412,16 @@ void FTPTreeCtrl::RemoteCommand(const wxString& errorFormat, const wxString& nam
         return;
     }
     bool ok = false;
+    FtpFailure failure = FtpFailure::None;
     {
         DeviceFtpSession ftp = MakeSession();
-        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected) {
+        const DeviceFtpResult opened = ConnectFtp(ftp);
+        if (opened == DeviceFtpResult::Connected)
             ok = ftp->ChDir(path_) && (ftp.Client().*command)(name);
-            ftp.Close();
-        }
+        failure = OpenFailure(opened, ftp);
+        ftp.Close();
     }
-    if (!ok) ShowError(this, error);
+    if (!ok) ShowError(this, WithAdvice(error, failure));
 }
 
 void FTPTreeCtrl::DeleteRemoteFile(const wxString& name) {
@@ -458,12 +479,13 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
         return false;
     }
 
-    int result = kTransferBroken;
+    TransferResult result = TransferResult::Broken;
     bool connected = false;
     FtpFailure failure = FtpFailure::None;
     {
         DeviceFtpSession ftp = MakeSession();
-        if (ConnectFtp(ftp) == DeviceFtpResult::kConnected && ftp->ChDir(path_)) {
+        const DeviceFtpResult opened = ConnectFtp(ftp);
+        if (opened == DeviceFtpResult::Connected && ftp->ChDir(path_)) {
             connected = true;
             // Not translated: the dialog's texts are fixed.
             wxProgressDialog progress("Varimesh", "Transfering file.", kProgressMaximum, this,
@@ -472,22 +494,22 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
             hooks.update = [&] { progress.Update(kDownloadProgress, CopyingMessage(name)); };
             hooks.cancelled = [&] { return progress.WasCancelled(); };
             result = ReceiveFile(ftp.Client(), name, out, hooks);
-            failure = ftp->LastFailure();
         }
+        failure = OpenFailure(opened, ftp);
         ftp.Close();
     }
     const bool written = out.Close();
 
-    if (connected && result == kTransferDone && written &&
+    if (connected && result == TransferResult::Done && written &&
         wxRenameFile(partial, localPath, true)) {
         return true;
     }
     wxRemoveFile(partial);
-    if (connected && result == kTransferAborted) return true;
+    if (connected && result == TransferResult::Cancelled) return true;
     if (connected) {
         ShowTopMostError(this, WithAdvice(error, failure));
     } else {
-        ShowError(this, error);
+        ShowError(this, WithAdvice(error, failure));
     }
     return false;
 }
@@ -505,9 +527,11 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         DeviceFtpSession ftp = MakeSession();
         // Without the target directory the files would land wherever the
         // log-in left us; treat it like a failed connection.
-        if (ConnectFtp(ftp) != DeviceFtpResult::kConnected || !ftp->ChDir(path_)) {
+        const DeviceFtpResult opened = ConnectFtp(ftp);
+        if (opened != DeviceFtpResult::Connected || !ftp->ChDir(path_)) {
+            const FtpFailure failure = OpenFailure(opened, ftp);
             ftp.Close();
-            ShowTopMostError(this, _("Error transfering file(s)."));
+            ShowTopMostError(this, WithAdvice(_("Error transfering file(s)."), failure));
             return false;
         }
         replaceMode_ = kAskEachFile;
@@ -606,7 +630,7 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     const FtpReconnect reconnect = [this]() -> std::shared_ptr<FtpClient> {
         if (NetworkOperation::ShutdownRequested()) return nullptr;
         DeviceFtpSession fresh = MakeSession();
-        if (fresh.Open() != DeviceFtpResult::kConnected || !fresh->ChDir(path_)) return nullptr;
+        if (fresh.Open() != DeviceFtpResult::Connected || !fresh->ChDir(path_)) return nullptr;
         return std::shared_ptr<FtpClient>(fresh.Release());
     };
     SafeUploadTarget target;
@@ -621,6 +645,9 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     const FtpFailure failure = ftp.LastFailure();
     dropNoConnectBack_ = failure == FtpFailure::NoConnectBack;
     const wxString message = UploadFailureMessage(target.name, result);
-    if (!message.empty()) ShowTopMostError(this, WithAdvice(message, failure));
+    // A delete whose answer never came is told as such already.
+    if (!message.empty())
+        ShowTopMostError(this,
+                         WithAdvice(message, result.deleteUnanswered ? FtpFailure::None : failure));
     return false;
 }

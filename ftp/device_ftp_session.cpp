@@ -1,9 +1,31 @@
 // Probe, pause, log-in and transfer mode of a device FTP session.
 #include "ftp/device_ftp_session.h"
 
+#include "core/cancel.h"
+#include "core/network_operation.h"
 #include "core/protocol.h"
 #include "core/tcp_probe.h"
 #include "platform/net.h"
+
+namespace {
+
+// Cancelled, or the window is closing: a wait that ended now did not end
+// because of the server.
+bool Stopping() { return CancelRequested() || NetworkOperation::ShutdownRequested(); }
+
+}  // namespace
+
+const char* ToString(DeviceFtpResult result) {
+    switch (result) {
+    case DeviceFtpResult::Connected: return "Connected";
+    case DeviceFtpResult::NoServer: return "NoServer";
+    case DeviceFtpResult::NoClient: return "NoClient";
+    case DeviceFtpResult::LogInRefused: return "LogInRefused";
+    case DeviceFtpResult::TimedOut: return "TimedOut";
+    case DeviceFtpResult::Cancelled: return "Cancelled";
+    }
+    return "unknown";
+}
 
 DeviceFtpSession::DeviceFtpSession(const wxString& host, const wxString& user,
                                    const wxString& password, FtpTransferMode mode)
@@ -23,7 +45,9 @@ bool DeviceFtpSession::LogIn() {
     if (timeoutSeconds_ > 0) client_->SetTimeout(timeoutSeconds_);
     client_->SetUser(user_);  // an empty one keeps the library's default
     client_->SetPassword(password_);
+    logInFailure_ = FtpFailure::None;
     if (!client_->Connect(host_, kFtpPort)) {
+        logInFailure_ = client_->LastFailure();
         client_.reset();
         return false;
     }
@@ -33,8 +57,14 @@ bool DeviceFtpSession::LogIn() {
 
 DeviceFtpResult DeviceFtpSession::Open() {
     client_.reset();
-    if (!Probe()) return DeviceFtpResult::kNoServer;
-    return LogIn() ? DeviceFtpResult::kConnected : DeviceFtpResult::kLogInRefused;
+    if (Stopping()) return DeviceFtpResult::Cancelled;
+    if (!Probe()) return Stopping() ? DeviceFtpResult::Cancelled : DeviceFtpResult::NoServer;
+    if (LogIn()) return DeviceFtpResult::Connected;
+    switch (logInFailure_) {
+    case FtpFailure::TimedOut: return DeviceFtpResult::TimedOut;
+    case FtpFailure::Cancelled: return DeviceFtpResult::Cancelled;
+    default: return DeviceFtpResult::LogInRefused;
+    }
 }
 
 void DeviceFtpSession::Close() {

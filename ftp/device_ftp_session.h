@@ -8,6 +8,7 @@
 // away (the connection test has just found the server).
 #pragma once
 
+#include "core/result_name.h"
 #include "ftp/ftp_client.h"
 
 #include <wx/string.h>
@@ -21,11 +22,15 @@ enum class FtpTransferMode {
 
 // The numbers are the file tree's connection results.
 enum class DeviceFtpResult {
-    kConnected = 0,
-    kNoServer = 1,       // nothing answered on port 21
-    kNoClient = 2,       // no client object could be made
-    kLogInRefused = 3,   // connection or log-in refused
+    Connected = 0,
+    NoServer = 1,       // nothing answered on port 21
+    NoClient = 2,       // no client object could be made
+    LogInRefused = 3,   // connection or log-in refused
+    TimedOut = 4,       // the server stopped answering during the log-in
+    Cancelled = 5,      // cancelled (core/cancel.h) or the window is closing
 };
+
+const char* ToString(DeviceFtpResult result);
 
 class DeviceFtpSession {
 public:
@@ -45,9 +50,10 @@ public:
     // devices need before a log-in. False when nothing answered.
     bool Probe();
     // Connects, logs in and sets the transfer mode; no probe. False when the
-    // connection or the log-in was refused (the client is gone then).
+    // connection or the log-in failed (the client is gone then).
     bool LogIn();
-    // Probe, then LogIn.
+    // Probe, then LogIn: Connected, NoServer, LogInRefused, or TimedOut or
+    // Cancelled from either step.
     DeviceFtpResult Open();
 
     // The logged-in client; only after a successful LogIn or Open.
@@ -65,5 +71,6 @@ private:
     wxString password_;
     FtpTransferMode mode_;
     long timeoutSeconds_ = 0;  // 0: the client's default
+    FtpFailure logInFailure_ = FtpFailure::None;  // why the last LogIn failed
     std::unique_ptr<FtpClient> client_;
 };

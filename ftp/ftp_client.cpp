@@ -137,6 +137,19 @@ bool WriteAll(const Connection& connection, const char* data, std::size_t size,
 
 }  // namespace
 
+const char* ToString(FtpFailure failure) {
+    switch (failure) {
+    case FtpFailure::None: return "None";
+    case FtpFailure::Refused: return "Refused";
+    case FtpFailure::NoConnectBack: return "NoConnectBack";
+    case FtpFailure::TooLong: return "TooLong";
+    case FtpFailure::TimedOut: return "TimedOut";
+    case FtpFailure::Broken: return "Broken";
+    case FtpFailure::Cancelled: return "Cancelled";
+    }
+    return "unknown";
+}
+
 class FtpClient::Impl {
 public:
     enum class State { Fresh, Ready, Download, Upload, Closed };
@@ -165,8 +178,6 @@ public:
             (CancelRequested() || NetworkOperation::ShutdownRequested()))
             why = FtpFailure::Cancelled;
         if (failure == FtpFailure::None || failure == FtpFailure::Refused) failure = why;
-        // The connection test asks whether the server stopped answering.
-        if (why == FtpFailure::TimedOut) NoteTimeout();
     }
 
     // A deadline of core/protocol.h, shortened by SetTimeout().

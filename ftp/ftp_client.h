@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/protocol.h"
+#include "core/result_name.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -31,6 +32,8 @@ enum class FtpFailure {
     Broken,         // the connection failed or the peer is no FTP server
     Cancelled,      // the work was cancelled or the window is closing
 };
+
+const char* ToString(FtpFailure failure);
 
 class FtpClient {
 public:

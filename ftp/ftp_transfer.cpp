@@ -40,53 +40,86 @@ using ChunkReader = std::function<long(char* buffer, std::size_t size)>;
 // False when not all bytes were taken.
 using ChunkWriter = std::function<bool(const char* data, std::size_t size)>;
 
+// A step on the network that failed: `step`, unless the client failed
+// because the server stopped answering or the work was cancelled.
+TransferResult NetworkFailure(const FtpClient& ftp, TransferResult step) {
+    switch (ftp.LastFailure()) {
+    case FtpFailure::TimedOut: return TransferResult::TimedOut;
+    case FtpFailure::Cancelled: return TransferResult::Cancelled;
+    default: return step;
+    }
+}
+
 // The loop of both directions, between the Begin and the Finish of a
-// transfer: the failure codes say which side is the network.
-int CopyChunks(FtpClient& ftp, const TransferHooks& hooks, const ChunkReader& read,
-               int readFailed, const ChunkWriter& write, int writeFailed) {
+// transfer: the failure codes say which side is the network (Broken).
+TransferResult CopyChunks(FtpClient& ftp, const TransferHooks& hooks, const ChunkReader& read,
+                          TransferResult readFailed, const ChunkWriter& write,
+                          TransferResult writeFailed) {
+    const auto failed = [&ftp](TransferResult step) {
+        return step == TransferResult::Broken ? NetworkFailure(ftp, step) : step;
+    };
     Throttle throttle(hooks);
     std::vector<char> buffer(kChunkBytes);
     for (;;) {
         if (!throttle.Step()) {
             ftp.AbortTransfer();
-            return kTransferAborted;
+            return TransferResult::Cancelled;
         }
         const long got = read(buffer.data(), buffer.size());
         if (got < 0) {
+            // Asked before the abort, which is a failure of its own.
+            const TransferResult result = failed(readFailed);
             ftp.AbortTransfer();
-            return readFailed;
+            return result;
         }
-        if (got == 0) return ftp.FinishTransfer() ? kTransferDone : kTransferBroken;
+        if (got == 0) {
+            return ftp.FinishTransfer() ? TransferResult::Done
+                                        : NetworkFailure(ftp, TransferResult::Broken);
+        }
         if (!write(buffer.data(), static_cast<std::size_t>(got))) {
+            const TransferResult result = failed(writeFailed);
             ftp.AbortTransfer();
-            return writeFailed;
+            return result;
         }
     }
 }
 
 }  // namespace
 
-int ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
-                const TransferHooks& hooks) {
-    if (!ftp.BeginDownload(name)) return kTransferNoStream;
-    return CopyChunks(
-        ftp, hooks, [&ftp](char* buffer, std::size_t size) { return ftp.Read(buffer, size); },
-        kTransferBroken,
-        [&out](const char* data, std::size_t size) { return out.Write(data, size) == size; },
-        kTransferLocalFailed);
+const char* ToString(TransferResult result) {
+    switch (result) {
+    case TransferResult::Done: return "Done";
+    case TransferResult::Cancelled: return "Cancelled";
+    case TransferResult::NoStream: return "NoStream";
+    case TransferResult::LocalFailed: return "LocalFailed";
+    case TransferResult::Broken: return "Broken";
+    case TransferResult::TimedOut: return "TimedOut";
+    }
+    return "unknown";
 }
 
-int SendFile(FtpClient& ftp, const wxString& name, wxFile& in, const TransferHooks& hooks) {
-    if (!ftp.BeginUpload(name)) return kTransferNoStream;
+TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
+                           const TransferHooks& hooks) {
+    if (!ftp.BeginDownload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
+    return CopyChunks(
+        ftp, hooks, [&ftp](char* buffer, std::size_t size) { return ftp.Read(buffer, size); },
+        TransferResult::Broken,
+        [&out](const char* data, std::size_t size) { return out.Write(data, size) == size; },
+        TransferResult::LocalFailed);
+}
+
+TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
+                        const TransferHooks& hooks) {
+    if (!ftp.BeginUpload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
     return CopyChunks(
         ftp, hooks,
         [&in](char* buffer, std::size_t size) {
             const ssize_t got = in.Read(buffer, size);
             return got == wxInvalidOffset ? -1L : static_cast<long>(got);
         },
-        kTransferLocalFailed,
+        TransferResult::LocalFailed,
         [&ftp](const char* data, std::size_t size) { return ftp.Write(data, size); },
-        kTransferBroken);
+        TransferResult::Broken);
 }
 
 wxString PartialDownloadPath(const wxString& target) {

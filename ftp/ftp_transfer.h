@@ -2,6 +2,8 @@
 // hooks a progress dialog needs. Result codes only; the caller shows messages.
 #pragma once
 
+#include "core/result_name.h"
+
 #include <wx/file.h>
 #include <wx/string.h>
 
@@ -18,20 +20,27 @@ struct TransferHooks {
     std::function<bool()> cancelled;
 };
 
-enum TransferResult {
-    kTransferDone = 0,
-    kTransferAborted = 1,       // cancelled: the connection has been dropped
-    kTransferNoStream = 2,      // RETR/STOR refused or no data connection
-    kTransferLocalFailed = 3,   // local read or write failed
-    kTransferBroken = 4,        // the data connection failed, or the server did
-                                // not confirm the whole transfer
+// The numbers are the ones the transfers have always logged.
+enum class TransferResult {
+    Done = 0,
+    Cancelled = 1,    // cancelled through the hooks, a cancel token or the
+                      // window closing: the connection has been dropped
+    NoStream = 2,     // RETR/STOR refused or no data connection
+    LocalFailed = 3,  // local read or write failed
+    Broken = 4,       // the data connection failed, or the server did not
+                      // confirm the whole transfer
+    TimedOut = 5,     // the server stopped answering or sending in the middle
+                      // of it: the connection has been dropped
 };
 
+const char* ToString(TransferResult result);
+
 // RETR `name` in the connection's directory into `out`.
-int ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
-                const TransferHooks& hooks);
+TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
+                           const TransferHooks& hooks);
 // STOR the whole of `in` as `name` in the connection's directory.
-int SendFile(FtpClient& ftp, const wxString& name, wxFile& in, const TransferHooks& hooks);
+TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
+                        const TransferHooks& hooks);
 
 // A name for the partial download beside `target`, so that the finished file
 // can replace the target by a rename and a failed one leaves it untouched.

@@ -85,7 +85,7 @@ DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& t
         // From here a cut put-back may be under the name: a second attempt
         // deletes it first.
         mayBeIntact = false;
-        if (SendFile(*ftp, target.name, copy, uncancellable) == kTransferDone) {
+        if (SendFile(*ftp, target.name, copy, uncancellable) == TransferResult::Done) {
             ftp->Close();
             return DeviceFileState::kPutBack;
         }
@@ -94,6 +94,17 @@ DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& t
 }
 
 }  // namespace
+
+const char* ToString(DeviceFileState state) {
+    switch (state) {
+    case DeviceFileState::kUnchanged: return "Unchanged";
+    case DeviceFileState::kNew: return "New";
+    case DeviceFileState::kPutBack: return "PutBack";
+    case DeviceFileState::kRemoved: return "Removed";
+    case DeviceFileState::kMayBeDamaged: return "MayBeDamaged";
+    }
+    return "unknown";
+}
 
 SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
                             const SafeUploadTarget& target, wxFile& in, bool replace,
@@ -107,19 +118,20 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
             wxLogNull quiet;
             if (kept->path().empty() || !out.Open(kept->path(), wxFile::write)) {
                 result.oldNotKept = true;
-                result.transfer = kTransferLocalFailed;
+                result.transfer = TransferResult::LocalFailed;
                 return result;
             }
         }
-        const int received = ReceiveFile(ftp, target.name, out, hooks);
+        const TransferResult received = ReceiveFile(ftp, target.name, out, hooks);
         const bool written = out.Close();
-        if (received != kTransferDone || !written) {
-            result.oldNotKept = received != kTransferAborted;
-            result.transfer = received == kTransferDone ? kTransferLocalFailed : received;
+        if (received != TransferResult::Done || !written) {
+            result.oldNotKept = received != TransferResult::Cancelled;
+            result.transfer =
+                received == TransferResult::Done ? TransferResult::LocalFailed : received;
             return result;
         }
         if (!ftp.RmFile(target.name)) {
-            result.transfer = kTransferNoStream;
+            result.transfer = TransferResult::NoStream;
             // A server that answered has refused: the old file is there. A
             // connection that dropped instead took the answer with it: the
             // file may be gone, so it is looked for and put back if need be.
@@ -136,7 +148,7 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
         }
     }
     result.transfer = SendFile(ftp, target.name, in, hooks);
-    if (result.transfer == kTransferDone) {
+    if (result.transfer == TransferResult::Done) {
         result.device = DeviceFileState::kNew;
         return result;
     }

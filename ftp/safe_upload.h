@@ -36,11 +36,13 @@ enum class DeviceFileState {
                     // again whether it still holds the previous version
 };
 
+const char* ToString(DeviceFileState state);
+
 struct SafeUploadResult {
     DeviceFileState device = DeviceFileState::kUnchanged;
-    // Outcome of the new file's transfer (TransferResult); for kUnchanged the
-    // step that stopped it.
-    int transfer = kTransferDone;
+    // Outcome of the new file's transfer; for kUnchanged the step that
+    // stopped it.
+    TransferResult transfer = TransferResult::Done;
     bool oldNotKept = false;    // the old file could not be copied here
     bool deleteRefused = false; // the server refused to delete the old file
     bool deleteUnanswered = false;  // the answer to the delete never came

@@ -417,18 +417,18 @@ void NBpageDeviceOptions::SaveAndReboot() {
 
     const wxString bootPath = Trimmed(bootPath_);
     switch (CheckBootPath(bootPath)) {
-    case kBootPathBadCharacters:
+    case BootPathCheck::BadCharacters:
         ShowErrorBox(this,
                      "Invalid characters in CNC boot option Path!\n"
                      "Allowed characters are A-Z, 0-9 and _-~:*\\.",
                      _("Varimesh - error"));
         return;
-    case kBootPathTooLong:
+    case BootPathCheck::TooLong:
         ShowErrorBox(this,
                      "CNC boot option Path is too long!\nMax. 31 characters are allowed.",
                      _("Varimesh - error"));
         return;
-    default: break;
+    case BootPathCheck::Ok: break;
     }
 
     // A value the INI library would quote or escape, or that has no byte in

@@ -16,21 +16,36 @@ constexpr std::size_t kListingMinLineLength = 49;
 // Position in the "dir" entry line from which the file's entry is taken.
 constexpr std::size_t kDirEntryColumn = 34;
 
-enum class QueryStart { Ok, LogInFailed, CommandFailed };
+enum class QueryStart { Ok, LogInFailed, CommandFailed, TimedOut, Cancelled };
+
+QueryStart Start(SessionResult session, QueryStart failed) {
+    switch (session) {
+    case SessionResult::Ok: return QueryStart::Ok;
+    case SessionResult::TimedOut: return QueryStart::TimedOut;
+    case SessionResult::Cancelled: return QueryStart::Cancelled;
+    default: return failed;
+    }
+}
 
 // Log-in and command exchange shared by every query.
 QueryStart StartQuery(wxSocketClient& client, const wxString& host, const wxString& command,
                       const wxString& followUp = wxEmptyString) {
-    if (SessionLogIn(client, host) != SessionResult::Ok) return QueryStart::LogInFailed;
-    if (SessionCommand(client, command, followUp) != SessionResult::Ok)
-        return QueryStart::CommandFailed;
-    return QueryStart::Ok;
+    const QueryStart logIn = Start(SessionLogIn(client, host), QueryStart::LogInFailed);
+    if (logIn != QueryStart::Ok) return logIn;
+    return Start(SessionCommand(client, command, followUp), QueryStart::CommandFailed);
 }
 
 // A failed start in the query's own result, where every query has it.
 template <typename Result>
 Result StartFailure(QueryStart start) {
-    return start == QueryStart::LogInFailed ? Result::LogInFailed : Result::CommandFailed;
+    switch (start) {
+    case QueryStart::LogInFailed: return Result::LogInFailed;
+    case QueryStart::TimedOut: return Result::TimedOut;
+    case QueryStart::Cancelled: return Result::Cancelled;
+    case QueryStart::Ok:
+    case QueryStart::CommandFailed: break;
+    }
+    return Result::CommandFailed;
 }
 
 // A signed decimal integer that fills the whole word and fits 32 bits.
@@ -53,6 +68,8 @@ const char* ToString(FtpTestResult result) {
     case FtpTestResult::NotFtpWord: return "NotFtpWord";
     case FtpTestResult::StateWordNotRead: return "StateWordNotRead";
     case FtpTestResult::TestFailed: return "TestFailed";
+    case FtpTestResult::TimedOut: return "TimedOut";
+    case FtpTestResult::Cancelled: return "Cancelled";
     }
     return "unknown";
 }
@@ -74,6 +91,8 @@ const char* ToString(StatisticsResult result) {
     case StatisticsResult::ErrLabelWrong: return "ErrLabelWrong";
     case StatisticsResult::ErrValueNotRead: return "ErrValueNotRead";
     case StatisticsResult::ErrValueNotNumber: return "ErrValueNotNumber";
+    case StatisticsResult::TimedOut: return "TimedOut";
+    case StatisticsResult::Cancelled: return "Cancelled";
     }
     return "unknown";
 }
@@ -88,6 +107,8 @@ const char* ToString(VersionResult result) {
     case VersionResult::FirstWordNotRead: return "FirstWordNotRead";
     case VersionResult::SecondWordNotRead: return "SecondWordNotRead";
     case VersionResult::VersionWordNotRead: return "VersionWordNotRead";
+    case VersionResult::TimedOut: return "TimedOut";
+    case VersionResult::Cancelled: return "Cancelled";
     }
     return "unknown";
 }
@@ -99,6 +120,8 @@ const char* ToString(RtosVersionResult result) {
     case RtosVersionResult::CommandFailed: return "CommandFailed";
     case RtosVersionResult::LineNotRead: return "LineNotRead";
     case RtosVersionResult::NoVersionLine: return "NoVersionLine";
+    case RtosVersionResult::TimedOut: return "TimedOut";
+    case RtosVersionResult::Cancelled: return "Cancelled";
     }
     return "unknown";
 }
@@ -109,6 +132,8 @@ const char* ToString(FtpListingResult result) {
     case FtpListingResult::LogInFailed: return "LogInFailed";
     case FtpListingResult::CommandFailed: return "CommandFailed";
     case FtpListingResult::LineNotRead: return "LineNotRead";
+    case FtpListingResult::TimedOut: return "TimedOut";
+    case FtpListingResult::Cancelled: return "Cancelled";
     }
     return "unknown";
 }
@@ -119,10 +144,10 @@ FtpTestResult QueryFtpTest(const wxString& host) {
     if (start != QueryStart::Ok) return StartFailure<FtpTestResult>(start);
     SessionStreams answer(client);
     wxString word;
-    if (!answer.ReadWord(word)) return FtpTestResult::FtpWordNotRead;
+    if (!answer.ReadWord(word)) return ReadFailure(answer, FtpTestResult::FtpWordNotRead);
     // The shell may print its prompt straight before the word.
     if (word != "A:\\>FTP" && word != "FTP") return FtpTestResult::NotFtpWord;
-    if (!answer.ReadWord(word)) return FtpTestResult::StateWordNotRead;
+    if (!answer.ReadWord(word)) return ReadFailure(answer, FtpTestResult::StateWordNotRead);
     if (word != "1") return FtpTestResult::TestFailed;
     return FtpTestResult::Ok;
 }
@@ -154,9 +179,9 @@ StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::in
     };
     wxString word;
     for (const Counter& counter : counters) {
-        if (!answer.ReadWord(word)) return counter.labelNotRead;
+        if (!answer.ReadWord(word)) return ReadFailure(answer, counter.labelNotRead);
         if (word != counter.label) return counter.labelWrong;
-        if (!answer.ReadWord(word)) return counter.valueNotRead;
+        if (!answer.ReadWord(word)) return ReadFailure(answer, counter.valueNotRead);
         if (!ParseCount(word, counter.value)) return counter.valueNotNumber;
     }
     return StatisticsResult::Ok;
@@ -169,7 +194,7 @@ VersionResult QueryVersion(const wxString& host, wxString& version) {
     if (start != QueryStart::Ok) return StartFailure<VersionResult>(start);
     SessionStreams answer(client);
     wxString line;
-    if (!answer.ReadLine(line)) return VersionResult::BannerNotRead;
+    if (!answer.ReadLine(line)) return ReadFailure(answer, VersionResult::BannerNotRead);
     if (line != "KOVEN electronic GmbH") return VersionResult::BannerDiffers;
     // The third word is the version; the first two are the device's business.
     const VersionResult notRead[] = {VersionResult::FirstWordNotRead,
@@ -177,7 +202,7 @@ VersionResult QueryVersion(const wxString& host, wxString& version) {
                                      VersionResult::VersionWordNotRead};
     wxString word;
     for (const VersionResult failure : notRead) {
-        if (!answer.ReadWord(word)) return failure;
+        if (!answer.ReadWord(word)) return ReadFailure(answer, failure);
     }
     version = word;
     return VersionResult::Ok;
@@ -192,7 +217,7 @@ RtosVersionResult QueryRtosVersion(const wxString& host, wxString& version) {
     const wxString marker = "@CHIP-RTOS version";
     wxString line;
     for (int i = 0; i < kRtosLinesToSearch; ++i) {
-        if (!answer.ReadLine(line)) return RtosVersionResult::LineNotRead;
+        if (!answer.ReadLine(line)) return ReadFailure(answer, RtosVersionResult::LineNotRead);
         if (line.Left(marker.length()) == marker) {
             // One character (the blank) after the marker is skipped.
             version = line.Mid(marker.length() + 1);
@@ -212,7 +237,7 @@ FtpListingResult QueryFtpListing(wxArrayString& lines, const wxString& host) {
     wxString line;
     std::size_t characters = 0;
     for (int i = 0; i < kListingMaxLines; ++i) {
-        if (!answer.ReadLine(line)) return FtpListingResult::LineNotRead;
+        if (!answer.ReadLine(line)) return ReadFailure(answer, FtpListingResult::LineNotRead);
         if (line.Left(4) == "A:\\>") return FtpListingResult::Ok;
         // 2000 lines of 4 KiB each would hold far more than any listing.
         characters += line.length();

@@ -2,7 +2,10 @@
 // the same three values: Ok 0, LogInFailed 1 (any log-in failure) and
 // CommandFailed 2 (the echo of the command missing or different); the higher
 // numbers are the query's own and keep the numbers the queries have always
-// logged.
+// logged. Every one ends with the same two: TimedOut (the shell stopped
+// answering at any step: a caller asking more of the same device would wait
+// out the same time-out again) and Cancelled (core/cancel.h, or the window
+// closing).
 #pragma once
 
 #include "core/device_info.h"
@@ -24,6 +27,8 @@ enum class FtpTestResult {
     StateWordNotRead,
     // The second word is not "1": the device's test failed.
     TestFailed,
+    TimedOut,
+    Cancelled,
 };
 
 // "msg stats0": three counters, four ways each to fail.
@@ -43,6 +48,8 @@ enum class StatisticsResult {
     ErrLabelWrong,
     ErrValueNotRead,
     ErrValueNotNumber,
+    TimedOut,
+    Cancelled,
 };
 
 // "msg ver": the banner line, then three words of which the third is the
@@ -56,6 +63,8 @@ enum class VersionResult {
     FirstWordNotRead,
     SecondWordNotRead,
     VersionWordNotRead,
+    TimedOut,
+    Cancelled,
 };
 
 // "ver": the operating system's version line among the first lines.
@@ -65,6 +74,8 @@ enum class RtosVersionResult {
     CommandFailed,
     LineNotRead,
     NoVersionLine,
+    TimedOut,
+    Cancelled,
 };
 
 // "msg listftp": the device's listing of its FTP drive.
@@ -73,6 +84,8 @@ enum class FtpListingResult {
     LogInFailed,
     CommandFailed,
     LineNotRead = 8,
+    TimedOut,
+    Cancelled,
 };
 
 const char* ToString(FtpTestResult result);

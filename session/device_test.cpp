@@ -66,32 +66,44 @@ BootFileSearch BootFileNotAsked(const wxString& fileName) {
 // The five queries in their order. False when cancelled on the way.
 bool TestShell(DeviceInfo& device) {
     const wxString& host = device.ipAddress;
-    const std::function<void()> queries[] = {
-        [&] { device.ftpTestOk = QueryFtpTest(host) == FtpTestResult::Ok; },
+    // Each query says whether the shell stopped answering (TimedOut).
+    const std::function<bool()> queries[] = {
+        [&] {
+            const FtpTestResult result = QueryFtpTest(host);
+            device.ftpTestOk = result == FtpTestResult::Ok;
+            return result == FtpTestResult::TimedOut;
+        },
         [&] {
             std::int32_t rx = 0, tx = 0, err = 0;
-            if (QueryStatistics(host, rx, tx, err) == StatisticsResult::Ok) {
+            const StatisticsResult result = QueryStatistics(host, rx, tx, err);
+            if (result == StatisticsResult::Ok) {
                 device.rxCount = rx;
                 device.txCount = tx;
                 device.errorCount = err;
             }
+            return result == StatisticsResult::TimedOut;
         },
         [&] {
             wxString text;
-            if (QueryVersion(host, text) == VersionResult::Ok) device.versionText = text;
+            const VersionResult result = QueryVersion(host, text);
+            if (result == VersionResult::Ok) device.versionText = text;
+            return result == VersionResult::TimedOut;
         },
         [&] {
             wxString text;
-            if (QueryRtosVersion(host, text) == RtosVersionResult::Ok) device.rtosVersion = text;
+            const RtosVersionResult result = QueryRtosVersion(host, text);
+            if (result == RtosVersionResult::Ok) device.rtosVersion = text;
+            return result == RtosVersionResult::TimedOut;
         },
-        [&] { device.bootFileSearch = FindBootFile(host, device.iniBootFile); },
+        [&] {
+            device.bootFileSearch = FindBootFile(host, device.iniBootFile);
+            return false;  // the last one: nothing left to spare
+        },
     };
     const std::size_t last = sizeof queries / sizeof queries[0] - 1;
     for (std::size_t i = 0; i <= last; ++i) {
         if (CancelRequested()) return false;
-        TakeTimeout();
-        queries[i]();
-        if (TakeTimeout()) {
+        if (queries[i]()) {
             // Not answering: the rest would only wait out the same time-out.
             if (i < last) device.bootFileSearch = BootFileNotAsked(device.iniBootFile);
             break;
@@ -115,7 +127,6 @@ bool TestDeviceRecord(DeviceInfo& device) {
         // Refused or hung at any step of the log-in: the FTP server does not
         // work for us, whatever the shell says.
         device.ftpLoginFailed = !TestFtp(session, device);
-        TakeTimeout();  // the FTP side's time-out is not the shell's
         if (CancelRequested()) return false;
         if (!device.chipIniText.empty()) ReadChipIniKeys(device);
     }

@@ -5,20 +5,37 @@
 
 #include <ostream>
 
+namespace {
+
+// A session that stopped answering or was cancelled says so; any other
+// failure is the step's own.
+RebootResult Failure(SessionResult session, RebootResult step) {
+    switch (session) {
+    case SessionResult::TimedOut: return RebootResult::TimedOut;
+    case SessionResult::Cancelled: return RebootResult::Cancelled;
+    default: return step;
+    }
+}
+
+}  // namespace
+
 const char* ToString(RebootResult result) {
     switch (result) {
     case RebootResult::Accepted: return "Accepted";
     case RebootResult::LogInFailed: return "LogInFailed";
     case RebootResult::CommandFailed: return "CommandFailed";
+    case RebootResult::TimedOut: return "TimedOut";
+    case RebootResult::Cancelled: return "Cancelled";
     }
     return "unknown";
 }
 
 RebootResult RebootDevice(const wxString& host) {
     SessionClient client;
-    if (SessionLogIn(client, host) != SessionResult::Ok) return RebootResult::LogInFailed;
+    const SessionResult logIn = SessionLogIn(client, host);
+    if (logIn != SessionResult::Ok) return Failure(logIn, RebootResult::LogInFailed);
     // Nothing is read after the echo: the device is going down.
-    if (SessionCommand(client, "reboot", wxEmptyString) != SessionResult::Ok)
-        return RebootResult::CommandFailed;
+    const SessionResult command = SessionCommand(client, "reboot", wxEmptyString);
+    if (command != SessionResult::Ok) return Failure(command, RebootResult::CommandFailed);
     return RebootResult::Accepted;
 }

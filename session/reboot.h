@@ -11,6 +11,10 @@ enum class RebootResult {
     LogInFailed,
     // The shell's echo of "reboot" was missing or different.
     CommandFailed,
+    // The shell stopped answering in the middle of the log-in or the command.
+    TimedOut,
+    // Cancelled, or the window is closing.
+    Cancelled,
 };
 
 const char* ToString(RebootResult result);

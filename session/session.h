@@ -80,8 +80,8 @@ public:
     SessionStreams(const SessionStreams&) = delete;
     SessionStreams& operator=(const SessionStreams&) = delete;
 
-    // A read that fails because the shell said nothing in time is noted as a
-    // time-out (see NoteTimeout).
+    // False when nothing was read; LastStop() then tells a shell that said
+    // nothing in time or work that was cancelled from any other failure.
     bool ReadLine(wxString& out) {
         limit_.StartToken();
         return Checked(ReadSessionToken(text_, out, limit_, true, pauseMs_));
@@ -91,10 +91,19 @@ public:
         return Checked(ReadSessionToken(text_, out, limit_, false, pauseMs_));
     }
 
+    // Why the last read failed, beyond the step it failed in.
+    enum class Stop {
+        None,       // it did not fail, or the shell hung up or sent too much
+        TimedOut,   // the shell said nothing within the session's time-outs
+        Cancelled,  // the work was cancelled or the window is closing
+    };
+    Stop LastStop() const { return stop_; }
+
 private:
     bool Checked(bool read);
 
     wxSocketClient* client_ = nullptr;
+    Stop stop_ = Stop::None;
     unsigned pauseMs_;
     std::unique_ptr<wxSocketInputStream> socketIn_;
     SessionTokenStream limit_;
@@ -129,8 +138,9 @@ std::string SessionLineBytes(const wxString& line);
 // IsSafeSessionLine) or the socket fails; nothing is sent for a refused line.
 bool SendSessionLine(wxSocketClient& client, const wxString& line);
 
-// Outcome of the log-in (1-10) and of a command exchange (11, 12). The
-// numbers are the ones the session has always logged and tests name.
+// Outcome of the log-in (1-10) and of a command exchange (11, 12), and of
+// either when the shell stopped answering (13) or the work was cancelled
+// (14). The numbers are the ones the session has always logged and tests name.
 enum class SessionResult {
     Ok = 0,
     // Port 23 gave no greeting within the probe's limit.
@@ -150,9 +160,26 @@ enum class SessionResult {
     NoUserPrompt,
     EchoNotRead,
     EchoDiffers,
+    // A connect or a read waited out its time-out: the shell says nothing.
+    TimedOut,
+    // Cancelled (core/cancel.h) or the window is closing.
+    Cancelled,
 };
 
 const char* ToString(SessionResult result);
+
+// `step`, the result of a read that failed, unless the read failed because
+// the shell said nothing in time or the work was cancelled: then TimedOut or
+// Cancelled of the same result enum. For every session and query result.
+template <typename Result>
+Result ReadFailure(const SessionStreams& streams, Result step) {
+    switch (streams.LastStop()) {
+    case SessionStreams::Stop::TimedOut: return Result::TimedOut;
+    case SessionStreams::Stop::Cancelled: return Result::Cancelled;
+    case SessionStreams::Stop::None: break;
+    }
+    return step;
+}
 
 // Sets the session timeout on `client`, which must not be connected yet, and
 // starts the session's deadline (kSessionDeadlineSeconds). A user
@@ -163,12 +190,13 @@ SessionResult SessionLogIn(wxSocketClient& client, const wxString& host);
 
 // The log-in dialogue of SessionLogIn on connected streams: reads the shell's
 // words and sends user and password through `sendLine` (false: not sent).
-// Returns Ok or the log-in results from GreetingNotRead on.
+// Returns Ok, the log-in results from GreetingNotRead on, TimedOut or
+// Cancelled.
 SessionResult SessionLogInDialogue(SessionStreams& streams,
                                    const std::function<bool(const wxString&)>& sendLine);
 
-// Ok, EchoNotRead or EchoDiffers. A command or follow-up refused by
-// IsSafeSessionLine is not sent and gives EchoDiffers.
+// Ok, EchoNotRead, EchoDiffers, TimedOut or Cancelled. A command or
+// follow-up refused by IsSafeSessionLine is not sent and gives EchoDiffers.
 SessionResult SessionCommand(wxSocketClient& client, const wxString& command,
                              const wxString& followUp);
 

@@ -100,7 +100,7 @@ TEST(FtpClientInMainLoop, ConnectToAGoneDeviceEndsWhenTheWindowCloses) {
     const double afterClose = std::chrono::duration<double>(ended - closedAt).count();
     std::printf("connect in the main loop ended %.3f s after the close request\n", afterClose);
     EXPECT_LT(afterClose, 0.5);
-    EXPECT_EQ(static_cast<int>(failure), static_cast<int>(FtpFailure::Cancelled));
+    EXPECT_EQ(failure, FtpFailure::Cancelled);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ struct Fault {
 const wxString kSaveError = "Error saving file DATA.BIN.";
 const wxString kDropError = "Error transfering file NEW.TXT.";
 const wxString kDropConnectError = "Error transfering file(s).";
+// Follows the message of an operation the device stopped answering in.
+const wxString kStopped =
+    "\n\nThe device stopped answering. Make sure it is switched on and connected to the "
+    "network, then try again.";
 
 // Fixed replies instead of the command's work: "421" also closes the
 // control connection, as a server that is going away does.
@@ -257,21 +261,21 @@ const std::vector<Fault>& Faults() {
          {{"ftp_stall_after", "100"}},
          {{Op::Refresh, {}, 15},
           {Op::Listing, {}, 5},
-          {Op::SaveAs, {kSaveError}, 5},
-          {Op::Drop, {kDropError, "Aborted."}, 10},
+          {Op::SaveAs, {kSaveError + kStopped}, 5},
+          {Op::Drop, {kDropError + kStopped, "Aborted."}, 10},
           {Op::ChipIni, {}, 5}}},
         {"trickle on the control connection",
          {{"ftp_trickle_ms", "1000"}},
          {{Op::Refresh, {}, 15},
           {Op::Listing, {}, 5},
-          {Op::SaveAs, {kSaveError}, 5},
-          {Op::Drop, {kDropConnectError}, 5},
+          {Op::SaveAs, {kSaveError + kStopped}, 5},
+          {Op::Drop, {kDropConnectError + kStopped}, 5},
           {Op::ChipIni, {}, 5}}},
         {"trickle on the data connection",
          {{"ftp_data_trickle_ms", "200"}},
          {{Op::Refresh, {}, 15},
           {Op::Listing, {}, 5},
-          {Op::SaveAs, {kSaveError}, 5},
+          {Op::SaveAs, {kSaveError + kStopped}, 5},
           {Op::ChipIni, {}, 5}}},
         {"shell token without separators",
          {{"shell_endless_token", "\"greeting\""}},

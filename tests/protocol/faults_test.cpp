@@ -316,8 +316,8 @@ TEST_F(Faults, ShellSilentAfterTheLogIn) {
 // A trickling shell: a log-in whose words each arrive within the session
 // timeout still succeeds, although the whole log-in (50 bytes at two a
 // second) takes longer than that timeout; a word that keeps trickling past it
-// (one byte a second) fails the read then, instead of holding the program as
-// long as the bytes come.
+// (one byte a second) ends the log-in as a time-out then, instead of holding
+// the program as long as the bytes come.
 TEST_F(Faults, ShellSendingOneBytePerSecond) {
     {
         Scoped trickle(kSlow, {{"shell_byte_delay_ms", "500"},
@@ -335,7 +335,7 @@ TEST_F(Faults, ShellSendingOneBytePerSecond) {
                                                                    " Username:\r\n")}});
         Stopwatch watch;
         wxSocketClient client(wxSOCKET_NONE);
-        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::GreetingNotRead);
+        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::TimedOut);
         EXPECT_LT(watch.Seconds(), kSessionTimeoutSeconds + 5);
         EXPECT_GT(watch.Seconds(), kSessionTimeoutSeconds - 2);
     }
@@ -393,14 +393,14 @@ TEST_F(Faults, FtpRefusalsOfTransfers) {
             ASSERT_TRUE(OpenTreeConnection(ftp));
             LocalFile local;
             wxFile out(local.Path(), wxFile::write);
-            EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), kTransferNoStream);
+            EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), TransferResult::NoStream);
         }
         {
             FtpClient ftp;
             ASSERT_TRUE(OpenTreeConnection(ftp));
             LocalFile local("refused upload");
             wxFile in(local.Path(), wxFile::read);
-            EXPECT_EQ(SendFile(ftp, "REFUSED.TXT", in, TransferHooks()), kTransferNoStream);
+            EXPECT_EQ(SendFile(ftp, "REFUSED.TXT", in, TransferHooks()), TransferResult::NoStream);
             EXPECT_FALSE(wxFileExists(DeviceFile(kVictim, "d:/REFUSED.TXT")));
         }
     }
@@ -415,7 +415,7 @@ TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
         ASSERT_TRUE(OpenTreeConnection(ftp));
         LocalFile local;
         wxFile out(local.Path(), wxFile::write);
-        EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), kTransferBroken);
+        EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), TransferResult::Broken);
         EXPECT_FALSE(ftp.IsUsable());
     }
     {
@@ -425,7 +425,7 @@ TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
         ASSERT_TRUE(OpenTreeConnection(ftp));
         LocalFile local(Pattern(kDataSize));
         wxFile in(local.Path(), wxFile::read);
-        EXPECT_EQ(SendFile(ftp, "CUT.BIN", in, TransferHooks()), kTransferBroken);
+        EXPECT_EQ(SendFile(ftp, "CUT.BIN", in, TransferHooks()), TransferResult::Broken);
         EXPECT_NE(vmlan::WaitLog(kVictim, "ftp_stored", "\"complete\": false", mark), "");
     }
 }

@@ -437,11 +437,10 @@ TEST_F(GoneHost, ConnectEndsAtItsDeadlineOrAtOnceOnCancel) {
         const double elapsed = SecondsSince(start);
         if (stopper.joinable()) stopper.join();
         NetworkOperation::ClearShutdown();
-        TakeTimeout();
         std::printf("connect to a host that went away, %s: %.3f s\n", row.name, elapsed);
         EXPECT_FALSE(connected);
         EXPECT_FALSE(ftp.IsUsable());
-        EXPECT_EQ(static_cast<int>(ftp.LastFailure()), static_cast<int>(row.failure));
+        EXPECT_EQ(ftp.LastFailure(), row.failure);
         if (row.stop == Stop::Deadline) {
             EXPECT_GE(elapsed, row.timeoutSeconds - 0.1);
             EXPECT_LT(elapsed, row.timeoutSeconds + 1.0);
@@ -463,7 +462,6 @@ TEST_F(GoneHost, ChipIniSaveFailsWithinTheConnectBound) {
     const ChipIniSaveResult result =
         ReplaceChipIni(kGoneHost, "[DEVICE]\r\nNAME=Gone\r\n", &previous);
     const double elapsed = SecondsSince(start);
-    TakeTimeout();
     std::printf("CHIP.INI save to a host that went away: %.3f s\n", elapsed);
     EXPECT_EQ(result, ChipIniSaveResult::ConnectionFailed);
     EXPECT_GE(elapsed, kConnectBoundSeconds - 0.1);

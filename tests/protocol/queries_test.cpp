@@ -1,12 +1,16 @@
 // Shell queries against the simulated device: success and failure codes, the
 // listing's line rule and the boot file search.
+#include "core/cancel.h"
+#include "core/protocol.h"
 #include "session/device_queries.h"
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,10 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 // A device answer for shell_answers: {"command": "text"} as a JSON literal.
 std::string Answer(const std::string& command, const std::string& text) {
     return "{" + vmlan::JsonQuote(command) + ": " + vmlan::JsonQuote(text) + "}";
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 class QueryTest : public ::testing::Test {
@@ -216,4 +224,60 @@ TEST_F(QueryTest, RefusedLogInAndWrongEchoFailEveryQuery) {
     wxString version;
     EXPECT_EQ(QueryRtosVersion(kHost, version), RtosVersionResult::CommandFailed);
     EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT").result, BootFileResult::ConnectionFailed);
+}
+
+// A shell that stops answering in time ends a query as TimedOut, whichever
+// read it was in; one that hangs up fails the step it hung up in. (A shell
+// that says nothing at all waits out the 20 s of a token: the session test
+// does that once.) Here the shell trickles a byte every 300 ms past a whole
+// session shortened to 2 s.
+TEST_F(QueryTest, AShellTooSlowTimesOutAndAHungUpOneFailsItsStep) {
+    struct Deadline {
+        Deadline() { Deadlines().sessionSeconds = 2; }
+        ~Deadline() { Deadlines() = OperationDeadlines(); }
+    } shortened;
+    const struct {
+        const char* name;
+        Keys keys;
+        VersionResult expected;
+    } rows[] = {
+        {"trickling past the session's deadline", {{"shell_byte_delay_ms", "300"}},
+         VersionResult::TimedOut},
+        {"connection reset at the command", {{"shell_reset_at", R"("command")"}},
+         VersionResult::CommandFailed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        vmlan::ScopedDeviceConfig config(kDevice, row.keys);
+        ASSERT_TRUE(config.ok());
+        const auto start = std::chrono::steady_clock::now();
+        wxString version = "old";
+        EXPECT_EQ(QueryVersion(kHost, version), row.expected);
+        EXPECT_TRUE(version.empty());
+        EXPECT_LT(SecondsSince(start), 6.0);
+    }
+}
+
+// A cancel ends a query that waits for a swallowed command at once, as
+// Cancelled: the connection test then stops without calling it a time-out.
+TEST_F(QueryTest, ACancelEndsAWaitingQueryAsCancelled) {
+    vmlan::ScopedDeviceConfig config(kDevice, {{"shell_no_echo", R"(["msg stats0"])"}});
+    ASSERT_TRUE(config.ok());
+    const std::size_t mark = vmlan::LogSize(kDevice);
+    CancelToken token;
+    CancelScope scope(token);
+    const auto start = std::chrono::steady_clock::now();
+    double cancelledAt = -1;
+    std::thread canceller([&] {
+        if (vmlan::WaitLog(kDevice, "shell_line", "msg stats0", mark).empty()) return;
+        cancelledAt = SecondsSince(start);
+        token.Cancel();
+    });
+    std::int32_t rx = 0, tx = 0, err = 0;
+    const StatisticsResult result = QueryStatistics(kHost, rx, tx, err);
+    const double elapsed = SecondsSince(start);
+    canceller.join();
+    ASSERT_GE(cancelledAt, 0) << "the command never reached the shell";
+    EXPECT_EQ(result, StatisticsResult::Cancelled);
+    EXPECT_LT(elapsed - cancelledAt, 1.0) << "the query went on after the cancel";
 }

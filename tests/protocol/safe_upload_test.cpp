@@ -74,16 +74,6 @@ private:
     std::string path_;
 };
 
-const char* StateName(DeviceFileState state) {
-    switch (state) {
-    case DeviceFileState::kUnchanged: return "unchanged";
-    case DeviceFileState::kNew: return "new";
-    case DeviceFileState::kPutBack: return "put back";
-    case DeviceFileState::kRemoved: return "removed";
-    default: return "may be damaged";
-    }
-}
-
 #ifdef _WIN32
 // A Windows program takes its temporary folder from TMP; these stand in for
 // the two POSIX calls the test makes, with the same meaning.
@@ -142,43 +132,43 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
         std::vector<std::pair<std::string, std::string>> faults;
         bool abortHalfway;
         DeviceFileState state;
-        int transfer;
+        TransferResult transfer;
         bool oldNotKept;
         bool deleteRefused;
         const char* expected;  // "old", "new", "none" or "cut" on the disk afterwards
         bool deleteUnanswered;
         bool kept;  // the previous version stays in the data folder
     } cases[] = {
-        {"replaced", true, {}, false, DeviceFileState::kNew, kTransferDone, false, false, "new",
+        {"replaced", true, {}, false, DeviceFileState::kNew, TransferResult::Done, false, false, "new",
          false, false},
         {"broken halfway", true,
          {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
-         DeviceFileState::kPutBack, kTransferBroken, false, false, "old", false, false},
-        {"aborted halfway", true, {}, true, DeviceFileState::kPutBack, kTransferAborted, false,
+         DeviceFileState::kPutBack, TransferResult::Broken, false, false, "old", false, false},
+        {"aborted halfway", true, {}, true, DeviceFileState::kPutBack, TransferResult::Cancelled, false,
          false, "old", false, false},
         {"put-back breaks once too", true,
          {{"ftp_break_stor_after", "1000"}, {"ftp_break_times", "2"}}, false,
-         DeviceFileState::kPutBack, kTransferBroken, false, false, "old", false, false},
+         DeviceFileState::kPutBack, TransferResult::Broken, false, false, "old", false, false},
         {"nothing gets through", true, {{"ftp_break_stor_after", "1000"}}, false,
-         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut", false, true},
+         DeviceFileState::kMayBeDamaged, TransferResult::Broken, false, false, "cut", false, true},
         {"device gone after the break", true,
          {{"ftp_break_stor_after", "100000"}, {"ftp_gone_after", "\"break\""}}, false,
-         DeviceFileState::kMayBeDamaged, kTransferBroken, false, false, "cut", false, true},
+         DeviceFileState::kMayBeDamaged, TransferResult::Broken, false, false, "cut", false, true},
         {"old file cannot be read", true, {{"ftp_replies", "{\"RETR\": " + k550 + "}"}}, false,
-         DeviceFileState::kUnchanged, kTransferNoStream, true, false, "old", false, false},
+         DeviceFileState::kUnchanged, TransferResult::NoStream, true, false, "old", false, false},
         {"delete refused", true, {{"ftp_replies", "{\"DELE\": " + k550 + "}"}}, false,
-         DeviceFileState::kUnchanged, kTransferNoStream, false, true, "old", false, false},
+         DeviceFileState::kUnchanged, TransferResult::NoStream, false, true, "old", false, false},
         // The device deleted the file but its answer never came: looked for
         // and put back on a new connection.
         {"delete's answer lost", true, {{"ftp_lose_reply", "[\"DELE\"]"}}, false,
-         DeviceFileState::kPutBack, kTransferNoStream, false, false, "old", true, false},
+         DeviceFileState::kPutBack, TransferResult::NoStream, false, false, "old", true, false},
         {"delete's answer lost, device gone", true,
          {{"ftp_lose_reply", "[\"DELE\"]"}, {"ftp_gone_after", "\"DELE\""}}, false,
-         DeviceFileState::kMayBeDamaged, kTransferNoStream, false, false, "none", true, true},
+         DeviceFileState::kMayBeDamaged, TransferResult::NoStream, false, false, "none", true, true},
         {"new name broken", false,
          {{"ftp_break_stor_after", "100000"}, {"ftp_break_times", "1"}}, false,
-         DeviceFileState::kRemoved, kTransferBroken, false, false, "none", false, false},
-        {"new name aborted", false, {}, true, DeviceFileState::kRemoved, kTransferAborted, false,
+         DeviceFileState::kRemoved, TransferResult::Broken, false, false, "none", false, false},
+        {"new name aborted", false, {}, true, DeviceFileState::kRemoved, TransferResult::Cancelled, false,
          false, "none", false, false},
     };
     for (const auto& c : cases) {
@@ -203,7 +193,7 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
         if (c.abortHalfway) hooks.cancelled = [&asked, &c] { return ++asked > (c.exists ? 4 : 3); };
         const SafeUploadResult result =
             SafeUpload(*ftp, Connect, Target(kFile), in, c.exists, hooks);
-        EXPECT_STREQ(StateName(result.device), StateName(c.state));
+        EXPECT_EQ(result.device, c.state);
         EXPECT_EQ(result.transfer, c.transfer);
         EXPECT_EQ(result.oldNotKept, c.oldNotKept);
         EXPECT_EQ(result.deleteRefused, c.deleteRefused);
@@ -286,7 +276,7 @@ TEST(SafeUpload, OnAFatDriveTheFileOfAnyCaseIsFoundAndPutBack) {
         wxFile in(local.Path(), wxFile::read);
         const SafeUploadResult result =
             SafeUpload(*ftp, Connect, Target(listed), in, true, TransferHooks());
-        EXPECT_STREQ(StateName(result.device), StateName(c.state));
+        EXPECT_EQ(result.device, c.state);
         EXPECT_EQ(onDisk(), std::vector<std::string>{"BOOT.BIN"});
         EXPECT_TRUE(ReadFile(DevicePath("BOOT.BIN")) == c.content);
     }

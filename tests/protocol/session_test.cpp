@@ -175,7 +175,7 @@ TEST(SessionCommand, AnswerInsteadOfTheEchoIsAnEchoThatDiffers) {
 
 // An echo that never comes because the shell drops the connection: "echo not
 // read" at once. An echo that never comes from a shell that keeps the
-// connection open ends at the session timeout the same way (SessionTimeout).
+// connection open ends at the session timeout as a time-out (SessionTimeout).
 TEST(SessionCommand, CommandCutOffBeforeItsEchoIsEchoNotRead) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_reset_at", R"("command")"}});
     ASSERT_TRUE(config.ok());
@@ -244,12 +244,12 @@ TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
 
 // The one wait of this binary on the session timeout: a shell that logs in and
 // then swallows the command (no echo, no answer, connection open). Every
-// query goes through this read of the echo.
+// query goes through this read of the echo, and says TimedOut as this does.
 TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
     wxSocketClient client(wxSOCKET_NONE);
     ASSERT_EQ(SessionLogIn(client, kMute), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
+    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::TimedOut);
     const double seconds = SecondsSince(start);
     std::printf("silent shell: command ended after %.1f s\n", seconds);
     EXPECT_GE(seconds, kSessionTimeoutSeconds - 1);

@@ -79,19 +79,19 @@ TEST(DeviceOptionsRules, BootPathTakesUpperCaseDosPathsOfAtMost31Characters) {
     ASSERT_EQ(path31.length(), 31u);
     const struct {
         wxString path;
-        int result;
+        BootPathCheck result;
     } cases[] = {
-        {"", kBootPathOk},
-        {"D:\\PROGS\\MAIN.NC", kBootPathOk},
-        {"B:~1_-*.NC", kBootPathOk},
-        {path31, kBootPathOk},
-        {path31 + "A", kBootPathTooLong},
-        {"d:\\progs\\main.nc", kBootPathBadCharacters},
-        {"D:/PROGS/MAIN.NC", kBootPathBadCharacters},
-        {"D:\\MY PROG.NC", kBootPathBadCharacters},
-        {wxString::FromUTF8("D:\\\xC3\x84.NC"), kBootPathBadCharacters},
+        {"", BootPathCheck::Ok},
+        {"D:\\PROGS\\MAIN.NC", BootPathCheck::Ok},
+        {"B:~1_-*.NC", BootPathCheck::Ok},
+        {path31, BootPathCheck::Ok},
+        {path31 + "A", BootPathCheck::TooLong},
+        {"d:\\progs\\main.nc", BootPathCheck::BadCharacters},
+        {"D:/PROGS/MAIN.NC", BootPathCheck::BadCharacters},
+        {"D:\\MY PROG.NC", BootPathCheck::BadCharacters},
+        {wxString::FromUTF8("D:\\\xC3\x84.NC"), BootPathCheck::BadCharacters},
         // Characters are judged before the length.
-        {path31.Lower() + "a", kBootPathBadCharacters},
+        {path31.Lower() + "a", BootPathCheck::BadCharacters},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.utf8_string());
