@@ -98,7 +98,7 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
     }
     // The log-in and the listing together ran into the session's deadline
     // (the probe and the pause before the log-in are not part of it).
-    EXPECT_EQ(listing, FtpListingResult::LineNotRead);
+    EXPECT_EQ(listing, FtpListingResult::TimedOut);
     EXPECT_GT(session, kSessionDeadlineSeconds - 1);
     EXPECT_LT(session, kSessionDeadlineSeconds + 5);
 }
