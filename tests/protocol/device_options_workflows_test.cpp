@@ -13,6 +13,7 @@
 #include "core/progress.h"
 #include "tests/support/device_chip_ini.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -71,14 +72,10 @@ std::vector<ChipIniBackup> Copies() { return ListChipIniBackups(kSerial); }
 
 class WorkflowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char folder[] = "/tmp/varimesh-workflows-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dataFolder_ = folder;
-        setenv("XDG_DATA_HOME", folder, 1);
-    }
+    static void SetUpTestSuite() { dataFolder_ = new ScopedDataFolder("varimesh-workflows"); }
     static void TearDownTestSuite() {
-        wxFileName::Rmdir(dataFolder_, wxPATH_RMDIR_RECURSIVE);
+        delete dataFolder_;
+        dataFolder_ = nullptr;
     }
 
     void SetUp() override {
@@ -98,10 +95,10 @@ protected:
     }
 
     std::string original_;
-    static wxString dataFolder_;
+    static ScopedDataFolder* dataFolder_;
 };
 
-wxString WorkflowTest::dataFolder_;
+ScopedDataFolder* WorkflowTest::dataFolder_ = nullptr;
 
 const auto kYes = [](const SavePlan&) { return true; };
 

@@ -9,6 +9,7 @@
 #include "ftp/safe_upload.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,32 +98,17 @@ SafeUploadTarget Target(const wxString& name, NameCase nameCase = NameCase::kIgn
     return target;
 }
 
-// The test's own data folder, so the kept copies it looks for are its own.
-class DataFolder {
-public:
-    DataFolder() {
-        char folder[] = "/tmp/varimesh-safe-data-XXXXXX";
-        if (mkdtemp(folder) != nullptr) path_ = folder;
-        setenv("XDG_DATA_HOME", path_.c_str(), 1);
-    }
-    ~DataFolder() {
-        unsetenv("XDG_DATA_HOME");
-        if (!path_.empty()) wxFileName::Rmdir(path_, wxPATH_RMDIR_RECURSIVE);
-    }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
 TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
     ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+    // Made before the temporary folder below becomes the system's.
+    const ScopedDataFolder data("varimesh-safe-data");
     // A temporary folder of this test's own, to see that no kept copy stays.
     char folder[] = "/tmp/varimesh-safe-tmp-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv("TMPDIR", folder, 1);
-    const DataFolder data;
     const std::string old = Pattern(5000, 1) + "\r\nM30\r\n";
     const std::string fresh = Pattern(kNewSize, 2);
     const std::string k550 = "\"550 Permission denied.\"";
@@ -237,7 +223,7 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
 // puts that file back, under its own name, beside no other.
 TEST(SafeUpload, OnAFatDriveTheFileOfAnyCaseIsFoundAndPutBack) {
     ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-    const DataFolder data;
+    const ScopedDataFolder data("varimesh-safe-data");
     const Scoped fat(kDevice, {{"ftp_fat", "true"}});
     const std::string old = Pattern(5000, 3);
     const std::string fresh = Pattern(kNewSize, 4);
