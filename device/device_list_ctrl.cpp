@@ -39,11 +39,12 @@ const ColumnInfo kColumns[DeviceListCtrl::kColumnCount] = {
 };
 
 // Room around a heading and a value beyond their text, at 100 %: the
-// library's list draws a heading 8 pixels in and a value with 8 pixels
-// beside it and 5 after a symbol; Windows' own list a little more.
+// library's list draws a heading 8 pixels in and clips it 2 pixels before the
+// column's end; it clips a cell 8 pixels before its end and starts the text 5
+// after the symbol. Windows' own list needs a little more.
 constexpr int kHeadingMarginDip = 16;
-constexpr int kValueMarginDip = 12;
-constexpr int kSymbolMarginDip = 6;
+constexpr int kValueMarginDip = 10;
+constexpr int kSymbolMarginDip = 5;
 
 int SymbolFor(DeviceStatus status) {
     switch (status) {
@@ -238,13 +239,13 @@ int DeviceListCtrl::ContentWidth(int column) const {
     // one beside the serial.
     const bool symbols = kColumns[column].subject != nullptr;
     const int symbolWidth =
-        symbols ? StatusSymbolBundle(kSymbolWorking).GetPreferredLogicalSizeFor(this).x +
-                      FromDIP(kSymbolMarginDip)
-                : 0;
+        symbols ? StatusSymbolBundle(kSymbolWorking).GetPreferredLogicalSizeFor(this).x : 0;
     int values = symbolWidth + FromDIP(kValueMarginDip);
     for (long row = 0; row < GetItemCount(); ++row) {
-        values = std::max(values, dc.GetTextExtent(GetItemText(row, column)).x + symbolWidth +
-                                      FromDIP(kValueMarginDip));
+        const wxString text = GetItemText(row, column);
+        if (text.empty()) continue;
+        values = std::max(values, symbolWidth + (symbols ? FromDIP(kSymbolMarginDip) : 0) +
+                                      dc.GetTextExtent(text).x + FromDIP(kValueMarginDip));
     }
     return std::max(width, values);
 }
@@ -262,10 +263,14 @@ void DeviceListCtrl::OnRowAreaMotion(wxMouseEvent& event) {
     const long row = HitTest(event.GetPosition(), flags);
     int column = -1;
     if (row != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEM)) {
+        // Cell rectangles are in the control's coordinates, the mouse in the
+        // row area's (below the heading where the library draws the list).
+        wxPoint at = event.GetPosition();
+        if (RowArea() != this) at += RowArea()->GetPosition();
         // From the right: on Windows the first column's rectangle is the row's.
         for (int c = kColumnCount - 1; c >= 0; --c) {
             wxRect cell;
-            if (GetSubItemRect(row, c, cell) && cell.Contains(event.GetPosition())) {
+            if (GetSubItemRect(row, c, cell) && cell.Contains(at)) {
                 column = c;
                 break;
             }
