@@ -31,7 +31,7 @@ wxRect ClampToArea(wxRect rect, const wxRect& area, const wxSize& minimum) {
     return rect;
 }
 
-void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultDip) {
+void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultSize) {
     const wxSize minimum = window->GetMinSize();
     wxConfigBase* config = wxConfigBase::Get(false);
     const Settings::WindowPlacement saved =
@@ -51,7 +51,7 @@ void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultD
     // The old fixed size where the screen allows it, at the system's place.
     const wxRect area = WorkAreaAt(window->GetScreenPosition());
     window->SetSize(
-        ClampToArea(wxRect(area.GetPosition(), window->FromDIP(defaultDip)), area, minimum)
+        ClampToArea(wxRect(area.GetPosition(), defaultSize), area, minimum)
             .GetSize());
 }
 

@@ -21,9 +21,9 @@ wxRect ClampToArea(wxRect rect, const wxRect& area, const wxSize& minimum);
 
 // Gives `window` the place and size of its last run when the settings hold
 // them and they lie on a connected screen (kept inside its work area);
-// otherwise `defaultDip` (the outer size in device-independent pixels),
-// shrunk to the screen's work area. Maximises it when it was maximised.
-void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultDip);
+// otherwise `defaultSize` (the outer size in pixels), shrunk to the screen's
+// work area. Maximises it when it was maximised.
+void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultSize);
 
 // Keeps the window's normal (not maximised) rectangle and whether it was
 // maximised in the settings, for the next start. `normalRect` is the

@@ -19,11 +19,14 @@
 #include "settings/version.h"
 
 #include <wx/config.h>
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/tooltip.h>
+
+#include <algorithm>
 
 namespace {
 constexpr int kLocalFtpPageIndex = 4;
@@ -99,7 +102,11 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     // The pages scroll: their size does not decide the window's least size.
     SetMinClientSize(FromDIP(kMainWindowMinClientDip));
     if (position != wxDefaultPosition) Move(position);
-    RestoreMainWindowPlacement(this, size);
+    // The old look at 100 %; wider where the device list needs it (a larger
+    // font), as far as the screen allows.
+    wxSize defaultSize = FromDIP(size);
+    defaultSize.x = std::max(defaultSize.x, GetBestSize().x);
+    RestoreMainWindowPlacement(this, defaultSize);
     if (!IsMaximized()) normalRect_ = GetRect();
     Bind(wxEVT_SIZE, &MyFrame::OnSizeOrMove, this);
     Bind(wxEVT_MOVE, &MyFrame::OnSizeOrMove, this);

@@ -241,6 +241,11 @@ int DeviceListCtrl::ContentWidth(int column) const {
     const int symbolWidth =
         symbols ? StatusSymbolBundle(kSymbolWorking).GetPreferredLogicalSizeFor(this).x : 0;
     int values = symbolWidth + FromDIP(kValueMarginDip);
+    // An address column holds any address: sized for the widest before the
+    // first search, so the list (and the window) need not grow afterwards.
+    if (column == kColumnIp || column == kColumnNetmask || column == kColumnGateway) {
+        values = std::max(values, dc.GetTextExtent("255.255.255.255").x + FromDIP(kValueMarginDip));
+    }
     for (long row = 0; row < GetItemCount(); ++row) {
         const wxString text = GetItemText(row, column);
         if (text.empty()) continue;
