@@ -1,6 +1,7 @@
 // Main window.
 #include "app/my_frame.h"
 
+#include "app/frame_placement.h"
 #include "app/my_app.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
@@ -8,6 +9,7 @@
 #include "device/page_devices.h"
 #include "device/search_addresses_dialog.h"
 #include "files/page_dnd.h"
+#include "files/page_file_tree.h"
 #include "images/app_images.h"
 #include "pages/page_device_options.h"
 #include "pages/page_firmware.h"
@@ -17,11 +19,14 @@
 #include "settings/version.h"
 
 #include <wx/config.h>
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/tooltip.h>
+
+#include <algorithm>
 
 namespace {
 constexpr int kLocalFtpPageIndex = 4;
@@ -36,18 +41,19 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_SAVE_REPORT, MyFrame::OnSaveReport)
     EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, MyFrame::OnPageChanged)
     EVT_COMMAND(wxID_ANY, EVT_DEVICE_LIST_SHOWN, MyFrame::OnDeviceListShown)
+    EVT_MENU(ID_REFRESH_PAGE, MyFrame::OnRefreshPage)
 wxEND_EVENT_TABLE()
 
 MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, position, size,
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN,
-              "frame") {
+    // Resizable: the window has to fit screens from 1366 x 768 at 100 % to
+    // 1920 x 1080 at 150 %, and the pages scroll where it is smaller than them.
+    : wxFrame(nullptr, wxID_ANY, title, position, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN, "frame") {
     platform::StartSockets();
     NetworkOperation::ClearShutdown();
 
-    wxFont font = GetFont();
-    font.SetPointSize(8);
-    SetFont(font);
+    // The system's font and size: a forced point size would ignore the
+    // user's larger text setting.
     SetBackgroundColour(*wxWHITE);
     SetIcon(AppIcon());
 
@@ -56,6 +62,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     helpMenu->AppendSeparator();
     helpMenu->Append(ID_CHANGE_LANGUAGE, _("Change Language..."), wxEmptyString);
     auto* fileMenu = new wxMenu;
+    fileMenu->Append(ID_REFRESH_PAGE, _("&Refresh\tF5"),
+                     _("Search the devices again, as the page's Refresh button does"));
     fileMenu->Append(ID_SEARCH_ADDRESSES, _("&Search addresses ..."),
                      _("Addresses and subnets that every search also reaches"));
     fileMenu->Append(ID_SAVE_REPORT, _("Save &report ...\tCtrl-S"),
@@ -68,7 +76,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     SetMenuBar(menuBar);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticBitmap(this, wxID_ANY, BannerBitmap(), wxDefaultPosition,
+    // Drawn for the window's scale; it sets no width of its own on the window.
+    sizer->Add(new wxStaticBitmap(this, wxID_ANY, BannerBundle(), wxDefaultPosition,
                                   wxDefaultSize, 0, "staticBitmap"),
                0, 0, 0);
 
@@ -90,6 +99,17 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     sizer->Add(notebook_, 1, wxEXPAND, 0);
     SetSizer(sizer);
     SetAutoLayout(true);
+    // The pages scroll: their size does not decide the window's least size.
+    SetMinClientSize(FromDIP(kMainWindowMinClientDip));
+    if (position != wxDefaultPosition) Move(position);
+    // The old look at 100 %; wider where the device list needs it (a larger
+    // font), as far as the screen allows.
+    wxSize defaultSize = FromDIP(size);
+    defaultSize.x = std::max(defaultSize.x, GetBestSize().x);
+    RestoreMainWindowPlacement(this, defaultSize);
+    if (!IsMaximized()) normalRect_ = GetRect();
+    Bind(wxEVT_SIZE, &MyFrame::OnSizeOrMove, this);
+    Bind(wxEVT_MOVE, &MyFrame::OnSizeOrMove, this);
 
     wxToolTip::SetAutoPop(32767);
 }
@@ -123,7 +143,13 @@ void MyFrame::OnClose(wxCloseEvent& event) {
         if (event.CanVeto()) event.Veto();
         return;
     }
+    SaveMainWindowPlacement(this, normalRect_);
     Destroy();
+}
+
+void MyFrame::OnSizeOrMove(wxEvent& event) {
+    if (!IsMaximized() && !IsIconized() && !IsFullScreen()) normalRect_ = GetRect();
+    event.Skip();
 }
 
 void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
@@ -171,4 +197,28 @@ void MyFrame::OnDeviceListShown(wxCommandEvent&) {
     } else {
         HideLocalFtpPage();
     }
+}
+
+void MyFrame::OnRefreshPage(wxCommandEvent&) {
+    // As a click on the page's own Refresh button, so it goes through the
+    // page's one-operation-at-a-time gate like the click would.
+    wxWindow* page = notebook_->GetCurrentPage();
+    wxButton* refresh = nullptr;
+    if (page == devicesPage_) {
+        refresh = devicesPage_->GetRefreshButton();
+    } else if (page == deviceOptionsPage_) {
+        refresh = deviceOptionsPage_->GetRefreshButton();
+    } else if (auto* treePage = dynamic_cast<FileTreePage*>(page)) {
+        refresh = treePage->GetRefreshButton();
+        // The Local FTP-server page has no Refresh button: its content is
+        // the listing, which the tree runs behind a gate of its own.
+        if (refresh == nullptr) {
+            treePage->GetTree()->ListDirectory();
+            return;
+        }
+    }
+    if (refresh == nullptr || !refresh->IsEnabled()) return;
+    wxCommandEvent click(wxEVT_BUTTON, refresh->GetId());
+    click.SetEventObject(refresh);
+    refresh->ProcessWindowEvent(click);
 }

@@ -11,10 +11,12 @@ class NBpageFirmware;
 class NBpageLocalFTP;
 
 enum { ID_CHANGE_LANGUAGE = 5015, ID_SEARCH_ADDRESSES = 5016,
-       ID_SAVE_REPORT = 5017 };
+       ID_SAVE_REPORT = 5017, ID_REFRESH_PAGE = 5018 };
 
 class MyFrame : public wxFrame {
 public:
+    // `size` is the outer size at 100 % scaling, used where the settings hold
+    // no place of an earlier run (shrunk to the screen when it is smaller).
     MyFrame(const wxString& title, const wxPoint& position, const wxSize& size);
     ~MyFrame() override;
 
@@ -37,6 +39,8 @@ private:
     void OnSaveReport(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnDeviceListShown(wxCommandEvent& event);
+    void OnRefreshPage(wxCommandEvent& event);
+    void OnSizeOrMove(wxEvent& event);
 
     wxNotebook* notebook_ = nullptr;
     NBpageDevices* devicesPage_ = nullptr;
@@ -44,6 +48,9 @@ private:
     NBpageDeviceOptions* deviceOptionsPage_ = nullptr;
     NBpageFirmware* firmwarePage_ = nullptr;
     NBpageLocalFTP* localFtpPage_ = nullptr;
+    // The last rectangle the window had while neither maximised nor
+    // minimised: what the next start restores.
+    wxRect normalRect_;
 
     wxDECLARE_EVENT_TABLE();
 };

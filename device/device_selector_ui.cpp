@@ -74,8 +74,13 @@ wxComboBox* CreateDeviceSelector(wxWindow* page, const wxPoint& position) {
 
 wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
                               const wxString& toolTip) {
-    auto* button = new wxButton(page, wxID_ANY, _("Refresh"), position, wxSize(74, 24), 0,
+    auto* button = new wxButton(page, wxID_ANY, _("Refresh"), position, wxDefaultSize, 0,
                                 wxDefaultValidator, "button");
+    // 74 x 24 at 100 %, wider where the word needs it ("Aktualisieren" in
+    // a larger font).
+    wxSize size = page->FromDIP(wxSize(74, 24));
+    size.x = std::max(size.x, button->GetBestSize().x);
+    button->SetInitialSize(size);
     button->SetToolTip(toolTip);
     return button;
 }

@@ -20,7 +20,6 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/imaglist.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -33,7 +32,6 @@ wxDEFINE_EVENT(EVT_FTP_TREE_PATH_CHANGED, wxCommandEvent);
 
 namespace {
 
-constexpr int kIconSize = 16;
 constexpr int kAskEachFile = 0;
 constexpr int kReplaceAll = 2;
 constexpr int kProgressMaximum = 100;
@@ -146,6 +144,8 @@ wxBEGIN_EVENT_TABLE(FTPTreeCtrl, wxTreeCtrl)
     EVT_MENU(FTPTreeCtrl::ID_DELETE_DIRECTORY, FTPTreeCtrl::OnDeleteDirectory)
     EVT_MENU(FTPTreeCtrl::ID_CREATE_DIRECTORY, FTPTreeCtrl::OnCreateDirectory)
     EVT_MENU(FTPTreeCtrl::ID_SAVE_AS, FTPTreeCtrl::OnSaveAs)
+    EVT_MENU(FTPTreeCtrl::ID_UPLOAD_FILES, FTPTreeCtrl::OnUploadFiles)
+    EVT_TREE_KEY_DOWN(wxID_ANY, FTPTreeCtrl::OnKeyDown)
     EVT_COMMAND(0, EVT_FTP_TREE_RELIST, FTPTreeCtrl::OnRelist)
 wxEND_EVENT_TABLE()
 
@@ -155,19 +155,15 @@ FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize
                  wxTR_HIDE_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT | wxTR_NO_LINES,
                  wxDefaultValidator, "treeCtrl"),
       listing_(listing) {
-    wxFont font = GetFont();
-    font.SetPointSize(8);
-    SetFont(font);
+    // The system's font: names are measured by the control, not sized for
+    // 8 points.
     // A flat list: no room for levels or expander buttons on the left.
     SetIndent(0);
     SetSpacing(4);
 
-    auto* images = new wxImageList(kIconSize, kIconSize, true);
-    images->Add(TreeFileIcon());          // ICON_FILE
-    images->Add(TreeFolderIcon());        // ICON_FOLDER
-    images->Add(TreeFileMarkedIcon());    // ICON_FILE_MARKED
-    images->Add(TreeFolderMarkedIcon());  // ICON_FOLDER_MARKED
-    AssignImageList(images);
+    // ICON_FILE, ICON_FOLDER, ICON_FILE_MARKED, ICON_FOLDER_MARKED, each
+    // drawn for the window's scale.
+    SetImages(TreeIconBundles());
 
     SetDropTarget(new DnDFile(this));
 }
@@ -353,7 +349,16 @@ void FTPTreeCtrl::OnItemActivated(wxTreeEvent& event) {
 void FTPTreeCtrl::OnRelist(wxCommandEvent&) { ListDirectory(); }
 
 std::unique_ptr<wxMenu> FTPTreeCtrl::CreateItemMenu(const wxTreeItemId& item) {
-    if (!item.IsOk() || GetItemText(item) == "..") return nullptr;
+    if (!item.IsOk()) {
+        // An empty directory has no entry to open a menu on: what can be
+        // done in the directory itself is offered there.
+        if (readOnly_ || host_.empty() || path_.empty()) return nullptr;
+        auto menu = std::make_unique<wxMenu>();
+        menu->Append(ID_CREATE_DIRECTORY, _("Create directory ..."), wxEmptyString);
+        menu->Append(ID_UPLOAD_FILES, _("Upload files ..."), wxEmptyString);
+        return menu;
+    }
+    if (GetItemText(item) == "..") return nullptr;
     auto menu = std::make_unique<wxMenu>();
     if (readOnly_) {
         menu->Append(ID_NO_ACTION, _("No action possible"), wxEmptyString);
@@ -362,19 +367,62 @@ std::unique_ptr<wxMenu> FTPTreeCtrl::CreateItemMenu(const wxTreeItemId& item) {
     const bool directory = IsDirectoryImage(GetItemImage(item));
     if (!directory) menu->Append(ID_SAVE_AS, _("Save as ..."), wxEmptyString);
     menu->Append(ID_CREATE_DIRECTORY, _("Create directory ..."), wxEmptyString);
+    // The keyboard's way to what a drop does.
+    menu->Append(ID_UPLOAD_FILES, _("Upload files ..."), wxEmptyString);
     menu->AppendSeparator();
     menu->Append(directory ? ID_DELETE_DIRECTORY : ID_DELETE_FILE, _("Delete"), wxEmptyString);
     return menu;
 }
 
-void FTPTreeCtrl::OnItemMenu(wxTreeEvent& event) {
-    const wxTreeItemId item = event.GetItem();
-    if (!item.IsOk()) return;
-    SelectItem(item);
+void FTPTreeCtrl::PopUpItemMenu(const wxTreeItemId& item, const wxPoint& at) {
+    if (item.IsOk()) SelectItem(item);
     std::unique_ptr<wxMenu> menu = CreateItemMenu(item);
-    if (!menu) return;
-    PopupMenu(menu.get(), event.GetPoint());
+    if (menu) PopupMenu(menu.get(), at);
+}
+
+void FTPTreeCtrl::OnItemMenu(wxTreeEvent& event) {
+    // No entry under the mouse: the directory's own menu.
+    PopUpItemMenu(event.GetItem(), event.GetPoint());
     event.Skip();
+}
+
+void FTPTreeCtrl::OnKeyDown(wxTreeEvent& event) {
+    const wxKeyEvent& key = event.GetKeyEvent();
+    switch (key.GetKeyCode()) {
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+        DeleteSelected();
+        return;
+    case WXK_MENU:
+    case WXK_WINDOWS_MENU:
+        // With an entry selected the control opens its menu by itself.
+        if (!GetSelection().IsOk()) {
+            PopUpItemMenu(wxTreeItemId(), wxPoint(0, 0));
+            return;
+        }
+        break;
+    case WXK_F10:
+        if (key.GetModifiers() == wxMOD_SHIFT) {
+            const wxTreeItemId item = GetSelection();
+            wxRect rect;
+            const bool shown = item.IsOk() && GetBoundingRect(item, rect, true);
+            PopUpItemMenu(item, shown ? rect.GetBottomLeft() : wxPoint(0, 0));
+            return;
+        }
+        break;
+    default: break;
+    }
+    event.Skip();
+}
+
+void FTPTreeCtrl::DeleteSelected() {
+    const wxTreeItemId item = GetSelection();
+    if (readOnly_ || !item.IsOk() || GetItemText(item) == "..") return;
+    if (IsDirectoryImage(GetItemImage(item))) {
+        ConfirmAndDelete(_("Do you really want to delete directory %s?"), true);
+    } else {
+        ConfirmAndDelete(_("Do you really want to delete file %s?"), false);
+    }
 }
 
 void FTPTreeCtrl::ConfirmAndDelete(const wxString& question, bool directory) {
@@ -457,6 +505,21 @@ void FTPTreeCtrl::OnSaveAs(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK) return;
     wxBusyCursor busy;
     SaveRemoteFile(label, dialog.GetPath());
+}
+
+void FTPTreeCtrl::OnUploadFiles(wxCommandEvent&) {
+    if (readOnly_ || host_.empty() || path_.empty()) return;
+    wxFileDialog dialog(this, wxString::Format(_("Upload files to %s"), path_), wxEmptyString,
+                        wxEmptyString, wxFileSelectorDefaultWildcardStr,
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
+                        wxDefaultSize, "uploaddlg");
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    if (paths.empty()) return;
+    // Exactly what a drop of these files does: the same questions, the same
+    // safe replacement, the same messages.
+    DropFiles(paths);
 }
 
 bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath) {

@@ -36,6 +36,7 @@ public:
         ID_CREATE_DIRECTORY = 6001,
         ID_SAVE_AS = 6002,
         ID_NO_ACTION = 6003,
+        ID_UPLOAD_FILES = 6004,
     };
 
     enum class ListingStyle {
@@ -77,6 +78,8 @@ public:
     static bool IsDirectoryImage(int image);
 
     // The context menu for an entry, or null where none is offered ("..").
+    // Without an entry (an empty directory): the menu of the directory shown,
+    // or null when the tree shows nothing or is read-only.
     std::unique_ptr<wxMenu> CreateItemMenu(const wxTreeItemId& item);
 
     // One command in `path`; failures are shown.
@@ -102,10 +105,15 @@ private:
     void OnDeleteDirectory(wxCommandEvent& event);
     void OnCreateDirectory(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
+    void OnUploadFiles(wxCommandEvent& event);
+    void OnKeyDown(wxTreeEvent& event);
     void OnRelist(wxCommandEvent& event);
 
     void AppendEntry(const wxTreeItemId& root, const wxString& name, bool isDirectory);
     void ConfirmAndDelete(const wxString& question, bool directory);
+    // The context menu's Delete for the selected entry (the Del key).
+    void DeleteSelected();
+    void PopUpItemMenu(const wxTreeItemId& item, const wxPoint& at);
     void RemoteCommand(const wxString& errorFormat, const wxString& name,
                        bool (FtpClient::*command)(const wxString&));
     void TellPathChanged();

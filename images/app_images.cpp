@@ -3,7 +3,17 @@
 
 #include "images/app_icon.xpm"
 #include "images/banner.xpm"
+#include "images/banner_15.xpm"
+#include "images/banner_20.xpm"
 
 wxIcon AppIcon() { return wxIcon(app_icon_xpm); }
 
 wxBitmap BannerBitmap() { return wxBitmap(banner_xpm); }
+
+wxBitmapBundle BannerBundle() {
+    wxVector<wxBitmap> bitmaps;
+    bitmaps.push_back(wxBitmap(banner_xpm));
+    bitmaps.push_back(wxBitmap(banner_15_xpm));
+    bitmaps.push_back(wxBitmap(banner_20_xpm));
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}

@@ -5,9 +5,17 @@
 #include "images/lamp_good.xpm"
 #include "images/lamp_unknown.xpm"
 #include "images/status_absent.xpm"
+#include "images/status_absent_15.xpm"
+#include "images/status_absent_20.xpm"
 #include "images/status_failed.xpm"
+#include "images/status_failed_15.xpm"
+#include "images/status_failed_20.xpm"
 #include "images/status_ok.xpm"
+#include "images/status_ok_15.xpm"
+#include "images/status_ok_20.xpm"
 #include "images/status_on.xpm"
+#include "images/status_on_15.xpm"
+#include "images/status_on_20.xpm"
 
 wxBitmap StatusSymbolBitmap(StatusSymbol symbol) {
     switch (symbol) {
@@ -16,6 +24,29 @@ wxBitmap StatusSymbolBitmap(StatusSymbol symbol) {
     case kSymbolFailed: return wxBitmap(status_failed_xpm);
     case kSymbolOn: return wxBitmap(status_on_xpm);
     default: return wxBitmap(status_absent_xpm);
+    }
+}
+
+namespace {
+
+wxBitmapBundle Bundle(const char* const* x1, const char* const* x15, const char* const* x2) {
+    wxVector<wxBitmap> bitmaps;
+    bitmaps.push_back(wxBitmap(x1));
+    bitmaps.push_back(wxBitmap(x15));
+    bitmaps.push_back(wxBitmap(x2));
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
+}  // namespace
+
+wxBitmapBundle StatusSymbolBundle(StatusSymbol symbol) {
+    switch (symbol) {
+    case kSymbolWorking: return Bundle(status_ok_xpm, status_ok_15_xpm, status_ok_20_xpm);
+    case kSymbolFailed:
+        return Bundle(status_failed_xpm, status_failed_15_xpm, status_failed_20_xpm);
+    case kSymbolOn: return Bundle(status_on_xpm, status_on_15_xpm, status_on_20_xpm);
+    case kSymbolAbsent:
+    default: return Bundle(status_absent_xpm, status_absent_15_xpm, status_absent_20_xpm);
     }
 }
 

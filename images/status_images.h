@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 
 // Indices of the device list's image list; the order is the list's contract.
 enum StatusSymbol {
@@ -14,6 +15,8 @@ enum StatusSymbol {
 };
 constexpr int kSymbolSize = 29;
 wxBitmap StatusSymbolBitmap(StatusSymbol symbol);
+// The symbol at 29, 44 and 58 pixels (1x, 1.5x, 2x), each drawn for its size.
+wxBitmapBundle StatusSymbolBundle(StatusSymbol symbol);
 
 constexpr int kLampWidth = 45;
 constexpr int kLampHeight = 44;

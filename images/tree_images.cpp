@@ -2,9 +2,17 @@
 #include "images/tree_images.h"
 
 #include "images/tree_file.xpm"
+#include "images/tree_file_15.xpm"
+#include "images/tree_file_20.xpm"
 #include "images/tree_file_marked.xpm"
+#include "images/tree_file_marked_15.xpm"
+#include "images/tree_file_marked_20.xpm"
 #include "images/tree_folder.xpm"
+#include "images/tree_folder_15.xpm"
+#include "images/tree_folder_20.xpm"
 #include "images/tree_folder_marked.xpm"
+#include "images/tree_folder_marked_15.xpm"
+#include "images/tree_folder_marked_20.xpm"
 
 #include <wx/image.h>
 
@@ -36,3 +44,26 @@ wxBitmap TreeFileIcon() { return ScaledIcon(tree_file_xpm); }
 wxBitmap TreeFolderIcon() { return ScaledIcon(tree_folder_xpm); }
 wxBitmap TreeFileMarkedIcon() { return ScaledIcon(tree_file_marked_xpm); }
 wxBitmap TreeFolderMarkedIcon() { return ScaledIcon(tree_folder_marked_xpm); }
+
+namespace {
+
+wxBitmapBundle IconBundle(const char* const* x1, const char* const* x15, const char* const* x2) {
+    wxVector<wxBitmap> bitmaps;
+    bitmaps.push_back(ScaledIcon(x1));
+    bitmaps.push_back(wxBitmap(x15));
+    bitmaps.push_back(wxBitmap(x2));
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
+}  // namespace
+
+wxVector<wxBitmapBundle> TreeIconBundles() {
+    wxVector<wxBitmapBundle> icons;
+    icons.push_back(IconBundle(tree_file_xpm, tree_file_15_xpm, tree_file_20_xpm));
+    icons.push_back(IconBundle(tree_folder_xpm, tree_folder_15_xpm, tree_folder_20_xpm));
+    icons.push_back(
+        IconBundle(tree_file_marked_xpm, tree_file_marked_15_xpm, tree_file_marked_20_xpm));
+    icons.push_back(IconBundle(tree_folder_marked_xpm, tree_folder_marked_15_xpm,
+                               tree_folder_marked_20_xpm));
+    return icons;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 
 // Each 16 x 16 with a mask: a sheet of paper, a folder, and their marked forms
 // for names that are not 8.3 short names.
@@ -9,3 +10,7 @@ wxBitmap TreeFileIcon();
 wxBitmap TreeFolderIcon();
 wxBitmap TreeFileMarkedIcon();
 wxBitmap TreeFolderMarkedIcon();
+
+// The four icons in the tree's image order (file, folder, marked file, marked
+// folder), each at 16, 24 and 32 pixels for 1x, 1.5x and 2x.
+wxVector<wxBitmapBundle> TreeIconBundles();

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the XPM artwork in images/ (banner, window icon) with ImageMagick.
+# The banner, the list symbols and the tree icons come at 1x, 1.5x (NAME_15)
+# and 2x (NAME_20), each drawn for its size, so a scaled screen gets sharp ones.
 set -euo pipefail
 cd "$(dirname "$0")/../images"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
@@ -12,9 +14,19 @@ to_xpm() {  # to_xpm SOURCE.png NAME COLOURS
 mesh='stroke #2f6fb3 stroke-width 2 line 14,30 34,12 line 34,12 56,26 line 56,26 40,44 line 40,44 14,30 line 34,12 40,44 line 56,26 80,14 line 80,14 86,38 line 86,38 56,26
       fill #f39c12 stroke #1d4f86 stroke-width 1.5 circle 14,30 18,30 circle 34,12 38,12 circle 56,26 61,26 circle 40,44 44,44 circle 80,14 84,14 circle 86,38 90,38'
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-convert -size 100x65 xc:white -draw "$mesh" -font "$font" -pointsize 13 -fill '#1d4f86' \
-    -annotate +14+61 'Varimesh' "$tmp/banner.png"
-to_xpm "$tmp/banner.png" banner 64
+banner() {  # banner SCALE SUFFIX
+    local w h
+    w=$(awk "BEGIN { printf \"%d\", 100 * $1 + 0.5 }")
+    h=$(awk "BEGIN { printf \"%d\", 65 * $1 + 0.5 }")
+    convert -size "${w}x${h}" xc:white -draw "scale $1,$1 $mesh" -font "$font" \
+        -pointsize "$(awk "BEGIN { print 13 * $1 }")" -fill '#1d4f86' \
+        -annotate "+$(awk "BEGIN { print 14 * $1 }")+$(awk "BEGIN { print 61 * $1 }")" 'Varimesh' \
+        "$tmp/banner$2.png"
+    to_xpm "$tmp/banner$2.png" "banner$2" 64
+}
+banner 1 ""
+banner 1.5 _15
+banner 2 _20
 convert -size 100x65 xc:white -draw "$mesh" -crop 80x52+10+0 +repage -resize 32x32 \
     -background white -gravity center -extent 32x32 "$tmp/icon.png"
 to_xpm "$tmp/icon.png" app_icon 32
@@ -28,15 +40,20 @@ convert -size 100x65 xc:white -draw "$mesh" -crop 80x52+10+0 +repage -resize 64x
 # become transparent (the XPM's mask).
 sand='rgb(195,195,160)'
 pen='fill none stroke white stroke-width 26 stroke-linecap round stroke-linejoin round'
-symbol() {  # symbol NAME FILL RIM MARK
-    convert -size 232x232 xc:"$sand" \
-        -draw "fill $3 stroke none circle 116,116 116,12" \
-        -draw "fill $2 circle 116,116 116,28" \
-        -draw "fill rgba(255,255,255,0.30) ellipse 116,70 62,32 0,360" \
-        -draw "$4" -filter Lanczos -resize 29x29 \
-        -alpha set -fuzz 22% -fill none -draw "color 0,0 floodfill" -draw "color 28,0 floodfill" \
-        -draw "color 0,28 floodfill" -draw "color 28,28 floodfill" "$tmp/$1.png"
-    to_xpm "$tmp/$1.png" "$1" 64
+symbol() {  # symbol NAME FILL RIM MARK: at 29, 44 (_15) and 58 (_20) pixels
+    local entry size suffix last
+    for entry in 29: 44:_15 58:_20; do
+        size=${entry%%:*} suffix=${entry#*:} last=$((size - 1))
+        convert -size 232x232 xc:"$sand" \
+            -draw "fill $3 stroke none circle 116,116 116,12" \
+            -draw "fill $2 circle 116,116 116,28" \
+            -draw "fill rgba(255,255,255,0.30) ellipse 116,70 62,32 0,360" \
+            -draw "$4" -filter Lanczos -resize "${size}x${size}" \
+            -alpha set -fuzz 22% -fill none -draw "color 0,0 floodfill" \
+            -draw "color $last,0 floodfill" -draw "color 0,$last floodfill" \
+            -draw "color $last,$last floodfill" "$tmp/$1$suffix.png"
+        to_xpm "$tmp/$1$suffix.png" "$1$suffix" 64
+    done
 }
 symbol status_ok '#a6cc26' '#5a7a0c' "$pen polyline 68,120 102,154 164,84"
 symbol status_absent '#b4b4ae' '#7c7c76' "$pen line 72,120 160,120"
@@ -78,4 +95,20 @@ convert -size 16x14 xc:none -draw "$folder" "$tmp/tree_folder.png"
 convert -size 16x14 xc:none -draw "$folder" -draw "$red_corner" "$tmp/tree_folder_marked.png"
 for icon in tree_file tree_file_marked tree_folder tree_folder_marked; do
     to_xpm "$tmp/$icon.png" "$icon" 32
+done
+# The same at 24 x 24 (1.5x) and 32 x 32 (2x): the sheet scaled from its
+# drawing, the folder drawn again at the larger size (padded to a square).
+for entry in 24:_15:1.5 32:_20:2; do
+    IFS=: read -r size suffix scale <<<"$entry"
+    for icon in tree_file tree_file_marked; do
+        convert "$tmp/$icon.png" -filter Lanczos -resize "${size}x${size}" "$tmp/$icon$suffix.png"
+    done
+    convert -size "${size}x${size}" xc:none -draw "translate 0,$scale scale $scale,$scale $folder" \
+        "$tmp/tree_folder$suffix.png"
+    convert -size "${size}x${size}" xc:none \
+        -draw "translate 0,$scale scale $scale,$scale $folder" \
+        -draw "translate 0,$scale scale $scale,$scale $red_corner" "$tmp/tree_folder_marked$suffix.png"
+    for icon in tree_file tree_file_marked tree_folder tree_folder_marked; do
+        to_xpm "$tmp/$icon$suffix.png" "$icon$suffix" 32
+    done
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes screenshots of every page in English, German and French (simulated LAN, Xvfb; needs root and a configured build/): scripts/screenshots.sh [OUTDIR]
+# Takes screenshots of every page in English, German and French, at 100 % and with fonts at 150 % (OUTDIR/150/) (simulated LAN, Xvfb; needs root and a configured build/): scripts/screenshots.sh [OUTDIR]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${BUILD_DIR:-$repo/build}")
@@ -10,8 +10,8 @@ cmake --build "$build" --target gui_devices_page gui_device_options gui_dnd_page
     gui_firmware_page gui_local_ftp_page gui_startup catalogs
 # The catalogues are found relative to the working directory.
 cd "$build"
-shoot() {  # shoot SCENARIO TEST_FILTER LANG
-    VARIMESH_SCREENSHOT_DIR="$out" VARIMESH_SCREENSHOT_LANG="$3" \
+shoot() {  # shoot SCENARIO TEST_FILTER LANG [OUTDIR]
+    VARIMESH_SCREENSHOT_DIR="${4:-$out}" VARIMESH_SCREENSHOT_LANG="$3" \
         "$repo/tests/lan/lan" run "$repo/tests/lan/scenarios/$1.json" -- \
         "$repo/tests/gui/run_under_xvfb.sh" "$build/tests/gui_$1" --gtest_filter="$2"
 }
@@ -27,4 +27,16 @@ for lang in en de fr; do
     shoot firmware_page '*FtpWithoutShell*' "$lang"
     shoot local_ftp_page '*Root*:*Unknown*' "$lang"
 done
-ls -1 "$out"/*.png
+# 150 %: GTK scales fonts by GDK_DPI_SCALE, as a desktop with fractional
+# scaling or a larger text setting does; the layout has to follow the text.
+mkdir -p "$out/150"
+export GDK_DPI_SCALE=1.5
+for lang in en de fr; do
+    shoot devices_page '*SelectorListsByName*' "$lang" "$out/150"
+    shoot device_options '*AHealthyDevice*' "$lang" "$out/150"
+    shoot dnd_page '*SdCardIsShownBeforeUsb*' "$lang" "$out/150"
+    shoot firmware_page '*FtpWithoutShell*' "$lang" "$out/150"
+    shoot local_ftp_page '*Root*:*Unknown*' "$lang" "$out/150"
+done
+unset GDK_DPI_SCALE
+ls -1 "$out"/*.png "$out"/150/*.png

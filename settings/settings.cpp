@@ -16,6 +16,13 @@ namespace Settings {
 namespace {
 
 const char kSearchAddressesKey[] = "/SearchAddresses";
+const char kWindowX[] = "/Window/X";
+const char kWindowY[] = "/Window/Y";
+const char kWindowWidth[] = "/Window/Width";
+const char kWindowHeight[] = "/Window/Height";
+const char kWindowMaximized[] = "/Window/Maximized";
+// A hand-edited or damaged file must not make a window of a million pixels.
+constexpr long kLargestWindowSide = 32767;
 
 // Only a key the user has put there replaces the built-in value. The factory
 // values are not written: a file that holds no password has none to lose.
@@ -96,5 +103,36 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
 }
 
 void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
+
+WindowPlacement MainWindowPlacement(wxConfigBase& config) {
+    WindowPlacement placement;
+    long x = 0, y = 0, width = 0, height = 0;
+    if (!config.Read(kWindowX, &x) || !config.Read(kWindowY, &y) ||
+        !config.Read(kWindowWidth, &width) || !config.Read(kWindowHeight, &height)) {
+        return placement;
+    }
+    if (width <= 0 || height <= 0 || width > kLargestWindowSide || height > kLargestWindowSide ||
+        x < -kLargestWindowSide || x > kLargestWindowSide || y < -kLargestWindowSide ||
+        y > kLargestWindowSide) {
+        return placement;
+    }
+    placement.valid = true;
+    placement.x = static_cast<int>(x);
+    placement.y = static_cast<int>(y);
+    placement.width = static_cast<int>(width);
+    placement.height = static_cast<int>(height);
+    placement.maximized = config.ReadBool(kWindowMaximized, false);
+    return placement;
+}
+
+void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placement) {
+    if (!placement.valid) return;
+    config.Write(kWindowX, static_cast<long>(placement.x));
+    config.Write(kWindowY, static_cast<long>(placement.y));
+    config.Write(kWindowWidth, static_cast<long>(placement.width));
+    config.Write(kWindowHeight, static_cast<long>(placement.height));
+    config.Write(kWindowMaximized, placement.maximized);
+    Save(config);
+}
 
 }  // namespace Settings

@@ -33,4 +33,19 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries);
 // Reads the key into the list the searches use.
 void LoadSearchAddresses(wxConfigBase& config);
 
+// "Window/X", "Window/Y", "Window/Width", "Window/Height", "Window/Maximized":
+// where the main window was when it was last closed, in the screen's pixels
+// (its normal, not maximised, rectangle). `valid` is false when the file holds
+// no usable rectangle; the window then opens at its default place and size.
+struct WindowPlacement {
+    bool valid = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+};
+WindowPlacement MainWindowPlacement(wxConfigBase& config);
+void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placement);
+
 }  // namespace Settings

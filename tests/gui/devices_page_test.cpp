@@ -12,6 +12,7 @@
 #include "device/device_list_ctrl.h"
 #include "device/device_selector_ui.h"
 #include "device/page_devices.h"
+#include "images/status_images.h"
 #include "pages/page_device_options.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/gui_support.h"
@@ -22,13 +23,17 @@
 #include "tests/support/lan.h"
 
 #include <wx/config.h>
+#include <wx/dcclient.h>
+#include <wx/menu.h>
 #include <wx/ffile.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +43,7 @@ namespace {
 // Devices named B, A, C, D with serials 1 to 4 (see devices_page.json).
 const char* const kDeviceNames[] = {"B", "A", "C", "D"};
 
-enum PageIndex { kDevicesPage = 0, kDeviceOptionsPage = 2 };
+enum PageIndex { kDevicesPage = 0, kDragAndDropPage = 1, kDeviceOptionsPage = 2 };
 
 class DevicesPageTest : public MainWindowTest {
 protected:
@@ -67,6 +72,21 @@ protected:
 
     static long SelectedRow() {
         return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    }
+
+    // The tool tip the list shows while the mouse rests on a cell.
+    static wxString TipOver(long row, int column) {
+        wxRect cell;
+        if (!List()->GetSubItemRect(row, column, cell)) return "no cell";
+        wxWindow* area = List()->RowArea();
+        // The cell is in the control's coordinates, the mouse in the area's.
+        wxPoint at(cell.x + cell.width / 2, cell.y + cell.height / 2);
+        if (area != List()) at -= area->GetPosition();
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(at);
+        motion.SetEventObject(area);
+        area->GetEventHandler()->ProcessEvent(motion);
+        return area->GetToolTipText();
     }
 
     static int CellImage(long row, int column) {
@@ -113,22 +133,45 @@ TEST_F(DevicesPageTest, FirstSearchFillsTheListInSerialOrderWithTheCurrentRowSel
     EXPECT_EQ(firstProgress_[7].second, "Done.");
 }
 
-TEST_F(DevicesPageTest, ColumnsHaveTheirHeadingsAndWidths) {
+TEST_F(DevicesPageTest, ColumnsHoldTheirHeadingsAndValuesAtTheScreensScale) {
+    // The widths at 100 % are the least; a column grows to what it holds.
     const struct {
         const char* heading;
         int width;
-    } expected[] = {{"SNr", 70},     {"Name", 110}, {"IP", 100}, {"Netmask", 100},
-                    {"Gateway", 100}, {"DHCP", 45},  {"SD", 35},  {"USB", 35},
-                    {"FTP", 35}};
+        bool symbol;
+    } expected[] = {{"SNr", 70, true},     {"Name", 110, false}, {"IP", 100, false},
+                    {"Netmask", 100, false}, {"Gateway", 100, false}, {"DHCP", 45, true},
+                    {"SD", 35, true},        {"USB", 35, true},     {"FTP", 35, true}};
     ASSERT_EQ(List()->GetColumnCount(), 9);
+    // Measured as the list draws: its font, its symbols at the window's scale.
+    wxClientDC dc(List());
+    dc.SetFont(List()->GetFont());
+    const int symbolWidth =
+        StatusSymbolBundle(kSymbolWorking).GetPreferredLogicalSizeFor(List()).x;
+    // The library's list draws a heading 8 pixels in and clips it 2 before
+    // the column's end, and a value 8 pixels short of it, 5 after a symbol.
+    constexpr int kHeadingRoom = 10, kValueRoom = 8, kSymbolRoom = 5;
     for (int column = 0; column < 9; ++column) {
         SCOPED_TRACE(expected[column].heading);
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT);
         ASSERT_TRUE(List()->GetColumn(column, item));
         EXPECT_EQ(item.GetText(), expected[column].heading);
-        EXPECT_EQ(List()->GetColumnWidth(column), expected[column].width);
+        const int width = List()->GetColumnWidth(column);
+        EXPECT_GE(width, List()->FromDIP(expected[column].width));
+        EXPECT_GE(width, dc.GetTextExtent(item.GetText()).x + kHeadingRoom) << "heading cut";
+        const int symbol = expected[column].symbol ? symbolWidth : 0;
+        EXPECT_GE(width, symbol + kValueRoom) << "symbol cut";
+        for (long row = 0; row < List()->GetItemCount(); ++row) {
+            const wxString value = List()->GetItemText(row, column);
+            if (value.empty()) continue;
+            EXPECT_GE(width, symbol + (symbol > 0 ? kSymbolRoom : 0) +
+                                 dc.GetTextExtent(value).x + kValueRoom)
+                << "\"" << value << "\" cut";
+        }
     }
+    // Under a larger font (GDK_DPI_SCALE) the same holds: the page's screenshots
+    // at 150 % show it.
     EXPECT_EQ(Page()->GetRefreshButton()->GetToolTipText(), "Reload device-list");
 }
 
@@ -155,6 +198,76 @@ TEST_F(DevicesPageTest, SymbolsShowWhatTheConnectionTestFound) {
         for (int column : {DeviceListCtrl::kColumnDhcp, DeviceListCtrl::kColumnFtp}) {
             EXPECT_EQ(List()->GetItemText(row, column), "");
         }
+    }
+}
+
+TEST_F(DevicesPageTest, SymbolsSayTheirWordsInToolTipsAndTheRowsName) {
+    const struct {
+        const char* row;
+        const char* dhcp;
+        const char* sd;
+        const char* usb;
+        const char* ftp;
+    } cases[] = {
+        {"working", "on", "present", "not present", "passed"},
+        {"not reachable", "off", "not checked", "not checked", "passed"},
+        {"log-in refused", "off", "not checked", "not checked", "passed"},
+        {"working", "off", "present", "present", "passed"},
+    };
+    for (long row = 0; row < 4; ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(kDeviceNames[row]);
+        EXPECT_EQ(TipOver(row, DeviceListCtrl::kColumnSerial), wxString("FTP server: ") + c.row);
+        EXPECT_EQ(TipOver(row, DeviceListCtrl::kColumnDhcp), wxString("DHCP: ") + c.dhcp);
+        EXPECT_EQ(TipOver(row, DeviceListCtrl::kColumnSd), wxString("SD card: ") + c.sd);
+        EXPECT_EQ(TipOver(row, DeviceListCtrl::kColumnUsb), wxString("USB storage: ") + c.usb);
+        EXPECT_EQ(TipOver(row, DeviceListCtrl::kColumnFtp),
+                  wxString("FTP client test: ") + c.ftp);
+        // No tip over a cell of text.
+        EXPECT_EQ(TipOver(row, DeviceListCtrl::kColumnIp), "");
+        // What a screen reader is given for the row (Windows' list).
+        const wxString name = List()->RowText(row);
+        EXPECT_NE(name.find(wxString("SD card: ") + c.sd), wxString::npos) << name;
+        EXPECT_NE(name.find(wxString::Format("198.18.0.%ld", 10 + row)), wxString::npos) << name;
+    }
+}
+
+TEST_F(DevicesPageTest, F5RefreshesTheShownPageOneRefreshAtATime) {
+    wxMenuItem* item = frame_->GetMenuBar()->FindItem(ID_REFRESH_PAGE);
+    ASSERT_NE(item, nullptr);
+    const std::unique_ptr<wxAcceleratorEntry> key(item->GetAccel());
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->GetKeyCode(), WXK_F5);
+    EXPECT_EQ(key->GetFlags(), wxACCEL_NORMAL);
+
+    const auto pressF5 = [] {
+        wxCommandEvent press(wxEVT_MENU, ID_REFRESH_PAGE);
+        press.SetEventObject(frame_);
+        frame_->ProcessWindowEvent(press);
+    };
+    const auto recorder = progressObserver;
+    for (int page : {kDevicesPage, kDragAndDropPage, kDeviceOptionsPage}) {
+        SCOPED_TRACE(frame_->GetNotebook()->GetPageText(page));
+        ShowPage(page);
+        progress_.clear();
+        // F5 again while the refresh waits on its sockets (which run the
+        // event loop): the page's gate leaves it out.
+        bool pressedAgain = false;
+        progressObserver = [&](int value, const wxString& message) {
+            recorder(value, message);
+            if (pressedAgain) return;
+            pressedAgain = true;
+            pressF5();
+        };
+        pressF5();
+        progressObserver = recorder;
+        EXPECT_TRUE(pressedAgain);
+        EXPECT_TRUE(Done(progress_));
+        EXPECT_EQ(std::count_if(progress_.begin(), progress_.end(),
+                                [](const auto& step) {
+                                    return step.second == "Searching devices ...";
+                                }),
+                  1);
     }
 }
 

@@ -85,6 +85,35 @@ private:
     wxString path_;
 };
 
+// The file dialog of "Upload files ...": checks its message and that it lets
+// the user pick several files, and chooses `path`.
+class ExpectUpload : public wxExpectModalBase<wxFileDialog, ExpectUpload> {
+public:
+    ExpectUpload(const wxString& message, const wxString& path) : message_(message), path_(path) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        EXPECT_EQ(dialog->GetMessage(), message_);
+        EXPECT_TRUE(dialog->HasFlag(wxFD_MULTIPLE));
+        EXPECT_TRUE(dialog->HasFlag(wxFD_OPEN));
+        dialog->SetPath(path_);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                wxArrayString paths;
+                dialog->GetPaths(paths);
+                return paths.size() == 1 && paths[0] == path_;
+            },
+            5000))
+            << "the file dialog did not take " << path_;
+        return wxID_OK;
+    }
+    wxString GetDefaultDescription() const override { return "file dialog \"" + message_ + "\""; }
+
+private:
+    wxString message_;
+    wxString path_;
+};
+
 // Presses the abort button of the next progress dialog that shows itself, as
 // a user does while the dialog yields to the event loop.
 class AbortNextProgress : public wxEventFilter {
@@ -193,14 +222,27 @@ inline void Activate(wxTreeCtrl* tree, const wxString& label) {
 }
 
 // Chooses a context menu command on an entry, as the menu does after
-// selecting the entry it was opened on.
+// selecting the entry it was opened on. An empty label: the menu of the
+// directory itself (opened where there is no entry).
 inline void ChooseMenu(wxTreeCtrl* tree, const wxString& label, int id) {
-    const wxTreeItemId item = FindEntry(tree, label);
-    ASSERT_TRUE(item.IsOk()) << "no entry " << label;
-    tree->SelectItem(item);
+    if (!label.empty()) {
+        const wxTreeItemId item = FindEntry(tree, label);
+        ASSERT_TRUE(item.IsOk()) << "no entry " << label;
+        tree->SelectItem(item);
+    }
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(tree);
     tree->GetEventHandler()->ProcessEvent(event);
+}
+
+// A key pressed while the control has the focus: the control's own key
+// handling (and the events it makes of the key) runs before this returns.
+inline void PressKey(wxWindow* window, int keyCode) {
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = keyCode;
+    down.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(down);
+    PumpEvents();
 }
 
 // The ids of a menu's entries, separators as wxID_SEPARATOR.

@@ -233,12 +233,18 @@ TEST_F(FileTreeTest, MenuEntriesFollowTheKindOfEntry) {
     ASSERT_TRUE(ShowDevice("/d:/DATA"));
     EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "KEEP.TXT")).get()),
               (std::vector<int>{FTPTreeCtrl::ID_SAVE_AS, FTPTreeCtrl::ID_CREATE_DIRECTORY,
-                                wxID_SEPARATOR, FTPTreeCtrl::ID_DELETE_FILE}));
+                                FTPTreeCtrl::ID_UPLOAD_FILES, wxID_SEPARATOR,
+                                FTPTreeCtrl::ID_DELETE_FILE}));
     EXPECT_EQ(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "..")), nullptr);
     ASSERT_TRUE(deviceTree_->SetPath("/d:"));
     EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "DATA")).get()),
-              (std::vector<int>{FTPTreeCtrl::ID_CREATE_DIRECTORY, wxID_SEPARATOR,
-                                FTPTreeCtrl::ID_DELETE_DIRECTORY}));
+              (std::vector<int>{FTPTreeCtrl::ID_CREATE_DIRECTORY, FTPTreeCtrl::ID_UPLOAD_FILES,
+                                wxID_SEPARATOR, FTPTreeCtrl::ID_DELETE_DIRECTORY}));
+    // An empty directory has no entry to open the menu on: the directory's own.
+    EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(wxTreeItemId()).get()),
+              (std::vector<int>{FTPTreeCtrl::ID_CREATE_DIRECTORY, FTPTreeCtrl::ID_UPLOAD_FILES}));
+    deviceTree_->SetPath(wxEmptyString);
+    EXPECT_EQ(deviceTree_->CreateItemMenu(wxTreeItemId()), nullptr) << "nothing shown";
 }
 
 TEST_F(FileTreeTest, DeleteAsksFirstAndRelistsWhateverTheDeviceSays) {
@@ -263,6 +269,69 @@ TEST_F(FileTreeTest, DeleteAsksFirstAndRelistsWhateverTheDeviceSays) {
                   ExpectMessage("Do you really want to delete file LONGNAME1.TXT?", wxID_YES));
     EXPECT_FALSE(HasEntry(deviceTree_, "LONGNAME1.TXT"));
     EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/LONGNAME1.TXT")));
+}
+
+// The Del key: the same question and the same delete as the menu's Delete.
+TEST_F(FileTreeTest, DelKeyAsksAndDeletesTheSelectedEntry) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    const wxTreeItemId item = FindEntry(deviceTree_, "LONGNAME1.TXT");
+    ASSERT_TRUE(item.IsOk());
+    deviceTree_->SelectItem(item);
+    std::size_t before = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(PressKey(deviceTree_, WXK_DELETE),
+                  ExpectMessage("Do you really want to delete file LONGNAME1.TXT?", wxID_NO));
+    EXPECT_TRUE(vmlan::FtpCommands(kDevice, before).empty()) << "No sends nothing";
+    EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/LONGNAME1.TXT")));
+
+    deviceTree_->SelectItem(FindEntry(deviceTree_, "LONGNAME1.TXT"));
+    wxTEST_DIALOG(PressKey(deviceTree_, WXK_DELETE),
+                  ExpectMessage("Do you really want to delete file LONGNAME1.TXT?", wxID_YES));
+    EXPECT_FALSE(HasEntry(deviceTree_, "LONGNAME1.TXT"));
+    EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/LONGNAME1.TXT")));
+
+    // A directory gets the directory's question.
+    deviceTree_->SelectItem(FindEntry(deviceTree_, "DATA"));
+    wxTEST_DIALOG(PressKey(deviceTree_, WXK_DELETE),
+                  ExpectMessage("Do you really want to delete directory DATA?", wxID_NO));
+
+    // A read-only listing offers nothing to delete: no question.
+    deviceTree_->ListViaSession();
+    const wxTreeItemId shown = deviceTree_->GetFirstVisibleItem();
+    if (shown.IsOk()) deviceTree_->SelectItem(shown);
+    before = vmlan::LogSize(kDevice);
+    {
+        NoDialogExpected none;
+        PressKey(deviceTree_, WXK_DELETE);
+    }
+    EXPECT_TRUE(vmlan::FtpCommands(kDevice, before).empty());
+}
+
+// "Upload files ...": the file dialog's choice goes the way of a drop, with
+// its replace question and its safe replacement.
+TEST_F(FileTreeTest, UploadFilesSendsTheChosenFileAsADropDoes) {
+    WriteFile(Local("B.TXT"), "new B");
+    WriteFile(DeviceFile(kDevice, "d:/DROP/B.TXT"), "old B");
+    ASSERT_TRUE(ShowDevice("/d:/DROP"));
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "B.TXT", FTPTreeCtrl::ID_UPLOAD_FILES),
+                  ExpectUpload("Upload files to /d:/DROP", LocalPath("B.TXT")),
+                  ExpectYesAll("Do you really want to replace file B.TXT?", wxYES));
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/B.TXT")), "new B");
+
+    // Cancelling the dialog sends nothing.
+    const std::size_t before = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "B.TXT", FTPTreeCtrl::ID_UPLOAD_FILES),
+                  wxExpectDismissableModal<wxFileDialog>(wxID_CANCEL));
+    EXPECT_TRUE(vmlan::FtpCommands(kDevice, before).empty());
+
+    // Into an empty directory, from the directory's own menu.
+    WriteFile(Local("NEW.TXT"), "new file");
+    std::filesystem::create_directories(DeviceFile(kDevice, "d:/UPLOAD"));
+    ASSERT_TRUE(ShowDevice("/d:/UPLOAD"));
+    ASSERT_TRUE(Labels(deviceTree_).empty());
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, wxEmptyString, FTPTreeCtrl::ID_UPLOAD_FILES),
+                  ExpectUpload("Upload files to /d:/UPLOAD", LocalPath("NEW.TXT")));
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/UPLOAD/NEW.TXT")), "new file");
+    EXPECT_EQ(Labels(deviceTree_), (std::vector<wxString>{"NEW.TXT"}));
 }
 
 TEST_F(FileTreeTest, CreateDirectoryTrimsTheNameAndRefusesLineBreaks) {

@@ -45,11 +45,14 @@ struct StartResult {
     std::string helpMenu;
     std::string firstPage;
     int pageCount = 0;
+    // The main window's place and size once shown.
+    wxRect rect;
 };
 
 void CloseBoxClosesAtOnce(MyFrame* frame);
 void MenusAboutBoxAndExit(MyFrame* frame);
 void LanguageListShowsEveryEntry(MyFrame* frame);
+void MoveAndClose(MyFrame* frame);
 
 // What a start does on the open main window, by name (a Windows child gets
 // the name on its command line).
@@ -58,7 +61,11 @@ const std::map<std::string, void (*)(MyFrame*)> kExtras = {
     {"close-box", CloseBoxClosesAtOnce},
     {"menus", MenusAboutBoxAndExit},
     {"language-dialog", LanguageListShowsEveryEntry},
+    {"move-and-close", MoveAndClose},
 };
+
+// Where MoveAndClose leaves the window.
+const wxRect kMovedTo(60, 50, 720, 580);
 
 // The child's side: starts the program, answers the language question
 // (kNoQuestion: none may appear), runs the extra on the open main window and
@@ -88,6 +95,8 @@ std::string RunProgram(int languageAnswer, const std::string& extra) {
             << frame->GetMenuBar()->GetMenuLabel(1).utf8_str() << "\n"
             << frame->GetNotebook()->GetPageText(0).utf8_str() << "\n"
             << frame->GetNotebook()->GetPageCount() << "\n";
+        const wxRect rect = frame->GetRect();
+        out << rect.x << " " << rect.y << " " << rect.width << " " << rect.height << "\n";
         const auto found = kExtras.find(extra);
         if (found == kExtras.end()) ADD_FAILURE() << "no start extra " << extra;
         else if (found->second) found->second(frame);
@@ -106,6 +115,7 @@ StartResult ParseReport(const std::string& report) {
         std::getline(in, result.helpMenu);
         std::getline(in, result.firstPage);
         in >> result.pageCount;
+        in >> result.rect.x >> result.rect.y >> result.rect.width >> result.rect.height;
     }
     return result;
 }
@@ -276,6 +286,14 @@ void LanguageListShowsEveryEntry(MyFrame* frame) {
     dialog.Hide();
 }
 
+// The user moves and resizes the window and closes it.
+void MoveAndClose(MyFrame* frame) {
+    frame->SetSize(kMovedTo);
+    WaitFor([&] { return frame->GetRect() == kMovedTo; }, 5000);
+    EXPECT_EQ(frame->GetRect(), kMovedTo);
+    frame->Close(false);
+}
+
 void MenusAboutBoxAndExit(MyFrame* frame) {
     wxMenuBar* bar = frame->GetMenuBar();
     EXPECT_EQ(bar->FindItem(wxID_EXIT)->GetItemLabel(), "E&xit\tAlt-X");
@@ -378,6 +396,66 @@ TEST(StartUp, LanguageQuestionShowsEveryLanguageWithoutScrolling) {
     const FreshHome home;
     WriteLanguage(home, "3");
     ASSERT_TRUE(StartProgram(home, kNoQuestion, "language-dialog").started);
+}
+
+void WriteSettings(const std::string& home, const std::string& lines) {
+    std::ofstream(SettingsFile(home)) << "Language=3\n" << lines;
+}
+
+std::string WindowKeys(const wxRect& r) {
+    std::ostringstream keys;
+    keys << "[Window]\nX=" << r.x << "\nY=" << r.y << "\nWidth=" << r.width
+         << "\nHeight=" << r.height << "\n";
+    return keys.str();
+}
+
+std::ostream& operator<<(std::ostream& out, const wxRect& r) {
+    return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+
+TEST(MainWindow, PlaceAndSizeSurviveARestart) {
+    const FreshHome home;
+    WriteSettings(home, WindowKeys(wxRect(40, 30, 700, 560)));
+    const StartResult first = StartProgram(home, kNoQuestion, "move-and-close");
+    ASSERT_TRUE(first.started);
+    EXPECT_EQ(first.rect, wxRect(40, 30, 700, 560)) << first.rect;
+    const std::string settings = ReadFile(SettingsFile(home));
+    for (const char* key : {"X=60", "Y=50", "Width=720", "Height=580", "Maximized=0"}) {
+        EXPECT_NE(settings.find(key), std::string::npos) << key << " in\n" << settings;
+    }
+    const StartResult second = StartProgram(home, kNoQuestion);
+    ASSERT_TRUE(second.started);
+    EXPECT_EQ(second.rect, kMovedTo) << second.rect;
+}
+
+TEST(MainWindow, APlaceOffEveryScreenIsNotRestored) {
+    // The test's screen is 1280 x 1024.
+    const wxRect screen(0, 0, 1280, 1024);
+    const struct {
+        const char* name;
+        wxRect saved;
+        bool restored;  // at the saved place (moved into the screen where needed)
+    } cases[] = {
+        {"on a screen that is gone", wxRect(3000, 2000, 700, 560), false},
+        {"above the screen", wxRect(100, -900, 700, 560), false},
+        {"title bar on the screen, right edge off it", wxRect(900, 100, 700, 560), true},
+        {"smaller than the window can be", wxRect(100, 100, 120, 90), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FreshHome home;
+        WriteSettings(home, WindowKeys(c.saved));
+        const StartResult result = StartProgram(home, kNoQuestion);
+        ASSERT_TRUE(result.started);
+        EXPECT_TRUE(screen.Contains(result.rect)) << result.rect;
+        EXPECT_GE(result.rect.width, 640) << "the least size holds";
+        EXPECT_GE(result.rect.height, 440) << "the least size holds";
+        if (c.restored) {
+            EXPECT_EQ(result.rect.y, c.saved.y) << result.rect;
+        } else {
+            EXPECT_NE(result.rect.GetPosition(), c.saved.GetPosition()) << result.rect;
+        }
+    }
 }
 
 TEST(MainWindow, MenusAboutBoxAndExit) {
