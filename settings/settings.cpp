@@ -16,6 +16,7 @@ namespace Settings {
 namespace {
 
 const char kSearchAddressesKey[] = "/SearchAddresses";
+const char kParallelDeviceTestsKey[] = "/ParallelDeviceTests";
 
 // Only a key the user has put there replaces the built-in value. The factory
 // values are not written: a file that holds no password has none to lose.
