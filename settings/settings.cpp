@@ -98,4 +98,15 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
 
 void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
 
+unsigned ParallelDeviceTests(wxConfigBase& config) {
+    wxString text = config.Read(kParallelDeviceTestsKey, wxEmptyString);
+    text.Trim(true).Trim(false);
+    long value = 0;
+    if (!text.ToLong(&value, 10) || value <= 0) return 0;
+    // The program's own bound is far below this; it only keeps the number
+    // an unsigned.
+    constexpr long kMostAccepted = 1L << 20;
+    return static_cast<unsigned>(value > kMostAccepted ? kMostAccepted : value);
+}
+
 }  // namespace Settings

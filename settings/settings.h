@@ -33,4 +33,9 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries);
 // Reads the key into the list the searches use.
 void LoadSearchAddresses(wxConfigBase& config);
 
+// "ParallelDeviceTests": at most this many devices tested at once, for a
+// workstation or network that cannot bear as many as the machine holds. 0
+// (also absent, not a number, or below 0) sets no limit of its own.
+unsigned ParallelDeviceTests(wxConfigBase& config);
+
 }  // namespace Settings

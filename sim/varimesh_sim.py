@@ -53,6 +53,7 @@ DEFAULTS = {
     "search_copies": 1,
     "search_delay_ms": 0,
     "search_clones": 0,
+    "clone_addresses": 0,
     "garbage_datagrams": [],
     "cmd5_outcome": 1,
     "cmd5_apply": True,
@@ -135,6 +136,13 @@ def b(text):
 def esc(data):
     """Wire bytes to a loggable text (one char per byte)."""
     return data.decode("latin-1")
+
+
+def clone_addresses(cfg):
+    """The device's own address and the clone_addresses after it."""
+    first = cfg["ip"].rsplit(".", 1)
+    return [cfg["ip"]] + ["%s.%d" % (first[0], int(first[1]) + k)
+                          for k in range(1, int(cfg.get("clone_addresses") or 0) + 1)]
 
 
 def default_chip_ini(cfg):
@@ -462,9 +470,14 @@ class Device:
                 self.send_udp(s, answer, reply_to)
             # search_clones: as many more devices behind this one, each with
             # the next serial and a numbered name.
+            # clone_addresses: the device also holds the N addresses after its
+            # own, and its clones take its addresses in turn (shell and FTP
+            # answer on every one of them).
+            addresses = clone_addresses(c)
             for k in range(1, int(c["search_clones"] or 0) + 1):
                 clone = dict(c, serial="%X" % (int(str(c["serial"]), 16) + k),
-                             name="%s-%d" % (c["name"], k), search_raw=None, search_hex=None)
+                             name="%s-%d" % (c["name"], k), search_raw=None, search_hex=None,
+                             ip=addresses[k % len(addresses)])
                 self.send_udp(s, self.search_answer(clone), reply_to)
         elif kind == "cmd5":
             self.on_cmd5(s, c, word9, args, reply_to)
