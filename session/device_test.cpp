@@ -7,6 +7,11 @@
 // inside one worker of ParallelDeviceTest; the registry is read and written
 // only by the thread that called TestAllDevices.
 //
+// One thing is not side by side: "msg tstftp" makes the device connect to the
+// FTP server its CHIP.INI names, and devices naming the same server are asked
+// one at a time (FtpServerTurn), so a server that takes few clients does not
+// refuse some of them and give them a fault that is not there.
+//
 // The FTP server and the shell are separate programs on the device: one of
 // them hanging or refusing says nothing about the other. A failed or hung FTP
 // session ends the FTP steps only; the shell log-in test always runs, so a
