@@ -91,7 +91,7 @@ std::string MiB(long kib) {
 // open): anonymous (heap and stacks) against its goal of 40 MiB, and the peak.
 void ReportMemory(std::size_t count, long anonymousKiB, long peakKiB) {
     constexpr long kAnonymousGoalKiB = 40 * 1024;
-    Row row;
+    bench::Row row;
     row.figure = "Memory after the refresh of " + std::to_string(count) + " devices";
     row.measured = "anonymous " + MiB(anonymousKiB) + ", peak resident " + MiB(peakKiB);
     row.reference = std::to_string(ParallelDeviceTests()) + " threads of " +
@@ -101,7 +101,7 @@ void ReportMemory(std::size_t count, long anonymousKiB, long peakKiB) {
         row.ratio = static_cast<double>(anonymousKiB) / kAnonymousGoalKiB;
         row.met = anonymousKiB < kAnonymousGoalKiB;
     }
-    Report(row);
+    bench::Report(row);
 }
 
 // Devices that went through the whole test: FTP, CHIP.INI, shell and queries.
@@ -182,6 +182,12 @@ void BenchRefresh(int repeat) {
     if (addresses < expected)
         std::snprintf(figure, sizeof figure, "Refresh, %zu devices on %zu addresses", expected,
                       addresses);
+    // Devices naming FTP servers of their own are asked "msg tstftp" side by
+    // side; the others share one server and take turns.
+    const std::vector<vmlan::Device> lan = vmlan::Devices();
+    if (!lan.empty() && vmlan::GetDeviceKey(lan.front().name, "ftp_server_ip") != "null")
+        std::snprintf(figure, sizeof figure, "Refresh, %zu devices, each naming its own FTP server",
+                      expected);
 
     // The page would start its first search by itself; here every refresh is
     // a click on the button, timed from the click to the end of the handler.
@@ -218,7 +224,9 @@ void BenchRefresh(int repeat) {
         double oneDevice = 0;
         if (!baselineFile.empty()) std::ifstream(baselineFile) >> oneDevice;
         const double target = TargetAgainstOneDevice(expected);
-        if (target > 0) row.target = "<= " + std::to_string(target).substr(0, 3) + " x 1 device";
+        char goal[32];
+        std::snprintf(goal, sizeof goal, "<= %.2f x 1 device", target);
+        if (target > 0) row.target = goal;
         if (oneDevice > 0) {
             row.reference = "1 device " + FormatSeconds(oneDevice) + "; " +
                             std::to_string(ParallelDeviceTests()) + " at a time";

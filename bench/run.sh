@@ -39,8 +39,9 @@ measure refresh-1 1 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-5 2 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-20 3 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-100 3b --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-100-own-servers 3c --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-1000 3d --repeat "$repeat" --baseline "$baseline" refresh
-measure refresh-5-silent 3c --repeat "$repeat" refresh-silent
+measure refresh-5-silent 3e --repeat "$repeat" refresh-silent
 measure files 4 --repeat "$quick_repeat" files
 measure search-1000 6 --repeat "$quick_repeat" search
 measure refresh-20 5 --repeat "$quick_repeat" startup
@@ -66,7 +67,7 @@ mkdir -p "$results"
     echo "  them when they differ. More devices are tested side by side, all at once up to the"
     echo "  machine's limit (256): their refresh is compared with the one-device refresh of the same"
     echo "  run. The devices share one FTP server in their CHIP.INI, so their \"msg tstftp\" goes one"
-    echo "  device at a time. The silent device's shell logs in and then says nothing; the figure runs"
+    echo "  device at a time (the \"own servers\" row: each device names another server). The silent device's shell logs in and then says nothing; the figure runs"
     echo "  from the click to the closed dialog."
     echo "- 1,000 devices: the LAN has 240 addresses for devices (198.18.0.0/24), so four simulators"
     echo "  answer for 250 devices each on 60 addresses each; devices sharing an address are tested one"
