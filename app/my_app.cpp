@@ -3,6 +3,7 @@
 
 #include "app/language_dialog.h"
 #include "app/my_frame.h"
+#include "session/device_test.h"
 #include "settings/settings.h"
 #include "settings/version.h"
 
@@ -50,6 +51,7 @@ bool MyApp::OnInit() {
     wxFileConfig* config = Settings::Open();
     Settings::LoadDeviceCredentials(*config);
     Settings::LoadSearchAddresses(*config);
+    SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
 
     wxString language = Settings::Language(*config);
     if (language.empty()) language = ChooseLanguage(config);

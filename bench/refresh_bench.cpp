@@ -12,7 +12,9 @@
 
 #include <wx/button.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -55,12 +57,51 @@ void Click(wxButton* button) {
 
 std::string baselineFile;
 
-// Goals for many devices against one: twenty side by side within one and a
-// half times one device, a hundred within three times.
+// Goals for many devices against one: all of them side by side, so twenty
+// within 1.15 times one device, a hundred within 1.5 times, a thousand (more
+// than the pool takes at once) within three times.
 double TargetAgainstOneDevice(std::size_t devices) {
-    if (devices >= 100) return 3.0;
-    if (devices >= 20) return 1.5;
+    if (devices >= 1000) return 3.0;
+    if (devices >= 100) return 1.5;
+    if (devices >= 20) return 1.15;
     return 0;
+}
+
+// A LAN device with search_clones answers for that many more devices (with
+// clone_addresses, spread over addresses of its own).
+std::size_t ExpectedDevices(std::size_t* addresses) {
+    std::size_t count = 0;
+    *addresses = 0;
+    for (const vmlan::Device& device : vmlan::Devices()) {
+        const std::string clones = vmlan::GetDeviceKey(device.name, "search_clones");
+        const std::string extra = vmlan::GetDeviceKey(device.name, "clone_addresses");
+        count += 1 + static_cast<std::size_t>(std::max(0L, std::atol(clones.c_str())));
+        *addresses += 1 + static_cast<std::size_t>(std::max(0L, std::atol(extra.c_str())));
+    }
+    return count;
+}
+
+std::string MiB(long kib) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024);
+    return text;
+}
+
+// Memory once the refreshes of many devices are over (the window still
+// open): anonymous (heap and stacks) against its goal of 40 MiB, and the peak.
+void ReportMemory(std::size_t count, long anonymousKiB, long peakKiB) {
+    constexpr long kAnonymousGoalKiB = 40 * 1024;
+    bench::Row row;
+    row.figure = "Memory after the refresh of " + std::to_string(count) + " devices";
+    row.measured = "anonymous " + MiB(anonymousKiB) + ", peak resident " + MiB(peakKiB);
+    row.reference = std::to_string(ParallelDeviceTests()) + " threads of " +
+                    std::to_string(kDeviceTestStackBytes / 1024) + " KiB stack at most";
+    if (count <= 100) {
+        row.target = "anonymous < 40 MiB";
+        row.ratio = static_cast<double>(anonymousKiB) / kAnonymousGoalKiB;
+        row.met = anonymousKiB < kAnonymousGoalKiB;
+    }
+    bench::Report(row);
 }
 
 // Devices that went through the whole test: FTP, CHIP.INI, shell and queries.
@@ -131,10 +172,22 @@ void BenchRefreshWithSilentDevice(int repeat) {
 }
 
 void BenchRefresh(int repeat) {
-    const std::size_t expected = vmlan::Devices().size();
-    char figure[64];
+    std::size_t addresses = 0;
+    const std::size_t expected = ExpectedDevices(&addresses);
+    char figure[96];
     std::snprintf(figure, sizeof figure, "Refresh, %zu device%s", expected,
                   expected == 1 ? "" : "s");
+    // More devices than addresses in the LAN: those sharing an address are
+    // tested one after the other, as one host.
+    if (addresses < expected)
+        std::snprintf(figure, sizeof figure, "Refresh, %zu devices on %zu addresses", expected,
+                      addresses);
+    // Devices naming FTP servers of their own are asked "msg tstftp" side by
+    // side; the others share one server and take turns.
+    const std::vector<vmlan::Device> lan = vmlan::Devices();
+    if (!lan.empty() && vmlan::GetDeviceKey(lan.front().name, "ftp_server_ip") != "null")
+        std::snprintf(figure, sizeof figure, "Refresh, %zu devices, each naming its own FTP server",
+                      expected);
 
     // The page would start its first search by itself; here every refresh is
     // a click on the button, timed from the click to the end of the handler.
@@ -146,6 +199,8 @@ void BenchRefresh(int repeat) {
     double paused = 0;
     const double measured = MedianRefresh(frame, repeat, figure, &tested, &paused);
     if (devices.Count() != expected) tested = 0;
+    const long anonymousKiB = AnonymousResidentKiB();
+    const long peakKiB = PeakResidentKiB();
     CloseMainFrame(frame);
 
     Row row;
@@ -169,7 +224,9 @@ void BenchRefresh(int repeat) {
         double oneDevice = 0;
         if (!baselineFile.empty()) std::ifstream(baselineFile) >> oneDevice;
         const double target = TargetAgainstOneDevice(expected);
-        if (target > 0) row.target = "<= " + std::to_string(target).substr(0, 3) + " x 1 device";
+        char goal[32];
+        std::snprintf(goal, sizeof goal, "<= %.2f x 1 device", target);
+        if (target > 0) row.target = goal;
         if (oneDevice > 0) {
             row.reference = "1 device " + FormatSeconds(oneDevice) + "; " +
                             std::to_string(ParallelDeviceTests()) + " at a time";
@@ -186,6 +243,7 @@ void BenchRefresh(int repeat) {
         row.met = false;
     }
     Report(row);
+    if (expected >= 100) ReportMemory(expected, anonymousKiB, peakKiB);
 }
 
 }  // namespace bench

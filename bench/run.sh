@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmarks (as root): builds the driver into build-bench/ (Release), measures refresh cost, transfer speed, a large listing, a search with 1,000 answers and start-up against the simulator in the virtual LAN, prints the table and writes it to bench/results/latest.md.
+# Benchmarks (as root): builds the driver into build-bench/ (Release), measures refresh cost (1 to 1,000 devices), transfer speed, a large listing, a search with 1,000 answers and start-up against the simulator in the virtual LAN, prints the table and writes it to bench/results/latest.md.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -39,7 +39,9 @@ measure refresh-1 1 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-5 2 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-20 3 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-100 3b --repeat "$repeat" --baseline "$baseline" refresh
-measure refresh-5-silent 3c --repeat "$repeat" refresh-silent
+measure refresh-100-own-servers 3c --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-1000 3d --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-5-silent 3e --repeat "$repeat" refresh-silent
 measure files 4 --repeat "$quick_repeat" files
 measure search-1000 6 --repeat "$quick_repeat" search
 measure refresh-20 5 --repeat "$quick_repeat" startup
@@ -62,9 +64,15 @@ mkdir -p "$results"
     echo "  listening after the request, however many answer) and per device 7 x 400 ms before the"
     echo "  FTP session and the six shell log-ins plus 10 ms before each of the 64 tokens read from"
     echo "  the simulator's answers. The driver counts the pauses the program really took and names"
-    echo "  them when they differ. More devices are tested side by side (16 at a time): their"
-    echo "  refresh is compared with the one-device refresh of the same run. The silent device's shell"
-    echo "  logs in and then says nothing; the figure runs from the click to the closed dialog."
+    echo "  them when they differ. More devices are tested side by side, all at once up to the"
+    echo "  machine's limit (256): their refresh is compared with the one-device refresh of the same"
+    echo "  run. The devices share one FTP server in their CHIP.INI, so their \"msg tstftp\" goes one"
+    echo "  device at a time (the \"own servers\" row: each device names another server). The silent device's shell logs in and then says nothing; the figure runs"
+    echo "  from the click to the closed dialog."
+    echo "- 1,000 devices: the LAN has 240 addresses for devices (198.18.0.0/24), so four simulators"
+    echo "  answer for 250 devices each on 60 addresses each; devices sharing an address are tested one"
+    echo "  after the other, as one host (about four in a row). Memory: anonymous (heap, stacks) and"
+    echo "  peak resident of the driver (the program's window and its test) after the refreshes."
     echo "- Transfers and listing: the Drag and Drop page's file tree in the main window (Save as with"
     echo "  the file dialog answered by the driver, its time left out; a drop, with the relisting after"
     echo "  it). The 400 ms pause before each FTP log-in is shown apart and left out of the ratios."

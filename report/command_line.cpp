@@ -164,6 +164,7 @@ int RunCommandLine(int argc, char** argv) {
     std::unique_ptr<wxFileConfig> config(Settings::Open());
     Settings::LoadDeviceCredentials(*config);
     Settings::LoadSearchAddresses(*config);
+    SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
     for (const wxCmdLineArg& arg : parser.GetArguments()) {
         if (arg.GetKind() != wxCMD_LINE_OPTION || arg.GetLongName() != "address") continue;
         const wxString address = arg.GetStrVal();

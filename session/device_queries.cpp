@@ -2,6 +2,7 @@
 // reads the part of the answer it needs.
 #include "session/device_queries.h"
 
+#include "session/ftp_server_turn.h"
 #include "session/session.h"
 
 #include <climits>
@@ -138,9 +139,16 @@ const char* ToString(FtpListingResult result) {
     return "unknown";
 }
 
-FtpTestResult QueryFtpTest(const wxString& host) {
+FtpTestResult QueryFtpTest(const wxString& host, const wxString& ftpServer) {
     SessionClient client;
-    const QueryStart start = StartQuery(client, host, "msg tstftp");
+    const QueryStart logIn = Start(SessionLogIn(client, host), QueryStart::LogInFailed);
+    if (logIn != QueryStart::Ok) return StartFailure<FtpTestResult>(logIn);
+    // Held until the answer has been read: by then the device has finished
+    // with the server.
+    FtpServerTurn turn(ftpServer);
+    if (!turn.Held()) return FtpTestResult::Cancelled;
+    const QueryStart start =
+        Start(SessionCommand(client, "msg tstftp", wxEmptyString), QueryStart::CommandFailed);
     if (start != QueryStart::Ok) return StartFailure<FtpTestResult>(start);
     SessionStreams answer(client);
     wxString word;

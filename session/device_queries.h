@@ -94,7 +94,11 @@ const char* ToString(VersionResult result);
 const char* ToString(RtosVersionResult result);
 const char* ToString(FtpListingResult result);
 
-FtpTestResult QueryFtpTest(const wxString& host);
+// The device connects to the FTP server its CHIP.INI names (`ftpServer`, may
+// be empty). The command and its answer wait for that server's turn
+// (FtpServerTurn) after the log-in, so devices sharing a server are asked one
+// at a time while their log-ins still run side by side.
+FtpTestResult QueryFtpTest(const wxString& host, const wxString& ftpServer = wxEmptyString);
 StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::int32_t& tx,
                                  std::int32_t& err);
 VersionResult QueryVersion(const wxString& host, wxString& version);

@@ -7,6 +7,11 @@
 // inside one worker of ParallelDeviceTest; the registry is read and written
 // only by the thread that called TestAllDevices.
 //
+// One thing is not side by side: "msg tstftp" makes the device connect to the
+// FTP server its CHIP.INI names, and devices naming the same server are asked
+// one at a time (FtpServerTurn), so a server that takes few clients does not
+// refuse some of them and give them a fault that is not there.
+//
 // The FTP server and the shell are separate programs on the device: one of
 // them hanging or refusing says nothing about the other. A failed or hung FTP
 // session ends the FTP steps only; the shell log-in test always runs, so a
@@ -22,10 +27,12 @@
 #include "core/protocol.h"
 #include "ftp/device_ftp_session.h"
 #include "ftp/ftp_client.h"
+#include "platform/thread.h"
 #include "session/device_queries.h"
 #include "session/parallel_test.h"
 #include "session/session.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -40,7 +47,8 @@ constexpr unsigned kProgressSpan = 80;
 // its Cancel button well within a second.
 constexpr unsigned kCollectWaitMs = 100;
 
-std::atomic<unsigned> parallelTests{kParallelDeviceTests};
+// 0: no limit set, the machine's own.
+std::atomic<unsigned> parallelTests{0};
 
 // The FTP half of the test, on the session the probe found. False when the
 // log-in was refused or did not happen.
@@ -69,7 +77,7 @@ bool TestShell(DeviceInfo& device) {
     // Each query says whether the shell stopped answering (TimedOut).
     const std::function<bool()> queries[] = {
         [&] {
-            const FtpTestResult result = QueryFtpTest(host);
+            const FtpTestResult result = QueryFtpTest(host, device.iniFtpServerIp);
             device.ftpTestOk = result == FtpTestResult::Ok;
             return result == FtpTestResult::TimedOut;
         },
@@ -166,7 +174,7 @@ void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
         progress->DevicesTested(value, finished, count);
     };
 
-    ParallelDeviceTest run(std::move(records), ParallelDeviceTests());
+    ParallelDeviceTest run(std::move(records), ParallelDeviceTests(), kDeviceTestStackBytes);
     report();
     std::vector<DeviceTestResult> results;
     bool more = true;
@@ -187,6 +195,21 @@ void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
     }
 }
 
-unsigned ParallelDeviceTests() { return parallelTests.load(); }
+unsigned MachineParallelDeviceTests() {
+    static const unsigned machine = [] {
+        const unsigned budget = platform::SocketBudget();
+        const unsigned sockets =
+            budget > kSocketsKeptForTheRest + kSocketsPerDeviceTest ? budget - kSocketsKeptForTheRest
+                                                                    : kSocketsPerDeviceTest;
+        return std::min(kMostParallelDeviceTests, sockets / kSocketsPerDeviceTest);
+    }();
+    return machine;
+}
 
-void SetParallelDeviceTests(unsigned count) { parallelTests.store(count == 0 ? 1 : count); }
+unsigned ParallelDeviceTests() {
+    const unsigned set = parallelTests.load();
+    const unsigned machine = MachineParallelDeviceTests();
+    return set == 0 ? machine : std::min(set, machine);
+}
+
+void SetParallelDeviceTests(unsigned count) { parallelTests.store(count); }

@@ -4,13 +4,30 @@
 #include "core/device_info.h"
 #include "core/progress.h"
 
+#include <cstddef>
 #include <cstdint>
 
-// How many devices are tested at once. Each device's test is mostly waiting
-// (pauses the devices need, then their answers), so the work of many fits on
-// one core; 16 keeps the sockets open at any moment (two per device at most)
-// and the threads few. See README, Performance, for the measurements.
-constexpr unsigned kParallelDeviceTests = 16;
+// How many devices are tested at once: every device found, up to what the
+// machine holds. Each device's test is mostly waiting (pauses the devices
+// need, then their answers), so the work of hundreds fits on one core; what
+// runs out first is sockets (up to kSocketsPerDeviceTest open at once for
+// each device, all of them waited on with select()) and threads. Past this
+// many the threads cost more than the waits they overlap save: a hall bigger
+// than that is tested in rounds. See README, Performance, for measurements.
+constexpr unsigned kMostParallelDeviceTests = 256;
+// A device's test holds at most this many sockets at once: the FTP control
+// and data connections beside the probe of the next port, or a shell session.
+constexpr unsigned kSocketsPerDeviceTest = 3;
+// Sockets and files kept for everything else the program has open (the
+// window system's connection, the search's sockets, log and settings files).
+constexpr unsigned kSocketsKeptForTheRest = 96;
+// Stack of each tester thread: a device's test needs a few tens of KiB (no
+// large buffers on the stack); a sanitizer's runtime needs more.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kDeviceTestStackBytes = 2 * 1024 * 1024;
+#else
+constexpr std::size_t kDeviceTestStackBytes = 256 * 1024;
+#endif
 
 // Tests `device` (a copy of a record) under the calling thread's cancel token,
 // if any. True when the test ran to its end; false when it was cancelled on
@@ -28,7 +45,12 @@ void TestDevice(std::int32_t serial);
 // Any other serial tests that device alone, without progress.
 void TestAllDevices(std::int32_t serial, ProgressSink* progress);
 
-// The pool size (kParallelDeviceTests unless changed); 1 gives a strictly
-// sequential test through the same code. For tests and benchmarks.
+// How many devices the machine can test at once: kMostParallelDeviceTests,
+// or fewer when the process may not hold their sockets (it raises its
+// open-file limit as far as it may, once).
+unsigned MachineParallelDeviceTests();
+// The pool size: the smaller of the machine's limit and the one set here (the
+// settings may lower it; 0 sets none). 1 gives a strictly sequential test
+// through the same code.
 unsigned ParallelDeviceTests();
 void SetParallelDeviceTests(unsigned count);

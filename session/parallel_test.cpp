@@ -5,11 +5,11 @@
 
 #include <wx/socket.h>
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
-ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers)
+ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers,
+                                       std::size_t stackBytes)
     : records_(std::move(records)), taken_(records_.size(), false), remaining_(records_.size()) {
     // The library sets itself up on first use; that must not happen in a
     // worker (it registers with the main loop).
@@ -17,18 +17,30 @@ ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned
     std::size_t count = workers == 0 ? 1 : workers;
     if (count > records_.size()) count = records_.size();
     workers_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+    for (std::size_t i = 0; i < count; ++i) {
+        auto worker = std::make_unique<platform::Thread>();
+        // Out of threads or memory: the ones running share the rest.
+        if (!worker->Start([this] { Work(); }, stackBytes)) break;
+        workers_.push_back(std::move(worker));
+    }
+    if (workers_.empty()) {
+        // Nobody to test: every record goes back as it came.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const DeviceInfo& record : records_) ready_.push_back({record, false});
+        remaining_ = 0;
+    }
 }
 
 ParallelDeviceTest::~ParallelDeviceTest() {
     token_.Cancel();
-    for (std::thread& worker : workers_) worker.join();
+    for (auto& worker : workers_) worker->Join();
 }
 
-std::size_t ParallelDeviceTest::NextFree() const {
-    for (std::size_t i = 0; i < records_.size(); ++i) {
+std::size_t ParallelDeviceTest::NextFree() {
+    while (firstUntaken_ < records_.size() && taken_[firstUntaken_]) ++firstUntaken_;
+    for (std::size_t i = firstUntaken_; i < records_.size(); ++i) {
         if (taken_[i]) continue;
-        if (std::find(busy_.begin(), busy_.end(), records_[i].ipAddress) == busy_.end()) return i;
+        if (busy_.count(records_[i].ipAddress) == 0) return i;
     }
     return records_.size();
 }
@@ -48,7 +60,7 @@ void ParallelDeviceTest::Work() {
             index = NextFree();
             taken_[index] = true;
             --remaining_;
-            busy_.push_back(records_[index].ipAddress);
+            busy_.insert(records_[index].ipAddress);
         }
         DeviceTestResult result;
         result.record = records_[index];
@@ -60,7 +72,7 @@ void ParallelDeviceTest::Work() {
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            busy_.erase(std::find(busy_.begin(), busy_.end(), records_[index].ipAddress));
+            busy_.erase(records_[index].ipAddress);
             ready_.push_back(std::move(result));
         }
         changed_.notify_all();
@@ -78,7 +90,7 @@ bool ParallelDeviceTest::Collect(std::vector<DeviceTestResult>& out, unsigned wa
     if (delivered_ < records_.size()) return true;
     lock.unlock();
     // Everything is in: the workers are on their way out.
-    for (std::thread& worker : workers_) worker.join();
+    for (auto& worker : workers_) worker->Join();
     workers_.clear();
     return false;
 }

@@ -1,5 +1,7 @@
 // The connection test of many devices side by side: a bounded pool of worker
-// threads, each testing one device at a time from start to end.
+// threads with small stacks, each testing one device at a time from start to
+// end. The pool is as large as the number of devices up to the caller's limit,
+// so a hall is usually tested in one round.
 //
 // What a worker may touch: its own copy of one record (taken from the
 // registry by the caller before the workers start), the sockets it opens
@@ -18,10 +20,13 @@
 #include "core/cancel.h"
 #include "core/device_info.h"
 
+#include "platform/thread.h"
+
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <set>
 #include <vector>
 
 struct DeviceTestResult {
@@ -33,10 +38,14 @@ struct DeviceTestResult {
 
 class ParallelDeviceTest {
 public:
-    // Starts min(workers, records) workers at once; workers 0 counts as 1.
+    // Starts min(workers, records) workers at once, each with a stack of
+    // stackBytes; workers 0 counts as 1. When the system starts fewer, the
+    // ones it started do the work; when it starts none, every record comes
+    // back untested.
     // Call on the user-interface thread: it makes sure the socket library
     // is set up there before any worker opens a socket.
-    ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers);
+    ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers,
+                       std::size_t stackBytes);
     // Cancels what is still running and waits for every worker.
     ~ParallelDeviceTest();
     ParallelDeviceTest(const ParallelDeviceTest&) = delete;
@@ -56,16 +65,17 @@ private:
     void Work();
     // The first record not yet taken whose address is not under test, or
     // records_.size() when none can start now. Under mutex_.
-    std::size_t NextFree() const;
+    std::size_t NextFree();
 
     const std::vector<DeviceInfo> records_;
     CancelToken token_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<bool> taken_;          // under mutex_
-    std::vector<wxString> busy_;       // addresses under test; under mutex_
+    std::size_t firstUntaken_ = 0;     // every record before it is taken; under mutex_
+    std::set<wxString> busy_;          // addresses under test; under mutex_
     std::size_t remaining_ = 0;        // records not taken yet; under mutex_
     std::size_t delivered_ = 0;        // results handed out; under mutex_
     std::vector<DeviceTestResult> ready_;  // under mutex_
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<platform::Thread>> workers_;
 };

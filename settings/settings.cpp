@@ -23,6 +23,7 @@ const char kWindowHeight[] = "/Window/Height";
 const char kWindowMaximized[] = "/Window/Maximized";
 // A hand-edited or damaged file must not make a window of a million pixels.
 constexpr long kLargestWindowSide = 32767;
+const char kParallelDeviceTestsKey[] = "/ParallelDeviceTests";
 
 // Only a key the user has put there replaces the built-in value. The factory
 // values are not written: a file that holds no password has none to lose.
@@ -133,6 +134,17 @@ void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placeme
     config.Write(kWindowHeight, static_cast<long>(placement.height));
     config.Write(kWindowMaximized, placement.maximized);
     Save(config);
+}
+
+unsigned ParallelDeviceTests(wxConfigBase& config) {
+    wxString text = config.Read(kParallelDeviceTestsKey, wxEmptyString);
+    text.Trim(true).Trim(false);
+    long value = 0;
+    if (!text.ToLong(&value, 10) || value <= 0) return 0;
+    // The program's own bound is far below this; it only keeps the number
+    // an unsigned.
+    constexpr long kMostAccepted = 1L << 20;
+    return static_cast<unsigned>(value > kMostAccepted ? kMostAccepted : value);
 }
 
 }  // namespace Settings

@@ -47,5 +47,9 @@ struct WindowPlacement {
 };
 WindowPlacement MainWindowPlacement(wxConfigBase& config);
 void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placement);
+// "ParallelDeviceTests": at most this many devices tested at once, for a
+// workstation or network that cannot bear as many as the machine holds. 0
+// (also absent, not a number, or below 0) sets no limit of its own.
+unsigned ParallelDeviceTests(wxConfigBase& config);
 
 }  // namespace Settings

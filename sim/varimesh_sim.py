@@ -53,6 +53,7 @@ DEFAULTS = {
     "search_copies": 1,
     "search_delay_ms": 0,
     "search_clones": 0,
+    "clone_addresses": 0,
     "garbage_datagrams": [],
     "cmd5_outcome": 1,
     "cmd5_apply": True,
@@ -78,6 +79,9 @@ DEFAULTS = {
     "shell_byte_delay_ms": 0,
     "shell_reset_at": None,
     "tstftp_answer": "A:\\>FTP 1",
+    "tstftp_connect": False,
+    "tstftp_hold_ms": 300,
+    "ftp_server_ip": "198.18.0.1",
     "stats": {"rx": 12, "tx": 7, "err": 0},
     "version": "1.23",
     "rtos_version": "1.10 SC143 Varimesh",
@@ -134,13 +138,20 @@ def esc(data):
     return data.decode("latin-1")
 
 
+def clone_addresses(cfg):
+    """The device's own address and the clone_addresses after it."""
+    first = cfg["ip"].rsplit(".", 1)
+    return [cfg["ip"]] + ["%s.%d" % (first[0], int(first[1]) + k)
+                          for k in range(1, int(cfg.get("clone_addresses") or 0) + 1)]
+
+
 def default_chip_ini(cfg):
     drives = "".join(d for d in cfg.get("drives", ["a"]) if d in ("b", "d"))
     return (
         "; CHIP.INI of {name}\r\n"
         "[DEVICE]\r\nNAME={name}\r\n\r\n"
         "[IP]\r\nADDRESS={ip}\r\nNETMASK={netmask}\r\nGATEWAY={gateway}\r\nDHCP={dhcp}\r\n\r\n"
-        "[MY_FTP]\r\nFTP_SERVER_IP=198.18.0.1\r\nFTP_USER=cnc\r\nFTP_PASSWORD=cnc\r\nFTP_NOOP_TIME=30\r\n\r\n"
+        "[MY_FTP]\r\nFTP_SERVER_IP={ftp_server_ip}\r\nFTP_USER=cnc\r\nFTP_PASSWORD=cnc\r\nFTP_NOOP_TIME=30\r\n\r\n"
         "[USER]\r\nBAUDRATE=19200\r\nSYNC=1\r\nDRIVES={drives}\r\n\r\n"
         "[I6_BOOT]\r\nBOOTFILE=A:\\AUTOEXEC.BAT\r\n"
     ).format(**dict(cfg, drives=drives))
@@ -459,9 +470,14 @@ class Device:
                 self.send_udp(s, answer, reply_to)
             # search_clones: as many more devices behind this one, each with
             # the next serial and a numbered name.
+            # clone_addresses: the device also holds the N addresses after its
+            # own, and its clones take its addresses in turn (shell and FTP
+            # answer on every one of them).
+            addresses = clone_addresses(c)
             for k in range(1, int(c["search_clones"] or 0) + 1):
                 clone = dict(c, serial="%X" % (int(str(c["serial"]), 16) + k),
-                             name="%s-%d" % (c["name"], k), search_raw=None, search_hex=None)
+                             name="%s-%d" % (c["name"], k), search_raw=None, search_hex=None,
+                             ip=addresses[k % len(addresses)])
                 self.send_udp(s, self.search_answer(clone), reply_to)
         elif kind == "cmd5":
             self.on_cmd5(s, c, word9, args, reply_to)
@@ -554,6 +570,47 @@ class Device:
             # Where the connection ended (the client hung up, or the session
             # ended it): with tcp_accept it shows how long it was open.
             self.log("tcp_close", port=23, peer=peer)
+
+    # --- the device's own FTP client ------------------------------------------
+
+    def chip_ini_ftp_server(self):
+        """FTP_SERVER_IP of the CHIP.INI on drive A, as the device reads it."""
+        try:
+            with open(os.path.join(self.state.fs, "a:", "CHIP.INI"), "rb") as f:
+                text = f.read().decode("latin-1")
+        except OSError:
+            return None
+        for line in text.splitlines():
+            key, _, value = line.partition("=")
+            if key.strip().upper() == "FTP_SERVER_IP":
+                return value.strip()
+        return None
+
+    def test_ftp_server(self, c):
+        """tstftp_connect: "msg tstftp" connects to the FTP server CHIP.INI
+        names and is a success only when that server greets with 220; the
+        device stays logged in for tstftp_hold_ms, as a real log-in and NOOP
+        take their time on the server."""
+        server = self.chip_ini_ftp_server()
+        if not server or not in_lan(server):
+            self.log("tstftp", server=server or "", ok=False, reason="no server in the LAN")
+            return False
+        ok = False
+        try:
+            with socket.create_connection((server, 21), timeout=2) as conn:
+                conn.settimeout(2)
+                greeting = conn.recv(512)
+                ok = greeting.startswith(b"220")
+                if ok:
+                    conn.sendall(b"USER cnc\r\n")
+                    time.sleep(max(0, int(c["tstftp_hold_ms"])) / 1000.0)
+                    conn.sendall(b"QUIT\r\n")
+                    conn.recv(512)
+        except OSError as e:
+            self.log("tstftp", server=server, ok=False, reason=repr(e))
+            return False
+        self.log("tstftp", server=server, ok=ok, greeting=esc(greeting[:80]))
+        return ok
 
     # --- reboot -------------------------------------------------------------
 
@@ -856,6 +913,8 @@ class ShellSession:
     def answer(self, c, cmd):
         words = cmd.split()
         if cmd == "msg tstftp":
+            if c["tstftp_connect"]:
+                return "A:\\>FTP %d\r\n" % (1 if self.dev.test_ftp_server(c) else 0)
             return c["tstftp_answer"] + "\r\n"
         if cmd == "msg stats0":
             st = c["stats"]
@@ -986,6 +1045,66 @@ def workstation(state_root, addr):
     server.serve_forever(timeout=0.5)
 
 
+def shared_ftp(state_root, name, addr, clients):
+    """An FTP server the devices of a hall share (their CHIP.INI names it),
+    taking `clients` clients at a time: one more is greeted with 421 and
+    closed, as a small server does. Only the greeting and the end of the
+    session matter to the devices' own test."""
+    state = State(state_root, name)
+    log = Log(state.log, name)
+    lock = threading.Lock()
+    active = [0]
+
+    def session(conn, peer):
+        try:
+            conn.settimeout(30)
+            conn.sendall(b"220 Hall FTP server ready\r\n")
+            buf = b""
+            while True:
+                data = conn.recv(1024)
+                if not data:
+                    break
+                buf += data
+                while b"\n" in buf:
+                    line, _, buf = buf.partition(b"\n")
+                    word = line.strip().split(b" ")[0].upper()
+                    if word == b"QUIT":
+                        conn.sendall(b"221 Bye\r\n")
+                        return
+                    conn.sendall(b"331 Password required\r\n" if word == b"USER"
+                                 else b"500 Not here\r\n")
+        except OSError:
+            pass
+        finally:
+            with lock:
+                active[0] -= 1
+            log("shared_close", peer=peer)
+            conn.close()
+
+    lsock = listen(21, addr)
+    atomic_write(state.runfile(".ready"), json.dumps({"pid": os.getpid(), "ip": addr}))
+    log("ready", ip=addr, clients=clients)
+    signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
+    while True:
+        conn, peer = lsock.accept()
+        peer = "%s:%d" % peer
+        with lock:
+            admitted = active[0] < clients
+            if admitted:
+                active[0] += 1
+            at_once = active[0]
+        if not admitted:
+            log("shared_refused", peer=peer)
+            try:
+                conn.sendall(b"421 Too many users, try later\r\n")
+            except OSError:
+                pass
+            conn.close()
+            continue
+        log("shared_accept", peer=peer, at_once=at_once)
+        threading.Thread(target=session, args=(conn, peer), daemon=True).start()
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--state", required=True, help="state directory of the LAN")
@@ -994,9 +1113,14 @@ def main():
     ap.add_argument("--workstation", action="store_true", help="run the workstation FTP server")
     ap.add_argument("--addr", default="198.18.0.1", help="workstation address (with --workstation)")
     ap.add_argument("--ftp-child", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--shared-ftp", metavar="ADDR",
+                    help="run a shared FTP server at ADDR (with --name and --clients)")
+    ap.add_argument("--clients", type=int, default=1, help="clients at a time (with --shared-ftp)")
     a = ap.parse_args()
     if a.workstation:
         return workstation(a.state, a.addr)
+    if a.shared_ftp:
+        return shared_ftp(a.state, a.name or "shared-ftp", a.shared_ftp, max(1, a.clients))
     if not a.name:
         ap.error("--name is required")
     state = State(a.state, a.name)

@@ -242,10 +242,10 @@ class RefreshTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        SetParallelDeviceTests(kParallelDeviceTests);
+        SetParallelDeviceTests(0);
         Search();
     }
-    void TearDown() override { SetParallelDeviceTests(kParallelDeviceTests); }
+    void TearDown() override { SetParallelDeviceTests(0); }
 
     static void Search() {
         selectedSerial = 0;
@@ -267,7 +267,7 @@ TEST_F(RefreshTest, SideBySideEachDeviceSeesItsOwnTestAndTheRegistryIsTheSequent
     for (const char* name : kNames) ASSERT_TRUE(AllClosed(name, sequentialMarks.at(name), 5));
 
     // Side by side, from a fresh search.
-    SetParallelDeviceTests(kParallelDeviceTests);
+    SetParallelDeviceTests(0);
     Search();
     const auto parallelMarks = Marks();
     RecordingSink sink;
@@ -317,8 +317,11 @@ TEST_F(RefreshTest, CancelInTheMiddle) {
     } rows[] = {
         {"pool of two: two devices done, two cut short, one not started", 2, 5.0, false,
          {0x201, 0x202}},
-        {"all at once: one silent device held up, the rest done", kParallelDeviceTests, 7.0,
-         true, {0x201, 0x202, 0x204, 0x205}},
+        // The devices share one FTP server in their CHIP.INI: if the silent
+        // one got the first turn to be asked about it, the others waited for
+        // that turn to run out.
+        {"all at once: one silent device held up, the rest done", kMostParallelDeviceTests,
+         7.0 + kFtpServerTurnMs / 1000.0, true, {0x201, 0x202, 0x204, 0x205}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

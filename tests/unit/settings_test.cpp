@@ -120,3 +120,27 @@ TEST_F(SettingsTest, SearchAddressesAreStoredUnderTheirKeyAndReadBackChecked) {
     EXPECT_EQ(searchAddresses, entries);
     searchAddresses.Clear();
 }
+
+// The limit on devices tested at once: a positive number is taken, anything
+// else (absent, zero, negative, not a number) sets no limit of the user's.
+TEST_F(SettingsTest, ParallelDeviceTestsTakesOnlyAPositiveNumber) {
+    const struct {
+        const char* line;
+        unsigned expected;
+    } rows[] = {
+        {"", 0},
+        {"ParallelDeviceTests=8\n", 8},
+        {"ParallelDeviceTests= 300 \n", 300},
+        {"ParallelDeviceTests=0\n", 0},
+        {"ParallelDeviceTests=-4\n", 0},
+        {"ParallelDeviceTests=many\n", 0},
+        {"ParallelDeviceTests=12x\n", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        WriteFile(std::string("Language=3\n") + row.line, 0600);
+        delete wxConfigBase::Set(nullptr);
+        wxFileConfig* config = Settings::Open();
+        EXPECT_EQ(Settings::ParallelDeviceTests(*config), row.expected);
+    }
+}
