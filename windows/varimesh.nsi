@@ -186,10 +186,13 @@ SectionEnd
 Function un.onInit
   !insertmacro MULTIUSER_UNINIT
   !insertmacro READ_FIREWALL_LOG_OPTION
-  ; The uninstaller removes the installation it belongs to: the per-user one
-  ; when the user's entry names this folder, else the one for all users.
+  ; The uninstaller removes the installation it belongs to: the one whose
+  ; "Apps" entry names this folder; when neither does (a folder reached by
+  ; another path), the only one there is.
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
+  ${OrIf} $1 == ""
     Call un.MultiUser.InstallMode.CurrentUser
   ${ElseIf} $MultiUser.InstallMode != "AllUsers"
     MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} was installed for all users of this computer: removing it needs administrator rights." /SD IDOK
@@ -218,6 +221,14 @@ Section "Uninstall"
   Delete "$INSTDIR\varimesh-cli.exe"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ${If} $MultiUser.InstallMode == "CurrentUser"
+    ; The user's programs folder, when the installation made it and nothing
+    ; else is in it (RMDir leaves a folder that holds anything).
+    ${GetParent} "$INSTDIR" $0
+    ${If} $0 == "$LOCALAPPDATA\Programs"
+      RMDir "$0"
+    ${EndIf}
+  ${EndIf}
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
   DeleteRegKey SHCTX "Software\${PRODUCT}"
 SectionEnd

@@ -13,7 +13,8 @@
   entry under HKCU, no firewall rule (it would need administrator rights);
   after the uninstaller the prefix holds nothing of it: every file and
   registry key compared with the state before.
-- varimesh.msi: its tables list the files and the same firewall rules.
+- varimesh.msi: its tables list the files and the same firewall rules; Wine's
+  msiexec installs it into Program Files with its "Apps" entry and removes it.
 Ends with "N passed, M failed".
 """
 
@@ -268,8 +269,9 @@ def for_current_user():
         check("current user: no firewall command (needs administrator rights)",
               not read_log(log), str(read_log(log)))
 
-        uninstaller = prefix.windows_path(os.path.join(folder, "uninstall.exe"))
-        prefix.run(uninstaller, "/S")
+        user = os.path.basename(prefix.user_dir)
+        prefix.run("C:\\users\\%s\\AppData\\Local\\Programs\\Varimesh\\uninstall.exe" % user,
+                   "/S")
         files_left = sorted(prefix.files() - before_files)
         check("current user: no file or folder left", not files_left, str(files_left))
         keys = set(prefix.registry("user.reg")) | set(prefix.registry("system.reg"))
@@ -301,8 +303,31 @@ def msi_tables():
     check_rules("MSI", netsh_commands(lines), r"C:\Program Files\Varimesh\varimesh.exe")
 
 
+def msi_install():
+    """Wine's msiexec installs and removes the package (it runs the netsh
+    actions too, against Wine's netsh, which keeps no rules)."""
+    prefix = Prefix()
+    try:
+        msi = prefix.windows_path(os.path.join(BUILD, "varimesh.msi"))
+        r = prefix.run("msiexec", "/i", msi, "/qn")
+        check("MSI: installed", r.returncode == 0, r.stdout.decode("latin-1")[-400:])
+        folder = os.path.join(prefix.drive_c, "Program Files", "Varimesh")
+        for f in ("varimesh.exe", "varimesh-cli.exe", "de/Varimesh.mo", "fr/Varimesh.mo"):
+            check("MSI: " + f + " in Program Files", os.path.isfile(os.path.join(folder, f)))
+        entries = [v for k, v in prefix.registry("system.reg").items()
+                   if k.startswith(UNINSTALL_KEY[:-len("Varimesh")]) and
+                   reg_string(v.get("DisplayName")) == "Varimesh"]
+        check("MSI: listed under Apps with publisher and version", len(entries) == 1 and
+              reg_string(entries[0].get("Publisher")) == PUBLISHER and
+              reg_string(entries[0].get("DisplayVersion")) == "1.6.0", str(entries))
+        r = prefix.run("msiexec", "/x", msi, "/qn")
+        check("MSI: removed", r.returncode == 0 and not os.path.exists(folder))
+    finally:
+        prefix.close()
+
+
 def main():
-    for case in (for_all_users, for_current_user, msi_tables):
+    for case in (for_all_users, for_current_user, msi_tables, msi_install):
         print("--", case.__name__, flush=True)
         try:
             case()
