@@ -84,6 +84,13 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 !insertmacro MUI_LANGUAGE "German"
 !insertmacro MUI_LANGUAGE "French"
 
+LangString NoFirewallRule ${LANG_ENGLISH} "No firewall rule: adding one needs administrator rights (installation for all users)."
+LangString NoFirewallRule ${LANG_GERMAN} "Keine Firewall-Regel: Dafür sind Administratorrechte nötig (Installation für alle Benutzer)."
+LangString NoFirewallRule ${LANG_FRENCH} "Pas de règle de pare-feu : il faut pour cela des droits d'administrateur (installation pour tous les utilisateurs)."
+LangString UninstallNeedsAdmin ${LANG_ENGLISH} "${PRODUCT} was installed for all users of this computer: removing it needs administrator rights."
+LangString UninstallNeedsAdmin ${LANG_GERMAN} "${PRODUCT} wurde für alle Benutzer dieses Computers installiert: Zum Entfernen sind Administratorrechte nötig."
+LangString UninstallNeedsAdmin ${LANG_FRENCH} "${PRODUCT} a été installé pour tous les utilisateurs de cet ordinateur : le supprimer nécessite des droits d'administrateur."
+
 Var FirewallLog
 
 ; Runs one netsh command (its arguments after "netsh") and notes it in the
@@ -163,7 +170,7 @@ Section "Varimesh"
     !insertmacro NETSH 'add rule name="${RULE_FTP}" dir=in action=allow program="$INSTDIR\varimesh.exe" protocol=TCP localport=any remoteip=any profile=domain,private enable=yes'
     !undef __NETSH_PREFIX
   ${Else}
-    DetailPrint "No firewall rule: adding one needs administrator rights (install for all users)."
+    DetailPrint "$(NoFirewallRule)"
   ${EndIf}
 
   ; SHCTX is HKLM for all users, HKCU for the current user.
@@ -195,7 +202,7 @@ Function un.onInit
   ${OrIf} $1 == ""
     Call un.MultiUser.InstallMode.CurrentUser
   ${ElseIf} $MultiUser.InstallMode != "AllUsers"
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} was installed for all users of this computer: removing it needs administrator rights." /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "$(UninstallNeedsAdmin)" /SD IDOK
     Quit
   ${EndIf}
 FunctionEnd
