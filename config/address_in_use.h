@@ -3,6 +3,8 @@
 // command 5 with an address that something else already holds.
 #pragma once
 
+#include "platform/net.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -14,8 +16,10 @@ enum class AddressUse {
 };
 
 // How long a host at the address gets to answer: a host on the same
-// segment answers in milliseconds.
-constexpr int kAddressAnswerMs = 1000;
+// segment answers in milliseconds, plus the time the system takes to report a
+// refusal (2 s on Windows: the workstation's own address, which refuses 21
+// and 23, would otherwise be reported free there).
+constexpr int kAddressAnswerMs = 1000 + platform::kRefusedConnectReportMs;
 
 // `serial` is the device that is to move (its own entry does not count).
 // `holder` receives the other device's name for OtherDevice.

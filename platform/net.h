@@ -160,7 +160,17 @@ bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* po
 bool HostAnswersTcp(std::uint32_t addressNetworkOrder, const std::uint16_t* ports,
                     std::size_t count, int timeoutMs);
 
-// Blocks the calling thread for the given time.
+// How long the system takes to report a refused TCP connect. Windows retries
+// a connect that the peer refuses (RST) for about two seconds before it says
+// so; Linux reports it at once. A wait for "does anything answer there" must
+// add this, or a host that refuses every port looks like no host at all.
+#ifdef _WIN32
+constexpr int kRefusedConnectReportMs = 2000;
+#else
+constexpr int kRefusedConnectReportMs = 0;
+#endif
+
+// Blocks the calling thread for at least the given time.
 void SleepMs(unsigned milliseconds);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <mswsock.h>
 #include <windows.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -442,6 +443,19 @@ bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* po
     return AddressOf(true, s, addressNetworkOrder, port);
 }
 
-void SleepMs(unsigned milliseconds) { ::Sleep(milliseconds); }
+// Sleep() counts in timer ticks (about 15.6 ms unless a program asked the
+// system for a finer one) and can wake up to a tick early. The protocol's
+// pauses are minimums a device relies on, so this sleeps until the steady clock
+// says the whole time has passed: Sleep(10) may come back after 9 ms, this
+// never does. (timeBeginPeriod would make 10 ms last 10 ms rather than a tick,
+// but it changes the timer of the whole system; a longer pause does no harm.)
+void SleepMs(unsigned milliseconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+        ::Sleep(static_cast<DWORD>(left.count()));
+    }
+}
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "core/device_info.h"
 #include "core/progress.h"
 #include "device/device_search.h"
+#include "platform/console.h"
 #include "report/service_report.h"
 #include "session/device_test.h"
 #include "settings/settings.h"
@@ -42,7 +43,7 @@ public:
     }
 };
 
-void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void Print(const std::string& text) { platform::WriteStdout(text); }
 
 // Why a search failed, and what to do about it.
 const char* SearchFailureText(SearchResult result) {
@@ -63,7 +64,7 @@ const char* SearchFailureText(SearchResult result) {
     return "the search failed";
 }
 
-void DescribeOptions(wxCmdLineParser& parser) {
+void DescribeOptions(wxCmdLineParser& parser, bool opensWindow) {
     static const wxCmdLineEntryDesc entries[] = {
         {wxCMD_LINE_SWITCH, nullptr, "list", "search the network, test every device and list them",
          wxCMD_LINE_VAL_NONE, 0},
@@ -84,9 +85,9 @@ void DescribeOptions(wxCmdLineParser& parser) {
     };
     parser.SetDesc(entries);
     parser.SetLogo(wxString::Format(
-        "Varimesh %s: finds and tests Varimesh-devices. Without options it opens the window.\n"
+        "Varimesh %s: finds and tests Varimesh-devices.%s\n"
         "Exit code: 0 at least one device found, 2 none found, 1 error.",
-        VARIMESH_VERSION));
+        VARIMESH_VERSION, opensWindow ? " Without options it opens the window." : ""));
 }
 
 int RunList(bool test, bool json, bool csv) {
@@ -132,7 +133,9 @@ bool IsCommandLineRun(int argc, char** argv) {
     return false;
 }
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, bool opensWindow) {
+    // The CSV rows end in CR LF themselves; the JSON is UTF-8 as it is.
+    platform::SetBinaryStdout();
     wxApp::SetInstance(new CommandLineApp);
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk()) {
@@ -140,7 +143,7 @@ int RunCommandLine(int argc, char** argv) {
         return kExitError;
     }
     wxCmdLineParser parser(argc, argv);
-    DescribeOptions(parser);
+    DescribeOptions(parser, opensWindow);
     switch (parser.Parse(true)) {
     case -1: return kExitFound;  // --help was given and printed
     case 0: break;
@@ -153,7 +156,9 @@ int RunCommandLine(int argc, char** argv) {
     const bool json = parser.Found("json");
     const bool csv = parser.Found("csv");
     if (!parser.Found("list")) {
-        std::fprintf(stderr, "varimesh: --json, --csv and --no-test go with --list.\n");
+        std::fprintf(stderr, opensWindow
+                                 ? "varimesh: --json, --csv and --no-test go with --list.\n"
+                                 : "varimesh: give --list (--help lists the options).\n");
         return kExitError;
     }
     if (json && csv) {

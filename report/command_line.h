@@ -8,4 +8,6 @@ bool IsCommandLineRun(int argc, char** argv);
 
 // Runs the command line and returns the process's exit code: 0 when at least
 // one device was found, 2 when none was, 1 on an error (reason on stderr).
-int RunCommandLine(int argc, char** argv);
+// `opensWindow` is false for the console program of the Windows build
+// (varimesh-cli.exe), which has no window to open without options.
+int RunCommandLine(int argc, char** argv, bool opensWindow = true);

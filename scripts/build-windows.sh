@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds Varimesh for 64-bit Windows on Debian 12 (as root, from a fresh clone):
 #   build-windows/varimesh.exe        the program (static: no DLLs beside it)
-#   build-windows/varimesh-setup.exe  the installer (program, catalogues,
-#                                     start-menu entry, uninstaller)
+#   build-windows/varimesh-cli.exe    the command line as a console program
+#   build-windows/varimesh-setup.exe  the installer, per user or per machine
+#                                     (programs, catalogues, start-menu entry,
+#                                     firewall rules, uninstaller)
+#   build-windows/varimesh.msi        the per-machine installation as an MSI
+#
+# With VARIMESH_SIGN_PKCS12=<certificate.pfx> (and VARIMESH_SIGN_PASSWORD_FILE,
+# VARIMESH_SIGN_TIMESTAMP) the programs and installers are signed
+# (windows/sign.sh); without it they stay unsigned.
 #
 #   scripts/build-windows.sh            program and installer
 #   scripts/build-windows.sh --tests    also the test binaries for Wine
@@ -17,7 +24,7 @@ tests=0
 build=${VARIMESH_WINDOWS_BUILD:-build-windows}
 
 packages=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis imagemagick gettext
-          googletest)
+          googletest msitools wixl osslsigncode)
 ((tests)) && packages+=(wine64 xvfb xauth python3 iproute2)
 missing=()
 for p in "${packages[@]}"; do
@@ -36,7 +43,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DWXMSW_PREFIX="$wx_prefix" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-targets=(varimesh catalogs installer)
+targets=(varimesh varimesh-cli catalogs installer)
 ((tests)) && targets+=(windows_tests)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
-ls -l "$build/varimesh.exe" "$build/varimesh-setup.exe"
+ls -l "$build/varimesh.exe" "$build/varimesh-cli.exe" "$build/varimesh-setup.exe" "$build/varimesh.msi"

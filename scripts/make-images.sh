@@ -11,8 +11,9 @@ to_xpm() {  # to_xpm SOURCE.png NAME COLOURS
         sed -E -e "s/^static (const )?char \\*[^[]*\\[\\] = \\{/static const char *$2_xpm[] = {/" > "$2.xpm"
 }
 
-mesh='stroke #2f6fb3 stroke-width 2 line 14,30 34,12 line 34,12 56,26 line 56,26 40,44 line 40,44 14,30 line 34,12 40,44 line 56,26 80,14 line 80,14 86,38 line 86,38 56,26
-      fill #f39c12 stroke #1d4f86 stroke-width 1.5 circle 14,30 18,30 circle 34,12 38,12 circle 56,26 61,26 circle 40,44 44,44 circle 80,14 84,14 circle 86,38 90,38'
+# The mesh of the logo on a 100x65 canvas (windows/make-icon.sh draws the
+# Windows icon from it too).
+mesh=$(cat mesh.mvg)
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 banner() {  # banner SCALE SUFFIX
     local w h

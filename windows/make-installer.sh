@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Lays out what the installer carries and runs makensis (the CMake target
+# Lays out what the installers carry and builds them (the CMake target
 # "installer" calls it):  make-installer.sh BUILD_DIR WXMSW_PREFIX VERSION SOURCE_DIR
+#   BUILD_DIR/varimesh-setup.exe  NSIS: per user or per machine (windows/varimesh.nsi)
+#   BUILD_DIR/varimesh.msi        msitools' wixl: per machine (windows/varimesh.wxs)
 # Beside our catalogues go wxWidgets' own (wxstd.mo: the buttons of its
 # dialogs), from the wxMSW build; a language without one still installs.
+# With VARIMESH_SIGN_PKCS12 set the programs, the installer, its uninstaller
+# and the MSI are signed (windows/sign.sh); without it all stay unsigned.
 set -euo pipefail
 build=$1 wx_prefix=$2 version=$3 source=$4
+build=$(readlink -f "$build")
 stage="$build/installer"
+sign="$source/windows/sign.sh"
 rm -rf "$stage"
 mkdir -p "$stage"
-x86_64-w64-mingw32-strip -o "$stage/varimesh.exe" "$build/varimesh.exe"
+for exe in varimesh varimesh-cli; do
+    x86_64-w64-mingw32-strip -o "$stage/$exe.exe" "$build/$exe.exe"
+    "$sign" "$stage/$exe.exe"
+done
 cp "$build/varimesh.ico" "$stage/"
 for po in "$source"/po/*.po; do
     lang=$(basename "$po" .po)
@@ -20,5 +29,16 @@ for po in "$source"/po/*.po; do
         cp "$wxstd" "$build/$lang/wxstd.mo"  # for varimesh.exe run from the build directory
     fi
 done
+
+nsis_sign=()
+[[ -n ${VARIMESH_SIGN_PKCS12:-} ]] && nsis_sign=(-DSIGN_COMMAND="\"$sign\" \"%1\"")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/varimesh-setup.exe" \
-    "$source/windows/varimesh.nsi"
+    "${nsis_sign[@]}" "$source/windows/varimesh.nsi"
+
+# Windows Installer versions are numbers: 1.06 is 1.6.0.
+IFS=. read -r major minor <<<"$version"
+msi_version="$((10#$major)).$((10#$minor)).0"
+# wixl looks the files up relative to the current directory.
+(cd "$build" && wixl -a x64 -D Version="$msi_version" -D Stage=installer \
+    -o "$build/varimesh.msi" "$source/windows/varimesh.wxs")
+"$sign" "$build/varimesh.msi"
