@@ -6,6 +6,7 @@
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,7 +37,8 @@ inline void ChangeStoredChipIni(const std::string& device, const std::string& by
         out << bytes;
         ASSERT_TRUE(out.good()) << path;
     }
-    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0) << path;
+    // Windows' rename does not replace a file that is there.
+    ASSERT_TRUE(wxRenameFile(path + ".new", path, true)) << path;
 }
 
 // `text` with `from` replaced by `to` (which must be there).
