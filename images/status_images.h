@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 
 // Indices of the device list's image list; the order is the list's contract.
 enum StatusSymbol {
@@ -20,3 +21,8 @@ constexpr int kLampHeight = 44;
 wxBitmap LampGoodBitmap();
 wxBitmap LampBadBitmap();
 wxBitmap LampUnknownBitmap();
+// The lamps at 1x, 1.5x and 2x (kLampWidth x kLampHeight at 96 DPI): a window
+// picks the one for its scale.
+wxBitmapBundle LampGoodBundle();
+wxBitmapBundle LampBadBundle();
+wxBitmapBundle LampUnknownBundle();
