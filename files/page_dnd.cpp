@@ -21,7 +21,7 @@ wxBEGIN_EVENT_TABLE(NBpageDnD, FileTreePage)
 wxEND_EVENT_TABLE()
 
 NBpageDnD::NBpageDnD(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(166, 31), _("Active &device")) {
+    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
     sdCardButton_ = CreatePageButton(_("SD-card"), wxRect(166, 117, 74, 24),
                                      _("Show contents of the connected SD-card"));

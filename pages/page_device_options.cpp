@@ -64,8 +64,6 @@ constexpr int kDrawnFieldHeight = 21;
 constexpr int kInfoSize = 18;
 // What an address field must show whole.
 const char kLongestAddress[] = "255.255.255.255";
-// The longest boot path the device takes (31 characters).
-const char kLongestBootPath[] = "D:\\PROGRAMS\\MACHINE1\\MAIN.NC";
 
 // The rates the CNC link offers, fastest first; the fastest is also what a
 // device with any other stored rate is shown (and saved) with.
@@ -274,7 +272,7 @@ void NBpageDeviceOptions::CreateControls() {
     layout_.LabelLeftOfPainted(label(_("&Status serial communication (Varimesh/CNC)")),
                                statisticsLamp);
     statistics_ = field(kStatisticsRect, wxTE_READONLY);
-    layout_.Paint(InfoRightOf(kStatisticsRect, 10), WellKind::InfoSymbol);
+    layout_.Paint(InfoRightOf(kStatisticsRect, 10), WellKind::InfoSymbol, statistics_);
 
     usb_ = box(kUsbRect, _("USB (&B:)"),
                _("Enable the USB-storage (drive B) for use by the controller."));
@@ -294,11 +292,11 @@ void NBpageDeviceOptions::CreateControls() {
     baudRate_->SetToolTip(_("Baudrate"));
     layout_.Place(baudRate_, kBaudRateRect, WellKind::Field);
     layout_.LabelLeft(baudLabel, baudRate_);
-    layout_.Paint(InfoRightOf(kBaudRateRect, 10), WellKind::InfoSymbol);
+    layout_.Paint(InfoRightOf(kBaudRateRect, 10), WellKind::InfoSymbol, baudRate_);
 
     boot_ = box(kBootRect, _("&enable"), _("Boot using the given bootfile"));
     wxStaticText* pathLabel = label(_("&Path:"));
-    bootPath_ = field(kBootPathRect, 0, kLongestBootPath);
+    bootPath_ = field(kBootPathRect);
     bootPath_->SetToolTip(
         _("The path to boot from.\nDrive B: is the USB-stick,\ndrive D: the SD-card"));
     layout_.LabelLeft(pathLabel, bootPath_);
@@ -306,7 +304,7 @@ void NBpageDeviceOptions::CreateControls() {
     bootFile_ = field(kBootFileRect, wxTE_READONLY);
     bootFile_->SetToolTip(_("The file to boot from."));
     layout_.LabelLeft(bootFileLabel, bootFile_);
-    layout_.Paint(InfoRightOf(kBootFileRect, 10), WellKind::InfoSymbol);
+    layout_.Paint(InfoRightOf(kBootFileRect, 10), WellKind::InfoSymbol, bootFile_);
 
     wxStaticText* nameLabel = label(_("Device &name:"));
     deviceName_ = field(kDeviceNameRect);

@@ -22,7 +22,7 @@ wxBEGIN_EVENT_TABLE(NBpageFirmware, FileTreePage)
 wxEND_EVENT_TABLE()
 
 NBpageFirmware::NBpageFirmware(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(166, 31), _("Active &device")) {
+    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
     rebootButton_ = CreatePageButton(_("Reboot"), wxRect(267, 66, 74, 24),
                                      _("Reboot device and refresh device-list"));

@@ -19,6 +19,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -29,6 +31,9 @@ constexpr int kLabelGap = 6;
 constexpr int kMargin = 4;
 // Below the lowest and right of the rightmost frame, as the pages were drawn.
 constexpr int kPageMargin = 10;
+// Room around a button's label, across and up and down.
+constexpr int kButtonPaddingX = 16;
+constexpr int kButtonPaddingY = 6;
 // Far more rounds than any page needs; a bound in case two boxes fight.
 constexpr int kMaxRounds = 2000;
 
@@ -59,10 +64,11 @@ void PageLayout::PlaceGrowingUp(wxWindow* control, const wxRect& dip, int topDip
     boxes_.back().growUpTop = topDip;
 }
 
-int PageLayout::Paint(const wxRect& dip, WellKind well) {
+int PageLayout::Paint(const wxRect& dip, WellKind well, wxWindow* besides) {
     Box box;
     box.dip = dip;
     box.well = well;
+    if (besides != nullptr) box.centredOn = IndexOf(besides);
     boxes_.push_back(box);
     painted_.push_back(static_cast<int>(boxes_.size()) - 1);
     return static_cast<int>(painted_.size()) - 1;
@@ -110,14 +116,11 @@ void PageLayout::Measure(wxWindow* page, Box& box) const {
     if (w == nullptr) return;
     wxSize best;
     if (auto* button = dynamic_cast<wxButton*>(w)) {
-        // The toolkit's smallest button is wider than the pages' buttons were
-        // drawn: only the label decides.
-        const long style = button->GetWindowStyleFlag();
-        button->SetWindowStyleFlag(style | wxBU_EXACTFIT);
-        button->InvalidateBestSize();
-        best = button->GetBestSize();
-        button->SetWindowStyleFlag(style);
-        button->InvalidateBestSize();
+        // The toolkit's own button is wider and taller than the pages' buttons
+        // were drawn: only the label decides, with room around it.
+        best = button->GetTextExtent(wxControl::RemoveMnemonics(button->GetLabel()));
+        best.x += scaled(kButtonPaddingX);
+        best.y += scaled(kButtonPaddingY);
     } else if (auto* field = dynamic_cast<wxTextCtrl*>(w)) {
         best = field->GetBestSize();
         if (!box.sample.empty()) {
@@ -215,6 +218,10 @@ void PageLayout::Place(int index) {
                      Bottom(box.orig) - box.size.y);
     }
     box.rect = wxRect(box.orig.x + box.dx, y + ShiftAt(box.orig.y), box.size.x, box.size.y);
+    if (box.centredOn >= 0) {
+        const wxRect& other = boxes_[box.centredOn].rect;
+        box.rect.y = other.y + (other.height - box.rect.height) / 2;
+    }
 }
 
 void PageLayout::GrowFrames() {
@@ -280,6 +287,7 @@ bool PageLayout::PushRight() {
             const int lack = End(la) + gap_ - rb.x;
             if (lack <= 0) continue;
             const int t = ChildOfCommonParent(a, b);
+            if (getenv("LAYDBG")) fprintf(stderr, "%d (x %d) pushes right %d (x %d) by %d\n", a, left.dip.x, t, boxes_[t].dip.x, lack);
             // A frame that starts left of the other box shares its row only by
             // its edge: nothing to push sideways.
             if (boxes_[t].orig.x <= left.orig.x) continue;
@@ -312,13 +320,15 @@ bool PageLayout::PushDown() {
         }
         return lack;
     };
-    // A frame's caption stays clear of what the frame holds.
+    // A frame's caption stays clear of what the frame holds; it may touch it.
     for (int f = 0; f < n; ++f) {
         if (!boxes_[f].frame) continue;
+        const wxRect caption = CaptionOf(f);
         for (int b = 0; b < n; ++b) {
             if (!IsAncestor(f, b) || boxes_[b].orig.y <= boxes_[f].orig.y) continue;
-            const int lack = lackBelow({CaptionOf(f)}, TopParts(b, false));
+            const int lack = lackBelow({caption}, TopParts(b, false)) - gap_;
             if (lack > 0) {
+                if (getenv("LAYDBG")) fprintf(stderr, "caption %s pushes %d (y %d) by %d\n", (const char*)boxes_[f].caption.utf8_str(), b, boxes_[b].dip.y, lack);
                 down_.push_back({boxes_[b].orig.y, lack});
                 return true;
             }
@@ -338,6 +348,7 @@ bool PageLayout::PushDown() {
                 upper.frame ? std::vector<wxRect>{upper.rect} : TopParts(a, false);
             const int lack = lackBelow(above, TopParts(b, upper.frame));
             if (lack > 0) {
+                if (getenv("LAYDBG")) fprintf(stderr, "%d (y %d %s) pushes %d (y %d %s) by %d\n", a, upper.dip.y, (const char*)upper.caption.utf8_str(), b, lower.dip.y, (const char*)lower.caption.utf8_str(), lack);
                 down_.push_back({lower.orig.y, lack});
                 return true;
             }

@@ -32,7 +32,8 @@ public:
     void PlaceGrowingUp(wxWindow* control, const wxRect& dip, int topDip,
                         WellKind well = WellKind::None);
     // Something painted (a lamp, a symbol); returns its index for PaintedRect.
-    int Paint(const wxRect& dip, WellKind well);
+    // With `besides`, it is centred on that control's height as laid out.
+    int Paint(const wxRect& dip, WellKind well, wxWindow* besides = nullptr);
     // A label left of `owner` (a control placed before, or a painted index
     // given as -1 - index), right-aligned with a small gap and centred on it.
     void LabelLeft(wxWindow* label, wxWindow* owner);
@@ -59,6 +60,7 @@ private:
         bool frame = false;
         wxString caption;
         int growUpTop = -1;  // DIP; -1 when it grows downwards
+        int centredOn = -1;  // the box it is centred on vertically
         // Computed by Apply.
         int parent = -1;
         wxRect orig;        // the table rectangle at this DPI
