@@ -19,8 +19,6 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -287,7 +285,6 @@ bool PageLayout::PushRight() {
             const int lack = End(la) + gap_ - rb.x;
             if (lack <= 0) continue;
             const int t = ChildOfCommonParent(a, b);
-            if (getenv("LAYDBG")) fprintf(stderr, "%d (x %d) pushes right %d (x %d) by %d\n", a, left.dip.x, t, boxes_[t].dip.x, lack);
             // A frame that starts left of the other box shares its row only by
             // its edge: nothing to push sideways.
             if (boxes_[t].orig.x <= left.orig.x) continue;
@@ -328,7 +325,6 @@ bool PageLayout::PushDown() {
             if (!IsAncestor(f, b) || boxes_[b].orig.y <= boxes_[f].orig.y) continue;
             const int lack = lackBelow({caption}, TopParts(b, false)) - gap_;
             if (lack > 0) {
-                if (getenv("LAYDBG")) fprintf(stderr, "caption %s pushes %d (y %d) by %d\n", (const char*)boxes_[f].caption.utf8_str(), b, boxes_[b].dip.y, lack);
                 down_.push_back({boxes_[b].orig.y, lack});
                 return true;
             }
@@ -348,7 +344,6 @@ bool PageLayout::PushDown() {
                 upper.frame ? std::vector<wxRect>{upper.rect} : TopParts(a, false);
             const int lack = lackBelow(above, TopParts(b, upper.frame));
             if (lack > 0) {
-                if (getenv("LAYDBG")) fprintf(stderr, "%d (y %d %s) pushes %d (y %d %s) by %d\n", a, upper.dip.y, (const char*)upper.caption.utf8_str(), b, lower.dip.y, (const char*)lower.caption.utf8_str(), lack);
                 down_.push_back({lower.orig.y, lack});
                 return true;
             }
