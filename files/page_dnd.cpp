@@ -11,17 +11,8 @@ namespace {
 
 const wxColour kActiveSource(0, 255, 0);
 const wxColour kOtherSource(255, 255, 255);
-const wxSize kButtonSize(74, 24);
 const char kSdCardDrive[] = "/d:";
 const char kUsbDrive[] = "/b:";
-
-wxButton* CreatePageButton(wxWindow* page, const wxString& label, const wxPoint& position,
-                           const wxString& toolTip) {
-    auto* button = new wxButton(page, wxID_ANY, label, position, kButtonSize, 0,
-                                wxDefaultValidator, "button");
-    button->SetToolTip(toolTip);
-    return button;
-}
 
 }  // namespace
 
@@ -29,13 +20,14 @@ wxBEGIN_EVENT_TABLE(NBpageDnD, FileTreePage)
     EVT_BUTTON(wxID_ANY, NBpageDnD::OnPageButton)
 wxEND_EVENT_TABLE()
 
-NBpageDnD::NBpageDnD(wxWindow* notebook) : FileTreePage(notebook, wxPoint(166, 31)) {
+NBpageDnD::NBpageDnD(wxWindow* notebook)
+    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
-    sdCardButton_ = CreatePageButton(this, _("SD-card"), wxPoint(166, 117),
+    sdCardButton_ = CreatePageButton(_("SD-card"), wxRect(166, 117, 74, 24),
                                      _("Show contents of the connected SD-card"));
-    usbButton_ = CreatePageButton(this, _("USB"), wxPoint(267, 117),
+    usbButton_ = CreatePageButton(_("USB"), wxRect(267, 117, 74, 24),
                                   _("Show contents of the connected USB-device"));
-    ftpButton_ = CreatePageButton(this, _("FTP"), wxPoint(370, 117),
+    ftpButton_ = CreatePageButton(_("FTP"), wxRect(370, 117, 74, 24),
                                   _("Show contents of the connected FTP-server"));
     CreateTreeArea(wxPoint(103, 170), wxRect(55, 203, 539, 378),
                    FTPTreeCtrl::ListingStyle::kDevice);
@@ -43,11 +35,11 @@ NBpageDnD::NBpageDnD(wxWindow* notebook) : FileTreePage(notebook, wxPoint(166, 3
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.
-    CreateBackground({{wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
-                      {wxRect(24, 58, 474, 40), wxTRANSLATE("Device option")},
-                      {wxRect(24, 108, 474, 42), wxTRANSLATE("Drag and Drop Sources")},
-                      {wxRect(24, 158, 603, 440), wxTRANSLATE("Directory")}},
-                     wxTRANSLATE("Active device"));
+    AddGroup(wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection"));
+    AddGroup(wxRect(24, 58, 474, 40), wxTRANSLATE("Device option"));
+    AddGroup(wxRect(24, 108, 474, 42), wxTRANSLATE("Drag and Drop Sources"));
+    AddGroup(wxRect(24, 158, 603, 440), wxTRANSLATE("Directory"));
+    LayOutPage();
     UpdateView();
 }
 

@@ -4,55 +4,65 @@
 #include "device/device_selector_ui.h"
 #include "ftp/ftp_listing.h"
 
-#include <wx/dcclient.h>
 #include <wx/intl.h>
-
-#include <utility>
+#include <wx/stattext.h>
 
 namespace {
 
-const wxPoint kRefreshAt(166, 66);
+// Where the pages were drawn (96 DPI): the selector's height as drawn (it
+// grows upwards where the toolkit's is taller, not above kSelectorTop), the
+// Refresh button below it, the path line's size.
+constexpr int kSelectorWidth = 319;
+constexpr int kSelectorHeight = 21;
+constexpr int kSelectorTop = 18;
+const wxRect kRefreshRect(166, 66, 74, 24);
+const wxSize kPathSize(484, 17);
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(FileTreePage, wxPanel)
-    EVT_PAINT(FileTreePage::OnPaint)
+wxBEGIN_EVENT_TABLE(FileTreePage, ScaledPage)
     EVT_COMBOBOX(wxID_ANY, FileTreePage::OnDeviceSelected)
     EVT_COMMAND(wxID_ANY, EVT_FTP_TREE_PATH_CHANGED, FileTreePage::OnTreePathChanged)
 wxEND_EVENT_TABLE()
 
-FileTreePage::FileTreePage(wxWindow* notebook, const wxPoint& selectorAt)
-    : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {
-    ApplyPageLook(this, PageBlue());
+FileTreePage::FileTreePage(wxWindow* notebook, const wxPoint& selectorAt,
+                           const wxString& selectorLabel)
+    : ScaledPage(notebook, PageBlue()) {
+    wxStaticText* label = CreatePageLabel(this, selectorLabel);
     deviceSelector_ = CreateDeviceSelector(this, selectorAt);
+    layout_.PlaceGrowingUp(deviceSelector_,
+                           wxRect(selectorAt, wxSize(kSelectorWidth, kSelectorHeight)),
+                           kSelectorTop, WellKind::Field);
+    layout_.LabelLeft(label, deviceSelector_);
 }
 
 void FileTreePage::CreateRefreshButton() {
-    refreshButton_ =
-        ::CreateRefreshButton(this, kRefreshAt, _("Reload device-list and directory"));
+    refreshButton_ = ::CreateRefreshButton(this, kRefreshRect.GetPosition(),
+                                           _("Reload device-list and directory"));
+    layout_.Place(refreshButton_, kRefreshRect, WellKind::Button);
+}
+
+wxButton* FileTreePage::CreatePageButton(const wxString& label, const wxRect& where,
+                                         const wxString& toolTip) {
+    auto* button = new wxButton(this, wxID_ANY, label, where.GetPosition(), where.GetSize(), 0,
+                                wxDefaultValidator, "button");
+    button->SetToolTip(toolTip);
+    layout_.Place(button, where, WellKind::Button);
+    return button;
 }
 
 void FileTreePage::CreateTreeArea(const wxPoint& pathAt, const wxRect& treeRect,
                                   FTPTreeCtrl::ListingStyle listing) {
-    pathDisplay_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, pathAt, wxSize(484, 17),
+    pathDisplay_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, pathAt, kPathSize,
                                   wxBORDER_NONE | wxTE_READONLY | wxTE_WORDWRAP,
                                   wxDefaultValidator, "text");
+    layout_.Place(pathDisplay_, wxRect(pathAt, kPathSize), WellKind::Field);
     tree_ = new FTPTreeCtrl(this, treeRect.GetPosition(), treeRect.GetSize(), listing);
+    layout_.Place(tree_, treeRect, WellKind::TreePanel);
 }
 
-void FileTreePage::CreateBackground(std::vector<BackgroundGroup> groups,
-                                    const char* selectorLabel) {
-    BackgroundLayout layout;
-    layout.groups = std::move(groups);
-    layout.labels = {LabelLeftOf(deviceSelector_->GetRect(), selectorLabel)};
-    AddControlWells(layout, this, tree_);
-    background_ = DrawPageBackground(layout);
-}
-
-void FileTreePage::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    dc.DrawBitmap(background_, 0, 0, false);
+void FileTreePage::AddGroup(const wxRect& where, const char* caption) {
+    layout_.Group(where, wxGetTranslation(caption));
 }
 
 void FileTreePage::UpdateView() {

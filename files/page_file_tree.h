@@ -1,23 +1,20 @@
 // FileTreePage: what the pages with a device file tree share (Drag and Drop,
-// Firmware, Local FTP-server): the device selector, the path field over the
-// tree, the painted background, and how a choice in the selector, a refresh
-// or a change of directory in the tree reaches the page's view.
+// Firmware, Local FTP-server): the device selector with its label, the path
+// field over the tree, the laid-out page with its painted frames, and how a
+// choice in the selector, a refresh or a change of directory in the tree
+// reaches the page's view.
 #pragma once
 
 #include "files/ftp_tree_ctrl.h"
-#include "images/page_background.h"
 #include "ui/operation_gate.h"
+#include "ui/scaled_page.h"
 
-#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/panel.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
-#include <vector>
-
-class FileTreePage : public wxPanel {
+class FileTreePage : public ScaledPage {
 public:
     // Rebuilds the page from the registry; the main window calls it when the
     // page becomes selected.
@@ -41,18 +38,21 @@ public:
     FTPTreeCtrl* GetTree() const { return tree_; }
 
 protected:
-    // The panel with the page look and the device selector at `selectorAt`.
-    FileTreePage(wxWindow* notebook, const wxPoint& selectorAt);
+    // The page with the device selector at `selectorAt` (96 DPI, as all
+    // positions here) and its label (translated, with a mnemonic) left of it.
+    FileTreePage(wxWindow* notebook, const wxPoint& selectorAt, const wxString& selectorLabel);
 
     // The Refresh button right below the selector.
     void CreateRefreshButton();
+    // A button of the page at its place.
+    wxButton* CreatePageButton(const wxString& label, const wxRect& where,
+                               const wxString& toolTip);
     // The path field and the tree below it. Created after the page's buttons,
     // so that the tab order runs down the page.
     void CreateTreeArea(const wxPoint& pathAt, const wxRect& treeRect,
                         FTPTreeCtrl::ListingStyle listing);
-    // The picture under the controls: `groups` (outer ones first), the label
-    // left of the selector and a well under every control.
-    void CreateBackground(std::vector<BackgroundGroup> groups, const char* selectorLabel);
+    // A frame painted around what lies in `where`; outer ones first.
+    void AddGroup(const wxRect& where, const char* caption);
 
     void OnDeviceSelected(wxCommandEvent& event);
 
@@ -65,10 +65,7 @@ protected:
     FTPTreeCtrl* tree_ = nullptr;
 
 private:
-    void OnPaint(wxPaintEvent& event);
     void OnTreePathChanged(wxCommandEvent& event);
-
-    wxBitmap background_;
 
     wxDECLARE_EVENT_TABLE();
 };

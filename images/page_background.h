@@ -1,35 +1,33 @@
 // The painted background of the notebook pages: rounded group frames with
-// light-blue captions, white labels, and wells that repeat the look of the
-// controls placed over them. Captions and labels are translated when drawn.
+// light-blue captions, and wells that repeat the look of the controls placed
+// over them. It is drawn on every paint at the page's own scale (sharp at any
+// DPI); the page's layout says where (ui/page_layout.h).
 #pragma once
 
-#include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/gdicmn.h>
-#include <wx/panel.h>
+#include <wx/string.h>
+#include <wx/window.h>
 
-#include <functional>
 #include <vector>
-
-constexpr int kPageWidth = 651;
-constexpr int kPageHeight = 617;
 
 // Colour of every page but the device list.
 wxColour PageBlue();
 // Colour of the device list page.
 wxColour PageSand();
+// The ground inside a group frame (labels over it take it on, see ui/).
+wxColour GroupFill();
 
 struct BackgroundGroup {
     wxRect rect;
-    const char* caption;  // source text; translated when drawn
-};
-
-struct BackgroundLabel {
-    wxPoint at;           // top left of the text
-    const char* text;     // source text; translated when drawn
+    wxString caption;    // translated
+    wxRect captionRect;  // the page-coloured patch on the top edge that holds it
 };
 
 enum class WellKind {
+    None,          // nothing painted under the control
     Field,         // white text field
     Button,        // raised light-grey face
     TreePanel,     // light panel under a file tree
@@ -44,31 +42,19 @@ struct BackgroundWell {
 
 struct BackgroundLayout {
     std::vector<BackgroundGroup> groups;  // drawn in order: outer ones first
-    std::vector<BackgroundLabel> labels;
     std::vector<BackgroundWell> wells;
 };
 
-wxBitmap DrawPageBackground(const BackgroundLayout& layout);
+// The captions' font: the page's own, bold.
+wxFont CaptionFont(const wxWindow* page);
+// Where a caption goes on a frame's top edge, for a text of this extent;
+// `scale` is the page's DIP factor (indent and padding are drawn in DIP).
+wxRect CaptionRect(const wxRect& frame, const wxSize& text, double scale);
 
-// Where a group's caption and a label are drawn, in the current language.
-wxRect CaptionRect(const BackgroundGroup& group);
-wxRect LabelRect(const BackgroundLabel& label);
+// Draws the layout through a context whose origin is the page's (scrolled) origin.
+void PaintPageBackground(wxGraphicsContext& gc, const BackgroundLayout& layout,
+                         const wxFont& captionFont, double scale);
 
-// Test hook: sees every layout before it is drawn. Null in the program.
-extern std::function<void(const BackgroundLayout&)> pageBackgroundObserver;
-
-// A label that ends just left of `control`, centred on it vertically.
-BackgroundLabel LabelLeftOf(const wxRect& control, const char* text);
-// A label just right of a check box without a label of its own (the box's
-// frame leaves room on its right already), centred on it vertically.
-BackgroundLabel LabelRightOf(const wxRect& control, const char* text);
-
-// Adds a well under every child control of `page` as it is placed now: a
-// button face under buttons, the tree panel under `treePanel`, a white field
-// under everything else.
-void AddControlWells(BackgroundLayout& layout, const wxWindow* page,
-                     const wxWindow* treePanel = nullptr);
-
-// The common look of a notebook page: 8-point font, background colour and the
-// minimum size of the painted background.
-void ApplyPageLook(wxPanel* page, const wxColour& background);
+// The common look of a notebook page: the system's font (never a forced size)
+// and the background colour.
+void ApplyPageLook(wxWindow* page, const wxColour& background);

@@ -2,8 +2,14 @@
 #include "images/status_images.h"
 
 #include "images/lamp_bad.xpm"
+#include "images/lamp_bad_15x.xpm"
+#include "images/lamp_bad_2x.xpm"
 #include "images/lamp_good.xpm"
+#include "images/lamp_good_15x.xpm"
+#include "images/lamp_good_2x.xpm"
 #include "images/lamp_unknown.xpm"
+#include "images/lamp_unknown_15x.xpm"
+#include "images/lamp_unknown_2x.xpm"
 #include "images/status_absent.xpm"
 #include "images/status_absent_15.xpm"
 #include "images/status_absent_20.xpm"
@@ -53,3 +59,21 @@ wxBitmapBundle StatusSymbolBundle(StatusSymbol symbol) {
 wxBitmap LampGoodBitmap() { return wxBitmap(lamp_good_xpm); }
 wxBitmap LampBadBitmap() { return wxBitmap(lamp_bad_xpm); }
 wxBitmap LampUnknownBitmap() { return wxBitmap(lamp_unknown_xpm); }
+
+namespace {
+
+wxBitmapBundle Lamp(const char* const* x1, const char* const* x15, const char* const* x2) {
+    wxVector<wxBitmap> bitmaps;
+    bitmaps.push_back(wxBitmap(x1));
+    bitmaps.push_back(wxBitmap(x15));
+    bitmaps.push_back(wxBitmap(x2));
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
+}  // namespace
+
+wxBitmapBundle LampGoodBundle() { return Lamp(lamp_good_xpm, lamp_good_15x_xpm, lamp_good_2x_xpm); }
+wxBitmapBundle LampBadBundle() { return Lamp(lamp_bad_xpm, lamp_bad_15x_xpm, lamp_bad_2x_xpm); }
+wxBitmapBundle LampUnknownBundle() {
+    return Lamp(lamp_unknown_xpm, lamp_unknown_15x_xpm, lamp_unknown_2x_xpm);
+}

@@ -23,3 +23,8 @@ constexpr int kLampHeight = 44;
 wxBitmap LampGoodBitmap();
 wxBitmap LampBadBitmap();
 wxBitmap LampUnknownBitmap();
+// The lamps at 1x, 1.5x and 2x (kLampWidth x kLampHeight at 96 DPI): a window
+// picks the one for its scale.
+wxBitmapBundle LampGoodBundle();
+wxBitmapBundle LampBadBundle();
+wxBitmapBundle LampUnknownBundle();

@@ -28,10 +28,12 @@
 
 namespace {
 
-// Where the controls sit (a width or height of -1 takes the control's own);
-// the painted background is drawn around them.
-const wxRect kSelectorRect(166, 31, -1, -1);
-const wxRect kRefreshRect(166, 66, -1, -1);
+// Where the controls sit at 96 DPI (a width or height of -1 takes the
+// control's own); the layout scales and measures from there, and paints the
+// frames around them.
+const wxRect kSelectorRect(166, 31, 319, 21);  // grows upwards, not above:
+constexpr int kSelectorTop = 18;
+const wxRect kRefreshRect(166, 66, 74, 24);
 const wxRect kSaveRect(269, 66, 113, 24);
 const wxRect kRebootRect(411, 66, 74, 24);
 const wxRect kRestoreRect(508, 66, 124, 24);
@@ -55,8 +57,13 @@ const wxRect kFtpServerRect(415, 430, 123, -1);
 const wxRect kFtpUserRect(415, 465, 123, -1);
 const wxRect kFtpPasswordRect(415, 500, 123, -1);
 const wxRect kShowPasswordRect(545, 503, -1, -1);
-const wxPoint kStatisticsLampAt(303, 179);
-const wxPoint kFtpLampAt(415, 536);
+const wxRect kStatisticsLampRect(303, 179, kLampWidth, kLampHeight);
+const wxRect kFtpLampRect(415, 536, kLampWidth, kLampHeight);
+// The height the fields were drawn with, for the symbols beside them.
+constexpr int kDrawnFieldHeight = 21;
+constexpr int kInfoSize = 18;
+// What an address field must show whole.
+const char kLongestAddress[] = "255.255.255.255";
 
 // The rates the CNC link offers, fastest first; the fastest is also what a
 // device with any other stored rate is shown (and saved) with.
@@ -75,7 +82,10 @@ constexpr int kPuttingBackStep = 70;
 const wxRect kDrivesGroup(22, 260, 280, 50);
 
 // Painted frames and captions. Outer groups first; inner ones are drawn over them.
-const BackgroundGroup kGroups[] = {
+const struct {
+    wxRect rect;
+    const char* caption;
+} kGroups[] = {
     {wxRect(10, 10, 631, 96), wxTRANSLATE("Device selection")},
     // Its top edge runs behind the device selector; the caption sits left of it.
     {wxRect(24, 58, 605, 40), wxTRANSLATE("Device option")},
@@ -93,6 +103,13 @@ const BackgroundGroup kGroups[] = {
     {wxRect(118, 560, 202, 34), wxTRANSLATE("Local IPs")},
     {wxRect(332, 428, 297, 176), wxTRANSLATE("FTP-Server")},
 };
+
+// A decorative "i" right of what it explains, centred on it.
+wxRect InfoRightOf(const wxRect& what, int gap) {
+    const int height = what.height > 0 ? what.height : kDrawnFieldHeight;
+    return wxRect(what.GetRight() + 1 + gap, what.y + (height - kInfoSize) / 2, kInfoSize,
+                  kInfoSize);
+}
 
 // The save's and the restore's progress dialog, with the step in words and
 // the device's name. The dialog opens at the first step after a Close: the
@@ -169,29 +186,29 @@ wxStaticText* CreateText(wxWindow* page, const wxRect& where) {
                             wxST_NO_AUTORESIZE);
 }
 
-wxCheckBox* CreateBox(wxWindow* page, const wxRect& where, const wxString& toolTip) {
-    auto* box = new wxCheckBox(page, wxID_ANY, wxEmptyString, where.GetPosition());
+// A check box with its own text, white on the page's blue.
+wxCheckBox* CreateBox(wxWindow* page, const wxRect& where, const wxString& text,
+                      const wxString& toolTip) {
+    auto* box = new wxCheckBox(page, wxID_ANY, text, where.GetPosition());
+    box->SetForegroundColour(*wxWHITE);
     if (!toolTip.empty()) box->SetToolTip(toolTip);
     return box;
 }
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(NBpageDeviceOptions, wxPanel)
-    EVT_PAINT(NBpageDeviceOptions::OnPaint)
+wxBEGIN_EVENT_TABLE(NBpageDeviceOptions, ScaledPage)
     EVT_BUTTON(wxID_ANY, NBpageDeviceOptions::OnPageButton)
     EVT_COMBOBOX(wxID_ANY, NBpageDeviceOptions::OnDeviceSelected)
 wxEND_EVENT_TABLE()
 
 NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook)
-    : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
-    ApplyPageLook(this, PageBlue());
+    : ScaledPage(notebook, PageBlue()),
+      lampGood_(LampGoodBundle()),
+      lampBad_(LampBadBundle()),
+      lampUnknown_(LampUnknownBundle()) {
     CreateControls();
-    CreateBackground();
-    lampGood_ = new wxBitmap(LampGoodBitmap());
-    lampBad_ = new wxBitmap(LampBadBitmap());
-    lampUnknown_ = new wxBitmap(LampUnknownBitmap());
+    LayOutPage();
 
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.
@@ -199,35 +216,72 @@ NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook)
     FillDeviceOptions();
 }
 
-NBpageDeviceOptions::~NBpageDeviceOptions() {
-    delete background_;
-    delete lampGood_;
-    delete lampBad_;
-    delete lampUnknown_;
-}
+NBpageDeviceOptions::~NBpageDeviceOptions() = default;
 
-// Created in tab order.
+// Created in tab order, each label right before what it names (a screen
+// reader names the field by it, and its mnemonic moves the focus there).
 void NBpageDeviceOptions::CreateControls() {
+    const auto label = [this](const wxString& text) { return CreatePageLabel(this, text); };
+    const auto field = [this](const wxRect& where, long style = 0,
+                              const wxString& sample = wxString()) {
+        wxTextCtrl* created = CreateField(this, where, style);
+        layout_.Place(created, where, WellKind::Field, sample);
+        return created;
+    };
+    const auto button = [this](const wxRect& where, const wxString& text,
+                               const wxString& toolTip) {
+        wxButton* created = CreateButton(this, where, text);
+        created->SetToolTip(toolTip);
+        layout_.Place(created, where, WellKind::Button);
+        return created;
+    };
+    const auto box = [this](const wxRect& where, const wxString& text,
+                            const wxString& toolTip) {
+        wxCheckBox* created = CreateBox(this, where, text, toolTip);
+        layout_.Place(created, where);
+        return created;
+    };
+    const auto value = [this](const wxRect& where, WellKind well) {
+        wxStaticText* created = CreateText(this, where);
+        layout_.Place(created, where, well);
+        return created;
+    };
+
+    for (const auto& group : kGroups) layout_.Group(group.rect, wxGetTranslation(group.caption));
+
+    wxStaticText* selectorLabel = label(_("Active de&vice"));
     selector_ = CreateDeviceSelector(this, kSelectorRect.GetPosition());
+    layout_.PlaceGrowingUp(selector_, kSelectorRect, kSelectorTop, WellKind::Field);
+    layout_.LabelLeft(selectorLabel, selector_);
     refresh_ = CreateRefreshButton(this, kRefreshRect.GetPosition(),
                                    _("Reload device-list and directory"));
-    save_ = CreateButton(this, kSaveRect, _("Save and reboot"));
-    save_->SetToolTip(_("Change the device"));
-    reboot_ = CreateButton(this, kRebootRect, _("Reboot"));
-    reboot_->SetToolTip(_("Reboot the device"));
-    restore_ = CreateButton(this, kRestoreRect, _("Restore CHIP.INI ..."));
-    restore_->SetToolTip(_("Write a copy of CHIP.INI kept on this computer back to the device"));
+    layout_.Place(refresh_, kRefreshRect, WellKind::Button);
+    save_ = button(kSaveRect, _("Save and reboot"), _("Change the device"));
+    reboot_ = button(kRebootRect, _("Reboot"), _("Reboot the device"));
+    restore_ = button(kRestoreRect, _("Restore CHIP.INI ..."),
+                      _("Write a copy of CHIP.INI kept on this computer back to the device"));
 
-    version_ = CreateText(this, kVersionRect);
-    rtos_ = CreateText(this, kRtosRect);
-    statistics_ = CreateField(this, kStatisticsRect, wxTE_READONLY);
+    wxStaticText* versionLabel = label(_("PC serv:"));
+    version_ = value(kVersionRect, WellKind::Field);
+    layout_.LabelLeft(versionLabel, version_);
+    wxStaticText* rtosLabel = label(_("RT OS:"));
+    rtos_ = value(kRtosRect, WellKind::Field);
+    layout_.LabelLeft(rtosLabel, rtos_);
 
-    usb_ = CreateBox(this, kUsbRect,
-                     _("Enable the USB-storage (drive B) for use by the controller."));
-    sd_ = CreateBox(this, kSdRect, _("Enable the SD-card (drive D) for use by the controller."));
-    ftp_ = CreateBox(this, kFtpRect,
-                     _("Enable the FTP-server (drive Z) for use by the controller."));
+    const int statisticsLamp = layout_.Paint(kStatisticsLampRect, WellKind::WhiteSquare);
+    layout_.LabelLeftOfPainted(label(_("&Status serial communication (Varimesh/CNC)")),
+                               statisticsLamp);
+    statistics_ = field(kStatisticsRect, wxTE_READONLY);
+    layout_.Paint(InfoRightOf(kStatisticsRect, 10), WellKind::InfoSymbol, statistics_);
 
+    usb_ = box(kUsbRect, _("USB (&B:)"),
+               _("Enable the USB-storage (drive B) for use by the controller."));
+    sd_ = box(kSdRect, _("SD (&D:)"), _("Enable the SD-card (drive D) for use by the controller."));
+    ftp_ = box(kFtpRect, _("FTP (&Z:)"),
+               _("Enable the FTP-server (drive Z) for use by the controller."));
+    layout_.Paint(InfoRightOf(kDrivesGroup, 6), WellKind::InfoSymbol);
+
+    wxStaticText* baudLabel = label(_("Baud&rate:"));
     baudRate_ = new wxComboBox(this, wxID_ANY, wxEmptyString, kBaudRateRect.GetPosition(),
                                kBaudRateRect.GetSize(), 0, nullptr, wxCB_READONLY);
     for (unsigned long rate : kBaudRates) {
@@ -236,110 +290,71 @@ void NBpageDeviceOptions::CreateControls() {
     }
     baudRate_->SetValue(wxString::Format("%lu", kBaudRates[0]));
     baudRate_->SetToolTip(_("Baudrate"));
+    layout_.Place(baudRate_, kBaudRateRect, WellKind::Field);
+    layout_.LabelLeft(baudLabel, baudRate_);
+    layout_.Paint(InfoRightOf(kBaudRateRect, 10), WellKind::InfoSymbol, baudRate_);
 
-    boot_ = CreateBox(this, kBootRect, _("Boot using the given bootfile"));
-    bootPath_ = CreateField(this, kBootPathRect);
+    boot_ = box(kBootRect, _("&enable"), _("Boot using the given bootfile"));
+    wxStaticText* pathLabel = label(_("&Path:"));
+    bootPath_ = field(kBootPathRect);
     bootPath_->SetToolTip(
         _("The path to boot from.\nDrive B: is the USB-stick,\ndrive D: the SD-card"));
-    bootFile_ = CreateField(this, kBootFileRect, wxTE_READONLY);
+    layout_.LabelLeft(pathLabel, bootPath_);
+    wxStaticText* bootFileLabel = label(_("Boot&file:"));
+    bootFile_ = field(kBootFileRect, wxTE_READONLY);
     bootFile_->SetToolTip(_("The file to boot from."));
-    deviceName_ = CreateField(this, kDeviceNameRect);
+    layout_.LabelLeft(bootFileLabel, bootFile_);
+    layout_.Paint(InfoRightOf(kBootFileRect, 10), WellKind::InfoSymbol, bootFile_);
 
-    ip_ = CreateField(this, kIpRect);
-    netmask_ = CreateField(this, kNetmaskRect);
-    gateway_ = CreateField(this, kGatewayRect);
-    dhcp_ = CreateBox(this, kDhcpRect, _("DHCP"));
-    localAddresses_ = CreateText(this, kLocalAddressesRect);
+    wxStaticText* nameLabel = label(_("Device &name:"));
+    deviceName_ = field(kDeviceNameRect);
+    layout_.LabelLeft(nameLabel, deviceName_);
+
+    wxStaticText* ipLabel = label(_("&IP:"));
+    ip_ = field(kIpRect, 0, kLongestAddress);
+    layout_.LabelLeft(ipLabel, ip_);
+    wxStaticText* netmaskLabel = label(_("Net&mask:"));
+    netmask_ = field(kNetmaskRect, 0, kLongestAddress);
+    layout_.LabelLeft(netmaskLabel, netmask_);
+    wxStaticText* gatewayLabel = label(_("&Gateway:"));
+    gateway_ = field(kGatewayRect, 0, kLongestAddress);
+    layout_.LabelLeft(gatewayLabel, gateway_);
+    wxStaticText* dhcpLabel = label(_("D&HCP:"));
+    dhcp_ = box(kDhcpRect, _("enable"), _("DHCP"));
+    layout_.LabelLeft(dhcpLabel, dhcp_);
+    localAddresses_ = value(kLocalAddressesRect, WellKind::None);
     localAddresses_->SetForegroundColour(*wxWHITE);
 
-    ftpServer_ = CreateField(this, kFtpServerRect);
-    ftpUser_ = CreateField(this, kFtpUserRect);
+    wxStaticText* serverLabel = label(_("&IP:"));
+    ftpServer_ = field(kFtpServerRect, 0, kLongestAddress);
+    layout_.LabelLeft(serverLabel, ftpServer_);
+    wxStaticText* userLabel = label(_("&User:"));
+    ftpUser_ = field(kFtpUserRect);
+    layout_.LabelLeft(userLabel, ftpUser_);
     // Masked: the page must not show a password to whoever looks at the screen.
-    ftpPassword_ = CreateField(this, kFtpPasswordRect, wxTE_PASSWORD);
+    wxStaticText* passwordLabel = label(_("Pass&word:"));
+    ftpPassword_ = field(kFtpPasswordRect, wxTE_PASSWORD);
+    layout_.LabelLeft(passwordLabel, ftpPassword_);
     // The technician has to copy this password to the workstation's FTP
     // server, so it can be shown on request. GTK cannot unmask a field, so a
-    // plain twin takes its place while "Show" is set.
+    // plain twin takes its place while "Show" is set; it has the same label.
     ftpPasswordShown_ = CreateField(this, kFtpPasswordRect);
+    layout_.Place(ftpPasswordShown_, kFtpPasswordRect);
     ftpPasswordShown_->Hide();
-    showPassword_ = CreateBox(this, kShowPasswordRect, _("Show the password"));
+    showPassword_ = box(kShowPasswordRect, _("Sh&ow"), _("Show the password"));
     showPassword_->Bind(wxEVT_CHECKBOX, &NBpageDeviceOptions::OnShowPassword, this);
+
+    // "Status -" over "FTP:", together centred on the lamp.
+    const int ftpLamp = layout_.Paint(kFtpLampRect, WellKind::WhiteSquare);
+    wxStaticText* ftpLampLabel =
+        CreatePageLabel(this, _("Status -") + "\n" + _("FTP:"), wxALIGN_RIGHT);
+    layout_.LabelLeftOfPainted(ftpLampLabel, ftpLamp);
+    layout_.Paint(InfoRightOf(kFtpLampRect, 10), WellKind::InfoSymbol);
+    statisticsLamp_ = statisticsLamp;
+    ftpLamp_ = ftpLamp;
 
     EnableChipIniControls(false);
     dhcp_->SetValue(false);
-}
-
-void NBpageDeviceOptions::CreateBackground() {
-    BackgroundLayout layout;
-    layout.groups.assign(std::begin(kGroups), std::end(kGroups));
-
-    const wxRect statisticsLamp(kStatisticsLampAt, wxSize(kLampWidth, kLampHeight));
-    const wxRect ftpLamp(kFtpLampAt, wxSize(kLampWidth, kLampHeight));
-    // Labels sit left of what they name; right of a check box.
-    enum class Side { Left, Right };
-    const struct {
-        wxRect anchor;
-        Side side;
-        const char* text;
-    } labels[] = {
-        {selector_->GetRect(), Side::Left, wxTRANSLATE("Active device")},
-        {version_->GetRect(), Side::Left, wxTRANSLATE("PC serv:")},
-        {rtos_->GetRect(), Side::Left, wxTRANSLATE("RT OS:")},
-        {statisticsLamp, Side::Left, wxTRANSLATE("Status serial communication (Varimesh/CNC)")},
-        {usb_->GetRect(), Side::Right, wxTRANSLATE("USB (B:)")},
-        {sd_->GetRect(), Side::Right, wxTRANSLATE("SD (D:)")},
-        {ftp_->GetRect(), Side::Right, wxTRANSLATE("FTP (Z:)")},
-        {baudRate_->GetRect(), Side::Left, wxTRANSLATE("Baudrate:")},
-        {boot_->GetRect(), Side::Right, wxTRANSLATE("enable")},
-        {bootPath_->GetRect(), Side::Left, wxTRANSLATE("Path:")},
-        {bootFile_->GetRect(), Side::Left, wxTRANSLATE("Bootfile:")},
-        {deviceName_->GetRect(), Side::Left, wxTRANSLATE("Device name:")},
-        {ip_->GetRect(), Side::Left, wxTRANSLATE("IP:")},
-        {netmask_->GetRect(), Side::Left, wxTRANSLATE("Netmask:")},
-        {gateway_->GetRect(), Side::Left, wxTRANSLATE("Gateway:")},
-        {dhcp_->GetRect(), Side::Left, wxTRANSLATE("DHCP:")},
-        {dhcp_->GetRect(), Side::Right, wxTRANSLATE("enable")},
-        {ftpServer_->GetRect(), Side::Left, wxTRANSLATE("IP:")},
-        {ftpUser_->GetRect(), Side::Left, wxTRANSLATE("User:")},
-        {ftpPassword_->GetRect(), Side::Left, wxTRANSLATE("Password:")},
-        {showPassword_->GetRect(), Side::Right, wxTRANSLATE("Show")},
-        // "Status -" over "FTP:", together centred on the lamp.
-        {wxRect(ftpLamp.x, ftpLamp.y, ftpLamp.width, ftpLamp.height / 2 + 4), Side::Left,
-         wxTRANSLATE("Status -")},
-        {wxRect(ftpLamp.x, ftpLamp.y + ftpLamp.height / 2 - 4, ftpLamp.width,
-                ftpLamp.height / 2 + 4),
-         Side::Left, wxTRANSLATE("FTP:")},
-    };
-    for (const auto& label : labels) {
-        layout.labels.push_back(label.side == Side::Left ? LabelLeftOf(label.anchor, label.text)
-                                                         : LabelRightOf(label.anchor, label.text));
-    }
-
-    // Wells repeat the look of the controls so the page reads well even
-    // before the controls are drawn over them.
-    for (wxWindow* field : std::initializer_list<wxWindow*>{
-             selector_, statistics_, baudRate_, bootPath_, bootFile_, deviceName_, ip_,
-             netmask_, gateway_, ftpServer_, ftpUser_, ftpPassword_, version_, rtos_}) {
-        layout.wells.push_back({WellKind::Field, field->GetRect()});
-    }
-    for (wxWindow* button : std::initializer_list<wxWindow*>{refresh_, save_, reboot_, restore_}) {
-        layout.wells.push_back({WellKind::Button, button->GetRect()});
-    }
-    layout.wells.push_back({WellKind::WhiteSquare, statisticsLamp});
-    layout.wells.push_back({WellKind::WhiteSquare, ftpLamp});
-
-    // The decorative "i" symbols right of what they explain.
-    constexpr int kInfoSize = 18;
-    const auto infoRightOf = [](const wxRect& r, int gap) {
-        return wxRect(r.GetRight() + gap, r.y + (r.height - kInfoSize) / 2, kInfoSize,
-                      kInfoSize);
-    };
-    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(statistics_->GetRect(), 10)});
-    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(kDrivesGroup, 6)});
-    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(baudRate_->GetRect(), 10)});
-    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(bootFile_->GetRect(), 10)});
-    layout.wells.push_back({WellKind::InfoSymbol, infoRightOf(ftpLamp, 10)});
-
-    background_ = new wxBitmap(DrawPageBackground(layout));
 }
 
 void NBpageDeviceOptions::EnableChipIniControls(bool enable) {
@@ -369,7 +384,7 @@ void NBpageDeviceOptions::FillDeviceOptions() {
     netmask_->ChangeValue(device->netmask);
     gateway_->ChangeValue(device->gateway);
     dhcp_->SetValue(device->dhcp);
-    localAddresses_->SetLabel(FormatLocalAddresses());
+    localAddresses_->SetLabelText(FormatLocalAddresses());
 
     deviceName_->ChangeValue(device->iniDeviceName);
     ftpServer_->ChangeValue(device->iniFtpServerIp);
@@ -381,8 +396,9 @@ void NBpageDeviceOptions::FillDeviceOptions() {
     // Green: the name stored in CHIP.INI only takes effect with a reboot.
     reboot_->SetBackgroundColour(StoredNameDiffers(*device) ? *wxGREEN : *wxWHITE);
 
-    version_->SetLabel(device->versionText);
-    rtos_->SetLabel(device->rtosVersion);
+    // What the device reports is shown as it is (an "&" is no mnemonic).
+    version_->SetLabelText(device->versionText);
+    rtos_->SetLabelText(device->rtosVersion);
     statistics_->ChangeValue(StatisticsText(ShownStatistics(*device)));
 
     bootPath_->ChangeValue(device->iniBootFile);
@@ -397,6 +413,14 @@ void NBpageDeviceOptions::FillDeviceOptions() {
 
     EnableChipIniControls(chipIni);
     baudRate_->Enable(chipIni);
+    // A value longer than its place moves what follows it.
+    for (wxStaticText* text : {version_, rtos_, localAddresses_}) {
+        text->InvalidateBestSize();
+        if (text->GetBestSize().x > text->GetSize().x) {
+            LayOutPage();
+            break;
+        }
+    }
     Refresh(false);
 }
 
@@ -723,25 +747,28 @@ void NBpageDeviceOptions::OnShowPassword(wxCommandEvent&) {
     to->Show();
 }
 
-const wxBitmap* NBpageDeviceOptions::LampFor(LampState state) const {
+const wxBitmapBundle* NBpageDeviceOptions::LampFor(LampState state) const {
     switch (state) {
-    case LampState::Good: return lampGood_;
-    case LampState::Bad: return lampBad_;
-    default: return lampUnknown_;
+    case LampState::Good: return &lampGood_;
+    case LampState::Bad: return &lampBad_;
+    default: return &lampUnknown_;
     }
 }
 
-void NBpageDeviceOptions::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    dc.DrawBitmap(*background_, 0, 0, false);
+void NBpageDeviceOptions::PaintOver(wxGraphicsContext& gc) {
     statisticsLampShown_ = nullptr;
     ftpLampShown_ = nullptr;
     const DeviceInfo* device = FindCurrentDevice();
     if (device == nullptr) return;
     statisticsLampShown_ = LampFor(StatisticsLamp(*device));
     ftpLampShown_ = LampFor(FtpLamp(*device));
-    dc.DrawBitmap(*statisticsLampShown_, kStatisticsLampAt, true);
-    dc.DrawBitmap(*ftpLampShown_, kFtpLampAt, true);
+    // The lamp for this screen's scale, drawn over the square laid out for it.
+    const auto draw = [this, &gc](const wxBitmapBundle* lamp, int painted) {
+        const wxRect at = layout_.PaintedRect(painted);
+        gc.DrawBitmap(lamp->GetBitmapFor(this), at.x, at.y, at.width, at.height);
+    };
+    draw(statisticsLampShown_, statisticsLamp_);
+    draw(ftpLampShown_, ftpLamp_);
 }
 
 void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {

@@ -7,12 +7,12 @@
 #include "config/device_options_rules.h"
 #include "config/settings_save.h"
 #include "ui/operation_gate.h"
+#include "ui/scaled_page.h"
 
-#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/panel.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-class NBpageDeviceOptions : public wxPanel {
+class NBpageDeviceOptions : public ScaledPage {
 public:
     explicit NBpageDeviceOptions(wxWindow* notebook);
     ~NBpageDeviceOptions() override;
@@ -78,22 +78,24 @@ public:
     wxTextCtrl* GetFtpPasswordShownField() const { return ftpPasswordShown_; }
     wxCheckBox* GetShowPasswordBox() const { return showPassword_; }
     // The lamps as last painted (for the tests): what OnPaint chose.
-    const wxBitmap* GetStatisticsLampShown() const { return statisticsLampShown_; }
-    const wxBitmap* GetFtpLampShown() const { return ftpLampShown_; }
-    const wxBitmap& GetLampGood() const { return *lampGood_; }
-    const wxBitmap& GetLampBad() const { return *lampBad_; }
-    const wxBitmap& GetLampUnknown() const { return *lampUnknown_; }
+    const wxBitmapBundle* GetStatisticsLampShown() const { return statisticsLampShown_; }
+    const wxBitmapBundle* GetFtpLampShown() const { return ftpLampShown_; }
+    const wxBitmapBundle& GetLampGood() const { return lampGood_; }
+    const wxBitmapBundle& GetLampBad() const { return lampBad_; }
+    const wxBitmapBundle& GetLampUnknown() const { return lampUnknown_; }
+    // Where the lamps are drawn now (page coordinates).
+    wxRect GetStatisticsLampRect() const { return layout_.PaintedRect(statisticsLamp_); }
+    wxRect GetFtpLampRect() const { return layout_.PaintedRect(ftpLamp_); }
 
 private:
-    void OnPaint(wxPaintEvent& event);
+    void PaintOver(wxGraphicsContext& gc) override;
     void OnPageButton(wxCommandEvent& event);
     void OnDeviceSelected(wxCommandEvent& event);
     void OnShowPassword(wxCommandEvent& event);
 
     void CreateControls();
-    void CreateBackground();
     void EnableChipIniControls(bool enable);
-    const wxBitmap* LampFor(LampState state) const;
+    const wxBitmapBundle* LampFor(LampState state) const;
     // The password field the user sees now.
     wxTextCtrl* PasswordField() const;
     // False when the user does not want to use an address that is taken.
@@ -134,13 +136,15 @@ private:
     wxTextCtrl* ftpPasswordShown_ = nullptr;
     wxCheckBox* showPassword_ = nullptr;
 
-    wxBitmap* background_ = nullptr;
-    wxBitmap* lampGood_ = nullptr;
-    wxBitmap* lampBad_ = nullptr;
-    wxBitmap* lampUnknown_ = nullptr;
+    wxBitmapBundle lampGood_;
+    wxBitmapBundle lampBad_;
+    wxBitmapBundle lampUnknown_;
+    // The lamps' places in the layout.
+    int statisticsLamp_ = 0;
+    int ftpLamp_ = 0;
     // What the last paint showed (null: no current device, no lamps).
-    const wxBitmap* statisticsLampShown_ = nullptr;
-    const wxBitmap* ftpLampShown_ = nullptr;
+    const wxBitmapBundle* statisticsLampShown_ = nullptr;
+    const wxBitmapBundle* ftpLampShown_ = nullptr;
     // Socket waits run the event loop: one operation at a time.
     OperationGate gate_;
 

@@ -21,21 +21,21 @@ wxBEGIN_EVENT_TABLE(NBpageFirmware, FileTreePage)
     EVT_BUTTON(wxID_ANY, NBpageFirmware::OnPageButton)
 wxEND_EVENT_TABLE()
 
-NBpageFirmware::NBpageFirmware(wxWindow* notebook) : FileTreePage(notebook, wxPoint(166, 31)) {
+NBpageFirmware::NBpageFirmware(wxWindow* notebook)
+    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
-    rebootButton_ = new wxButton(this, wxID_ANY, _("Reboot"), wxPoint(267, 66), wxSize(74, 24),
-                                 0, wxDefaultValidator, "button");
-    rebootButton_->SetToolTip(_("Reboot device and refresh device-list"));
+    rebootButton_ = CreatePageButton(_("Reboot"), wxRect(267, 66, 74, 24),
+                                     _("Reboot device and refresh device-list"));
     CreateTreeArea(wxPoint(103, 131), wxRect(55, 162, 539, 419),
                    FTPTreeCtrl::ListingStyle::kDevice);
     tree_->SetCredentials(ftpUser, ftpPassword);
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.
-    CreateBackground({{wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
-                      {wxRect(24, 58, 474, 40), wxTRANSLATE("Device option")},
-                      {wxRect(24, 118, 603, 480), wxTRANSLATE("Directory")}},
-                     wxTRANSLATE("Active device"));
+    AddGroup(wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection"));
+    AddGroup(wxRect(24, 58, 474, 40), wxTRANSLATE("Device option"));
+    AddGroup(wxRect(24, 118, 603, 480), wxTRANSLATE("Directory"));
+    LayOutPage();
     UpdateView();
 }
 

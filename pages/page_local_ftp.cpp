@@ -9,12 +9,13 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook) : FileTreePage(notebook, wxPoint(269, 31)) {
+NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
+    : FileTreePage(notebook, wxPoint(269, 31), _("&Use user/password used by this device:")) {
     CreateTreeArea(wxPoint(103, 70), wxRect(55, 103, 539, 478),
                    FTPTreeCtrl::ListingStyle::kLocalServer);
-    CreateBackground({{wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection")},
-                      {wxRect(24, 58, 603, 540), wxTRANSLATE("Directory")}},
-                     wxTRANSLATE("Use user/password used by this device:"));
+    AddGroup(wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection"));
+    AddGroup(wxRect(24, 58, 603, 540), wxTRANSLATE("Directory"));
+    LayOutPage();
     // The selector is filled when the page is first shown.
     ShowCurrentDevice();
 }

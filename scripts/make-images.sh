@@ -62,16 +62,22 @@ symbol status_failed '#f28a18' '#a65200' "$pen line 80,84 152,156 line 152,84 80
 symbol status_on '#2cb34a' '#137a2a' "$pen path 'M 86,84 A 52,52 0 1 0 146,84' line 116,64 116,120"
 
 pen='fill none stroke white stroke-width 36 stroke-linecap round stroke-linejoin round'
+# Each lamp also at 1.5 and 2 times the size, for screens with a larger scale.
 lamp() {  # lamp NAME FILL RIM MARK
-    convert -size 360x352 xc:white \
-        -draw "fill rgba(0,0,0,0.18) stroke none circle 184,184 184,26" \
-        -draw "fill $3 circle 180,176 180,20" \
-        -draw "fill $2 circle 180,176 180,40" \
-        -draw "fill rgba(255,255,255,0.35) ellipse 180,104 96,46 0,360" \
-        -draw "$4" -filter Lanczos -resize '45x44!' \
-        -alpha set -fuzz 2% -fill none -draw "color 0,0 floodfill" -draw "color 44,0 floodfill" \
-        -draw "color 0,43 floodfill" -draw "color 44,43 floodfill" "$tmp/$1.png"
-    to_xpm "$tmp/$1.png" "$1" 64
+    local size suffix w h
+    for size in 45x44: 68x66:_15x 90x88:_2x; do
+        suffix=${size#*:}; size=${size%:*}; w=${size%x*}; h=${size#*x}
+        convert -size 360x352 xc:white \
+            -draw "fill rgba(0,0,0,0.18) stroke none circle 184,184 184,26" \
+            -draw "fill $3 circle 180,176 180,20" \
+            -draw "fill $2 circle 180,176 180,40" \
+            -draw "fill rgba(255,255,255,0.35) ellipse 180,104 96,46 0,360" \
+            -draw "$4" -filter Lanczos -resize "${size}!" \
+            -alpha set -fuzz 2% -fill none -draw "color 0,0 floodfill" \
+            -draw "color $((w - 1)),0 floodfill" -draw "color 0,$((h - 1)) floodfill" \
+            -draw "color $((w - 1)),$((h - 1)) floodfill" "$tmp/$1$suffix.png"
+        to_xpm "$tmp/$1$suffix.png" "$1$suffix" 64
+    done
 }
 lamp lamp_good '#33b54a' '#17772a' "$pen polyline 108,182 156,230 254,128"
 lamp lamp_bad '#ec4a1c' '#9c2a08' "$pen line 124,120 236,232 line 236,120 124,232"

@@ -290,59 +290,95 @@ TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
     // The selector keeps the drawn bottom line (31 + 21) and grows upwards
     // where the toolkit draws taller combo boxes, never above 18.
     const int selectorTop = std::max(18, 31 + 21 - p->GetDeviceSelector()->GetSize().y);
+    // Each field comes right after its label (a screen reader names it so,
+    // and the label's mnemonic moves the focus to it); a check box carries
+    // its own text. The table's places are where the page was drawn at 96
+    // DPI: the layout keeps a control there or moves it right or down, where
+    // the texts before it need the room.
     const struct {
         const char* name;
         wxWindow* control;
+        const char* label;  // the label before it, or null
+        const char* text;   // its own text, or null
         wxPoint at;
         int width;  // -1: natural
         const char* toolTip;
     } controls[] = {
-        {"selector", p->GetDeviceSelector(), {166, selectorTop}, 319, "Available Varimesh-devices"},
-        {"Refresh", p->GetRefreshButton(), {166, 66}, 74, "Reload device-list and directory"},
-        {"Save", p->GetSaveButton(), {269, 66}, 113, "Change the device"},
-        {"Reboot", p->GetRebootButton(), {411, 66}, 74, "Reboot the device"},
-        {"Restore", p->GetRestoreButton(), {508, 66}, 124,
+        {"selector", p->GetDeviceSelector(), "Active de&vice", nullptr, {166, selectorTop}, 319,
+         "Available Varimesh-devices"},
+        {"Refresh", p->GetRefreshButton(), nullptr, "Refresh", {166, 66}, 74,
+         "Reload device-list and directory"},
+        {"Save", p->GetSaveButton(), nullptr, "Save and reboot", {269, 66}, 113,
+         "Change the device"},
+        {"Reboot", p->GetRebootButton(), nullptr, "Reboot", {411, 66}, 74, "Reboot the device"},
+        {"Restore", p->GetRestoreButton(), nullptr, "Restore CHIP.INI ...", {508, 66}, 124,
          "Write a copy of CHIP.INI kept on this computer back to the device"},
-        {"version", p->GetVersionLabel(), {105, 136}, 55, ""},
-        {"RTOS", p->GetRtosLabel(), {204, 136}, 200, ""},
-        {"statistics", p->GetStatisticsText(), {378, 190}, 158, ""},
-        {"USB", p->GetUsbBox(), {59, 278}, -1,
+        {"version", p->GetVersionLabel(), "PC serv:", nullptr, {105, 136}, 55, ""},
+        {"RTOS", p->GetRtosLabel(), "RT OS:", nullptr, {204, 136}, 200, ""},
+        {"statistics", p->GetStatisticsText(), "&Status serial communication (Varimesh/CNC)",
+         nullptr, {378, 190}, 158, ""},
+        {"USB", p->GetUsbBox(), nullptr, "USB (&B:)", {59, 278}, -1,
          "Enable the USB-storage (drive B) for use by the controller."},
-        {"SD", p->GetSdBox(), {150, 278}, -1,
+        {"SD", p->GetSdBox(), nullptr, "SD (&D:)", {150, 278}, -1,
          "Enable the SD-card (drive D) for use by the controller."},
-        {"FTP", p->GetFtpBox(), {216, 278}, -1,
+        {"FTP", p->GetFtpBox(), nullptr, "FTP (&Z:)", {216, 278}, -1,
          "Enable the FTP-server (drive Z) for use by the controller."},
-        {"baud rate", p->GetBaudRateChoice(), {421, 273}, 115, "Baudrate"},
-        {"boot", p->GetBootBox(), {59, 327}, -1, "Boot using the given bootfile"},
-        {"boot path", p->GetBootPathField(), {151, 323}, 162,
+        {"baud rate", p->GetBaudRateChoice(), "Baud&rate:", nullptr, {421, 273}, 115,
+         "Baudrate"},
+        {"boot", p->GetBootBox(), nullptr, "&enable", {59, 327}, -1,
+         "Boot using the given bootfile"},
+        {"boot path", p->GetBootPathField(), "&Path:", nullptr, {151, 323}, 162,
          "The path to boot from.\nDrive B: is the USB-stick,\ndrive D: the SD-card"},
-        {"boot file", p->GetBootFileField(), {377, 323}, 159, "The file to boot from."},
-        {"device name", p->GetDeviceNameField(), {151, 374}, 162, ""},
-        {"IP", p->GetIpField(), {189, 430}, 123, ""},
-        {"netmask", p->GetNetmaskField(), {189, 465}, 123, ""},
-        {"gateway", p->GetGatewayField(), {189, 500}, 123, ""},
-        {"DHCP", p->GetDhcpBox(), {189, 535}, -1, "DHCP"},
-        {"local addresses", p->GetLocalAddressesLabel(), {135, 566}, 175, ""},
-        {"FTP server", p->GetFtpServerField(), {415, 430}, 123, ""},
-        {"FTP user", p->GetFtpUserField(), {415, 465}, 123, ""},
-        {"FTP password", p->GetFtpPasswordField(), {415, 500}, 123, ""},
-        {"FTP password shown", p->GetFtpPasswordShownField(), {415, 500}, 123, ""},
-        {"show password", p->GetShowPasswordBox(), {545, 503}, -1, "Show the password"},
+        {"boot file", p->GetBootFileField(), "Boot&file:", nullptr, {377, 323}, 159,
+         "The file to boot from."},
+        {"device name", p->GetDeviceNameField(), "Device &name:", nullptr, {151, 374}, 162, ""},
+        {"IP", p->GetIpField(), "&IP:", nullptr, {189, 430}, 123, ""},
+        {"netmask", p->GetNetmaskField(), "Net&mask:", nullptr, {189, 465}, 123, ""},
+        {"gateway", p->GetGatewayField(), "&Gateway:", nullptr, {189, 500}, 123, ""},
+        {"DHCP", p->GetDhcpBox(), "D&HCP:", "enable", {189, 535}, -1, "DHCP"},
+        {"local addresses", p->GetLocalAddressesLabel(), nullptr, nullptr, {135, 566}, 175, ""},
+        {"FTP server", p->GetFtpServerField(), "&IP:", nullptr, {415, 430}, 123, ""},
+        {"FTP user", p->GetFtpUserField(), "&User:", nullptr, {415, 465}, 123, ""},
+        {"FTP password", p->GetFtpPasswordField(), "Pass&word:", nullptr, {415, 500}, 123, ""},
+        {"FTP password shown", p->GetFtpPasswordShownField(), nullptr, nullptr, {415, 500}, 123,
+         ""},
+        {"show password", p->GetShowPasswordBox(), nullptr, "Sh&ow", {545, 503}, -1,
+         "Show the password"},
     };
     const wxWindowList& children = p->GetChildren();
-    ASSERT_EQ(children.size(), std::size(controls));
     auto child = children.begin();
+    const auto next = [&]() -> wxWindow* {
+        return child == children.end() ? nullptr : *child++;
+    };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(*child++, c.control) << "tab order follows creation order";
-        EXPECT_EQ(c.control->GetPosition(), c.at);
+        if (c.label != nullptr) {
+            auto* label = dynamic_cast<wxStaticText*>(next());
+            ASSERT_NE(label, nullptr) << "a label before it";
+            EXPECT_EQ(label->GetLabel(), c.label);
+            EXPECT_LT(label->GetPosition().x, c.control->GetPosition().x) << "left of it";
+        }
+        EXPECT_EQ(next(), c.control) << "tab order follows creation order";
+        if (c.text != nullptr) EXPECT_EQ(c.control->GetLabel(), c.text);
+        const wxPoint at = p->CalcUnscrolledPosition(c.control->GetPosition());
+        if (c.control == p->GetDeviceSelector()) {
+            EXPECT_EQ(at, c.at);
+        } else {
+            EXPECT_GE(at.x, c.at.x);
+            EXPECT_GE(at.y, c.at.y);
+        }
         if (c.width > 0) {
-            EXPECT_EQ(c.control->GetSize().x, c.width);
+            EXPECT_GE(c.control->GetSize().x, c.width);
         }
         EXPECT_EQ(c.control->GetToolTipText(), c.toolTip);
     }
-    EXPECT_EQ(p->GetSaveButton()->GetSize(), wxSize(113, 24));
-    EXPECT_EQ(p->GetRebootButton()->GetSize(), wxSize(74, 24));
+    // Last, the words beside the FTP lamp.
+    auto* lampLabel = dynamic_cast<wxStaticText*>(next());
+    ASSERT_NE(lampLabel, nullptr);
+    EXPECT_EQ(lampLabel->GetLabel(), "Status -\nFTP:");
+    EXPECT_EQ(next(), nullptr);
+    EXPECT_GE(p->GetSaveButton()->GetSize().x, 113);
+    EXPECT_GE(p->GetSaveButton()->GetSize().y, 24);
     EXPECT_EQ(Entries(p->GetBaudRateChoice()),
               (std::vector<wxString>{"125000", "115200", "57600", "38400", "19200", "9600"}));
     for (unsigned i = 0; i < p->GetBaudRateChoice()->GetCount(); ++i) {

@@ -1,0 +1,54 @@
+// The laid-out, scrolling notebook page.
+#include "ui/scaled_page.h"
+
+#include <wx/dcclient.h>
+#include <wx/stattext.h>
+
+#include <memory>
+
+namespace {
+
+// A wheel notch or an arrow key moves the page by this much (96 DPI).
+constexpr int kScrollStep = 10;
+
+}  // namespace
+
+ScaledPage::ScaledPage(wxWindow* notebook, const wxColour& background)
+    : wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxTAB_TRAVERSAL | wxNO_BORDER | wxVSCROLL | wxHSCROLL, "panel") {
+    ApplyPageLook(this, background);
+    Bind(wxEVT_PAINT, &ScaledPage::OnPaint, this);
+    Bind(wxEVT_DPI_CHANGED, &ScaledPage::OnDpiChanged, this);
+}
+
+void ScaledPage::LayOutPage() {
+    // Controls are placed in scrolled coordinates: where the page's origin is now.
+    laidOut_ = layout_.Apply(this, CalcScrolledPosition(wxPoint(0, 0)));
+    SetScrollRate(FromDIP(kScrollStep), FromDIP(kScrollStep));
+    SetVirtualSize(laidOut_);
+    Refresh();
+}
+
+void ScaledPage::PaintOver(wxGraphicsContext&) {}
+
+void ScaledPage::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    if (!gc) return;
+    const wxPoint origin = CalcScrolledPosition(wxPoint(0, 0));
+    gc->Translate(origin.x, origin.y);
+    PaintPageBackground(*gc, layout_.Background(), CaptionFont(this), FromDIP(1000) / 1000.0);
+    PaintOver(*gc);
+}
+
+void ScaledPage::OnDpiChanged(wxDPIChangedEvent& event) {
+    // The fonts have followed the new scale already: measure again.
+    LayOutPage();
+    event.Skip();
+}
+
+wxStaticText* CreatePageLabel(wxWindow* page, const wxString& text, long style) {
+    auto* label = new wxStaticText(page, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
+    label->SetForegroundColour(*wxWHITE);
+    return label;
+}
