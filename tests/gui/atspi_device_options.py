@@ -274,12 +274,8 @@ def main():
                     value = text_of(part)
                     break
             if not value:
-                # A combo box without an entry reads its selection.
-                try:
-                    selected = node.querySelection().getSelectedChild(0)
-                    value = selected.name if selected is not None else ""
-                except Exception:
-                    value = ""
+                # A choice without an entry: GTK names it after the entry it shows.
+                value = node.name or ""
             name, _ = spoken_name(node, value)
             known = COMBOS.get(value)
             what = known[0] if known else "combo box showing \"%s\" %s" % (value, where(node))

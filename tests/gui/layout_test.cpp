@@ -36,7 +36,7 @@
 #include <wx/treectrl.h>
 
 #ifdef _WIN32
-#include <windows.h>
+#include <wx/msw/wrapwin.h>
 #include <commctrl.h>
 #else
 #include <dlfcn.h>
@@ -485,9 +485,10 @@ protected:
             const wxString page = book->GetPageText(i);
             // The page itself inside the window, then everything on it.
             checker.Walk(page, frame_);
+            // Which tabs the row hides depends on the page shown.
+            checker.CheckTabs(book);
             Screenshot(size, i);
         }
-        checker.CheckTabs(book);
         ShowPage(0);
     }
 
@@ -496,7 +497,7 @@ protected:
     static void Screenshot(const wxString& size, size_t page) {
         const char* dir = std::getenv("VARIMESH_SCREENSHOT_DIR");
         if (dir == nullptr || *dir == '\0') return;
-        const wxString path = wxString::Format("%s/layout_%zu_%s_%d_%s.png", dir, page,
+        const wxString path = wxString::Format("%s/layout_%d_%s_%d_%s.png", dir, int(page),
                                                setting_.language, setting_.scale,
                                                Slug(size.BeforeFirst(',')));
         frame_->Refresh();
