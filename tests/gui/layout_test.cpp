@@ -26,13 +26,17 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/tglbtn.h>
+#include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 #ifdef _WIN32
@@ -205,6 +209,12 @@ public:
         std::vector<wxWindow*> shown;
         for (wxWindow* child : parent->GetChildren()) {
             if (child->IsTopLevel() || !child->IsShownOnScreen()) continue;
+            // A frame's bars sit outside its client area by design.
+            if (auto* frame = dynamic_cast<wxFrame*>(parent)) {
+                if (child == frame->GetMenuBar() || child == frame->GetStatusBar() ||
+                    child == frame->GetToolBar())
+                    continue;
+            }
             // GTK keeps the pages that are not selected "shown".
             auto* book = dynamic_cast<wxBookCtrlBase*>(parent);
             if (book != nullptr && book->FindPage(child) != wxNOT_FOUND &&
@@ -265,8 +275,12 @@ private:
                const wxString& what) {
         const wxSize has = control->GetSize();
         if (has.x < needs.x || has.y < needs.y) {
-            Fault(page, control, Describe(control) + " is " + SizeText(has) + ", " + what + " needs " +
-                            SizeText(needs));
+            wxArrayString short_;
+            if (has.x < needs.x) short_.push_back(wxString::Format("%d px too narrow", needs.x - has.x));
+            if (has.y < needs.y) short_.push_back(wxString::Format("%d px too low", needs.y - has.y));
+            Fault(page, control, Describe(control) + " is " + SizeText(has) + ", " + what +
+                                     " needs " + SizeText(needs) + " (" +
+                                     wxJoin(short_, ',', '\0') + ")");
         }
     }
 
