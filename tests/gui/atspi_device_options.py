@@ -80,14 +80,14 @@ def on_signal(signum, _frame):
     sys.exit(128 + signum)
 
 
-def wait_for(what, condition, seconds):
+def wait_for(what, condition, seconds, details=lambda: ""):
     deadline = time.monotonic() + seconds
     while True:
         result = condition()
         if result:
             return result
         if time.monotonic() > deadline:
-            print("FAIL: timed out waiting for %s" % what)
+            print("FAIL: timed out waiting for %s %s" % (what, details()))
             stop_all()
             sys.exit(1)
         time.sleep(STEP)
@@ -182,9 +182,14 @@ def main():
 
     # The first refresh runs under a progress dialog; the page is filled from
     # the device it finds when it is shown.
+    dialogs_seen = set()
+
     def main_window_alone():
         shown = [w for w in windows() if showing(w)]
-        return len(shown) == 1 and shown[0].getRole() == pyatspi.ROLE_FRAME and shown[0]
+        dialogs = [w for w in shown if w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)]
+        dialogs_seen.update(w.name for w in dialogs)
+        frames = [w for w in shown if w.getRole() == pyatspi.ROLE_FRAME]
+        return not dialogs and frames and frames[0]
 
     def show_filled_page():
         frame = main_window_alone()
@@ -207,7 +212,8 @@ def main():
                 return page
         return None
 
-    page = wait_for("Device Options filled with %s's CHIP.INI" % DEVICE, show_filled_page, 90)
+    page = wait_for("Device Options filled with %s's CHIP.INI" % DEVICE, show_filled_page, 90,
+                    lambda: "dialogs seen: %s" % (", ".join(sorted(dialogs_seen)) or "none"))
 
     faults = []
     labels = set()
