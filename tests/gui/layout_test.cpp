@@ -26,6 +26,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -104,6 +105,12 @@ constexpr int kHeaderImageMargin = 2;
 
 wxString Slug(wxString text) {
     text.Replace(" ", "-");
+    return text;
+}
+
+wxString Joined(const wxArrayString& parts) {
+    wxString text;
+    for (const wxString& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
 }
 
@@ -252,7 +259,7 @@ private:
             sides.push_back(wxString::Format("%d px above", area.GetTop() - rect.GetTop()));
         if (rect.GetBottom() > area.GetBottom())
             sides.push_back(wxString::Format("%d px below", rect.GetBottom() - area.GetBottom()));
-        return wxJoin(sides, ',', '\0');
+        return Joined(sides);
     }
 
     // The size a label needs, measured by a twin that fits its text exactly
@@ -275,12 +282,12 @@ private:
                const wxString& what) {
         const wxSize has = control->GetSize();
         if (has.x < needs.x || has.y < needs.y) {
-            wxArrayString short_;
-            if (has.x < needs.x) short_.push_back(wxString::Format("%d px too narrow", needs.x - has.x));
-            if (has.y < needs.y) short_.push_back(wxString::Format("%d px too low", needs.y - has.y));
+            wxArrayString shortBy;
+            if (has.x < needs.x) shortBy.push_back(wxString::Format("%d px too narrow", needs.x - has.x));
+            if (has.y < needs.y) shortBy.push_back(wxString::Format("%d px too low", needs.y - has.y));
             Fault(page, control, Describe(control) + " is " + SizeText(has) + ", " + what +
                                      " needs " + SizeText(needs) + " (" +
-                                     wxJoin(short_, ',', '\0') + ")");
+                                     Joined(shortBy) + ")");
         }
     }
 
@@ -449,12 +456,19 @@ private:
     std::set<std::pair<wxWindow*, wxString>> told_;
 };
 
-// Lets size changes, layouts and repaints settle.
+// Lets a change of size or page settle: the window has the size asked for
+// (when one was), the page shown has its place, and the toolkit has nothing
+// left to do (GTK allocates sizes from its event loop).
 void Settle(MyFrame* frame, const wxSize& expected) {
-    WaitFor([&] { return expected == wxDefaultSize || frame->GetSize() == expected; }, 5000);
-    for (int i = 0; i < 5; ++i) PumpFor(20);
+    const auto settled = [&] {
+        if (expected != wxDefaultSize && frame->GetSize() != expected) return false;
+        const wxWindow* page = frame->GetNotebook()->GetCurrentPage();
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        return page != nullptr && page->GetSize().x > 0 && (loop == nullptr || !loop->Pending());
+    };
+    WaitFor(settled, 5000);
     frame->Layout();
-    PumpFor(50);
+    WaitFor(settled, 5000);
 }
 
 class LayoutTest : public MainWindowTest {
