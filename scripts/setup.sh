@@ -11,6 +11,7 @@ packages=(
     iproute2 procps psmisc python3 python3-pyftpdlib curl
     clang libclang-rt-14-dev valgrind
     vsftpd
+    at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11
 )
 
 missing=()

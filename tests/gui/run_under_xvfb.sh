@@ -7,8 +7,19 @@
 # reason: an exec would drop the clean-up. A run killed outright (ctest's
 # time-out kills the whole tree) cannot clean up; the next run removes what
 # it left.
+#
+#   run_under_xvfb.sh [--screen WxH] PROGRAM [ARGS...]
+#
+# --screen gives the display another size than 1280x1024 (the layout tests
+# lay the window out on the screens technicians have).
 set -euo pipefail
 readonly homes=/tmp/varimesh-gui-home-
+screen=1280x1024
+if [[ ${1:-} == --screen ]]; then
+  [[ ${2:-} =~ ^[0-9]+x[0-9]+$ ]] || { echo "run_under_xvfb: --screen WxH" >&2; exit 2; }
+  screen=$2
+  shift 2
+fi
 
 # Is the Xvfb of this display number running? Its lock file names it.
 server_runs() {
@@ -72,7 +83,7 @@ mkdir "$home/tmp"
 start_xvfb() {
   local display=$1
   : >"$home/display"
-  Xvfb ":$display" -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 \
+  Xvfb ":$display" -displayfd 3 -nolisten tcp -noreset -screen 0 "${screen}x24" \
     3>"$home/display" 2>"$home/xvfb.log" &
   xvfb=$!
   for _ in $(seq 100); do

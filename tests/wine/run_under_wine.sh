@@ -3,10 +3,13 @@
 # prefix of its own, so every run starts without settings (%APPDATA% lives in
 # the prefix) and parallel runs do not share a wineserver.
 #
-#   run_under_wine.sh [--xvfb] [--settings INI] [--shot PNG --after SECONDS]
-#                     [--logs DIR] [--keep DIR] PROGRAM.exe [ARGS...]
+#   run_under_wine.sh [--xvfb] [--screen WxH] [--dpi N] [--settings INI]
+#                     [--shot PNG --after SECONDS] [--logs DIR] [--keep DIR]
+#                     PROGRAM.exe [ARGS...]
 #
-# --xvfb runs it on a private Xvfb display (the GUI tests). --settings puts
+# --xvfb runs it on a private Xvfb display (the GUI tests), of 1280x1024 or
+# the --screen given. --dpi sets the display's scale as Windows' setting does
+# (LogPixels: 96 is 100 %, 144 is 150 %). --settings puts
 # INI in place as %APPDATA%\Varimesh.ini before the start. --shot lets the
 # program run SECONDS, saves the whole screen as PNG and ends it (the exit
 # status is then the screenshot's). --logs copies the simulators' traffic
@@ -22,9 +25,13 @@ settings=""
 shot=""
 after=20
 logs=""
+screen=1280x1024
+dpi=""
 while (($#)); do
     case "$1" in
         --xvfb) xvfb=1; shift ;;
+        --screen) screen=$2; shift 2 ;;
+        --dpi) dpi=$2; shift 2 ;;
         --keep) keep=$(readlink -f "$2"); shift 2 ;;
         --settings) settings=$(readlink -f "$2"); shift 2 ;;
         --shot) shot=$(readlink -f "$2"); xvfb=1; shift 2 ;;
@@ -62,6 +69,12 @@ if ((!xvfb)); then
     # which wxWidgets' socket classes on Windows need for their notifications.
     printf '\n[Software\\\\Wine\\\\Drivers]\n"Graphics"="null"\n' >> "$WINEPREFIX/user.reg"
 fi
+if [[ -n $dpi ]]; then
+    [[ $dpi =~ ^[0-9]+$ ]] || { echo "run_under_wine: --dpi N" >&2; exit 2; }
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+        >/dev/null 2>&1 || { echo "run_under_wine: LogPixels not set" >&2; exit 2; }
+    timeout 60 "$WINESERVER" -w || true
+fi
 if [[ -n $settings ]]; then
     appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -1)
     [[ -n $appdata ]] || { echo "run_under_wine: no AppData\\Roaming in the prefix" >&2; exit 2; }
@@ -80,7 +93,7 @@ if [[ -n $shot ]]; then
         kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
         exit $rc' || status=$?
 elif ((xvfb)); then
-    xvfb-run -a -s "-nolisten tcp -screen 0 1280x1024x24" "$WINE" "$program" "$@" || status=$?
+    xvfb-run -a -s "-nolisten tcp -screen 0 ${screen}x24" "$WINE" "$program" "$@" || status=$?
 else
     "$WINE" "$program" "$@" || status=$?
 fi
