@@ -71,6 +71,14 @@ public:
     // kWholeTransferSeconds.
     bool GetList(wxArrayString& lines, const wxString& wildcard = wxEmptyString,
                  bool details = false);
+    // The same LIST or NLST as the bytes that came (ISO-8859-1, line ends
+    // kept), for a caller that parses them in one pass.
+    bool GetListBytes(std::string& text, const wxString& wildcard = wxEmptyString,
+                      bool details = false);
+    // SIZE: the file's size in bytes, for a transfer's total. False when the
+    // server does not know the command or the file (the connection stays
+    // usable then).
+    bool GetFileSize(const wxString& name, std::uint64_t* size);
     // FEAT: true when the server offers MLSD (it names MLST). A server that
     // does not know FEAT gives false and the connection stays usable.
     bool OffersMachineListing();
@@ -115,6 +123,7 @@ public:
 
 private:
     bool ReadListing(const char* verb, const wxString& argument, wxArrayString& lines);
+    bool ReadListingBytes(const char* verb, const wxString& argument, std::string& text);
 
     class Impl;
     std::unique_ptr<Impl> impl_;

@@ -25,6 +25,10 @@ const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                "jul", "aug", "sep", "oct", "nov", "dec"};
 const char kLinkArrow[] = " -> ";
 constexpr int kMaxDay = 31;
+// The devices' fields before the name column: the size is the fifth, the
+// date ("Dec 13 12:36") the sixth to eighth.
+constexpr std::size_t kDeviceSizeField = 4;
+constexpr std::size_t kDeviceDateField = 5;
 
 // A field of a line: where it starts and where it ends.
 struct Field {
@@ -161,7 +165,42 @@ bool IsShortName(const wxString& name) {
 bool ParseListingLine(const wxString& line, std::size_t column, ListingEntry* entry) {
     entry->name = line.length() > column ? line.Mid(column) : wxString();
     entry->isDirectory = line.StartsWith("d");
+    entry->size = -1;
+    entry->modified.clear();
+    // mode, links, owner, group, size, month, day, time or year
+    const wxString head = line.Left(column);
+    const std::vector<Field> fields = Fields(head, kDeviceDateField + 3);
+    if (fields.size() == kDeviceDateField + 3 && IsDigits(Text(head, fields[kDeviceSizeField])) &&
+        IsMonth(Text(head, fields[kDeviceDateField]))) {
+        unsigned long long size = 0;
+        if (Text(head, fields[kDeviceSizeField]).ToULongLong(&size))
+            entry->size = static_cast<long long>(size);
+        entry->modified = head.Mid(fields[kDeviceDateField].begin,
+                                   fields[kDeviceDateField + 2].end - fields[kDeviceDateField].begin);
+    }
     return entry->name != ".";
+}
+
+void ParseColumnListing(const std::string& bytes, std::size_t column,
+                        std::vector<ListingEntry>* entries) {
+    entries->clear();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::size_t stop = end;
+        if (stop > at && bytes[stop - 1] == '\r') --stop;
+        ListingEntry entry;
+        if (ParseListingLine(wxString(bytes.data() + at, wxConvISO8859_1, stop - at), column,
+                             &entry))
+            entries->push_back(std::move(entry));
+        at = end + 1;
+    }
+}
+
+bool ListingNameLess(const ListingEntry& a, const ListingEntry& b) {
+    // The tree's own comparison: code points, case-sensitive.
+    return a.name.compare(b.name) < 0;
 }
 
 ListingLineKind ParseMachineListingLine(const wxString& line, ListingEntry* entry) {
@@ -224,6 +263,9 @@ ListingLineKind ParseUnixListingLine(const wxString& line, ListingEntry* entry) 
         }
         entry->name = RestAfter(line, fields[last]);
         entry->isDirectory = mode[0] == 'd';
+        unsigned long long size = 0;
+        if (Text(line, fields[at - 1]).ToULongLong(&size)) entry->size = static_cast<long long>(size);
+        entry->modified = line.Mid(fields[at].begin, fields[last].end - fields[at].begin);
         if (mode[0] == 'l') {
             entry->isLink = true;
             const int arrow = entry->name.Find(kLinkArrow);
@@ -258,7 +300,10 @@ ListingLineKind ParseMsDosListingLine(const wxString& line, ListingEntry* entry)
         digits.Replace(",", "");
         digits.Replace(".", "");
         if (!IsDigits(digits)) return ListingLineKind::kUnknown;
+        unsigned long long size = 0;
+        if (digits.ToULongLong(&size)) entry->size = static_cast<long long>(size);
     }
+    entry->modified = line.Mid(fields[0].begin, fields[at - 1].end - fields[0].begin);
     entry->name = RestAfter(line, fields[at]);
     return Named(entry);
 }
