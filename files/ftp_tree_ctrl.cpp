@@ -43,7 +43,6 @@ constexpr int kAskEachFile = 0;
 constexpr int kReplaceAll = 2;
 constexpr int kSkipAll = 3;
 constexpr int kProgressMaximum = 100;
-constexpr int kDownloadProgress = 20;
 constexpr int kDropProgress = 10;
 
 void ShowError(wxWindow* parent, const wxString& text) { ShowErrorBox(parent, text); }
@@ -508,9 +507,8 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
         if (opened == DeviceFtpResult::Connected && ftp->ChDir(path_)) {
             connected = true;
             // Not translated: the dialog's texts are fixed.
-            wxProgressDialog progress("Varimesh", "Transfering file.", kProgressMaximum, this,
-                                      wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
-            TransferProgress meter(progress, kProgressMaximum);
+            TransferProgress meter(this, "Varimesh", "Transfering file.", kProgressMaximum,
+                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
             meter.Start(CopyingMessage(name), RemoteSize(ftp.Client(), name, ListedEntry(name)));
             result = ReceiveFile(ftp.Client(), name, out, meter.Hooks());
         }
@@ -538,10 +536,10 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     if (!operation.Entered()) return false;
     if (host_.empty() || path_.empty() || readOnly_) return false;
 
-    wxProgressDialog progress(_("Varimesh"), _("Transfering files."), kProgressMaximum, this,
-                              wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+    TransferProgress meter(this, _("Varimesh"), _("Transfering files."), kProgressMaximum,
+                           wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
     bool aborted = false;
-    progress.Update(kDropProgress, _("Opening connection"));
+    meter.Say(kDropProgress, _("Opening connection"));
     {
         DeviceFtpSession ftp = MakeSession();
         // Without the target directory the files would land wherever the
@@ -556,13 +554,13 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         replaceMode_ = kAskEachFile;
         dropNoConnectBack_ = false;
         dropConnection_ = &ftp.Client();
-        dropProgress_ = &progress;
-        TransferProgress meter(progress, kProgressMaximum);
+        // The fixed pause before the log-in is not the transfer's time.
+        meter.RestartDelay();
         dropMeter_ = &meter;
         dropPath_ = path_;
         dropListingKnown_ = false;
         for (const wxString& path : paths) {
-            if (!progress.Update(kDropProgress, CopyingMessage(path)) || progress.WasCancelled()) {
+            if (!meter.Say(kDropProgress, CopyingMessage(path))) {
                 aborted = true;
                 break;
             }
@@ -573,7 +571,6 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
             }
         }
         dropConnection_ = nullptr;
-        dropProgress_ = nullptr;
         dropMeter_ = nullptr;
         dropListing_.clear();
         ftp.Close();
@@ -582,7 +579,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     // asked for meanwhile.
     if (!dropNoConnectBack_) ListFtpNow();
     RunPendingListings();
-    progress.Update(kProgressMaximum, _("Done."));
+    meter.Finish(_("Done."));
     if (aborted) ShowTopMostError(this, _("Aborted."));
     return true;
 }
@@ -726,7 +723,7 @@ std::vector<wxTreeItemId> FTPTreeCtrl::SelectedEntries() const {
     wxArrayTreeItemIds ids;
     GetSelections(ids);
     std::vector<wxTreeItemId> chosen;
-    for (const wxTreeItemId& id : ids) {
+    for (const wxTreeItemId id : ids) {
         if (id.IsOk() && id != GetRootItem() && GetItemText(id) != "..") chosen.push_back(id);
     }
     return chosen;
@@ -841,7 +838,7 @@ bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
     children.Sort();
     bool went = true;
     for (const wxString& child : children) {
-        if ((dropProgress_ != nullptr && dropProgress_->WasCancelled()) ||
+        if ((dropMeter_ != nullptr && dropMeter_->Cancelled()) ||
             !(wxDirExists(child) ? UploadFolder(child) : UploadFile(child))) {
             went = false;
             break;
@@ -884,9 +881,8 @@ bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxSt
         const DeviceFtpResult opened = ConnectFtp(ftp);
         if (opened == DeviceFtpResult::Connected && ftp->ChDir(path_)) {
             connected = true;
-            wxProgressDialog progress(_("Varimesh"), _("Transfering files."), kProgressMaximum, this,
-                                      wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
-            TransferProgress meter(progress, kProgressMaximum);
+            TransferProgress meter(this, _("Varimesh"), _("Transfering files."), kProgressMaximum,
+                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
             replaceMode_ = kAskEachFile;
             ok = true;
             bool stop = false;

@@ -180,7 +180,6 @@ private:
     // The drop stopped because the device could not connect back: a
     // relisting would only wait for the same connection again.
     bool dropNoConnectBack_ = false;
-    wxProgressDialog* dropProgress_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

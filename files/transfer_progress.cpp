@@ -11,6 +11,9 @@ namespace {
 
 // Before this much time has passed a speed says nothing yet.
 constexpr long kFirstSpeedMs = 200;
+// Work that is over sooner never shows the dialog; later the user sees it
+// long before wondering whether anything happens.
+constexpr long kShowAfterMs = 300;
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
 
@@ -30,8 +33,29 @@ wxString Duration(double seconds) {
 
 }  // namespace
 
-TransferProgress::TransferProgress(wxProgressDialog& dialog, int maximum)
-    : dialog_(dialog), maximum_(maximum) {}
+TransferProgress::TransferProgress(wxWindow* parent, const wxString& title,
+                                   const wxString& message, int maximum, int style)
+    : parent_(parent), title_(title), message_(message), maximum_(maximum), style_(style) {}
+
+TransferProgress::~TransferProgress() = default;
+
+void TransferProgress::RestartDelay() { sinceStart_.Start(); }
+
+wxProgressDialog* TransferProgress::Shown() {
+    if (!dialog_ && sinceStart_.Time() >= kShowAfterMs)
+        dialog_ = std::make_unique<wxProgressDialog>(title_, message_, maximum_, parent_, style_);
+    return dialog_.get();
+}
+
+bool TransferProgress::Say(int value, const wxString& message) {
+    message_ = message;
+    if (wxProgressDialog* dialog = Shown()) dialog->Update(value, message);
+    return !Cancelled();
+}
+
+void TransferProgress::Finish(const wxString& message) {
+    if (dialog_) dialog_->Update(maximum_, message);
+}
 
 void TransferProgress::Start(const wxString& heading, long long total) {
     heading_ = heading;
@@ -62,17 +86,19 @@ wxString TransferProgress::Describe(std::uint64_t done, long long total, double 
 void TransferProgress::Update(std::uint64_t done) {
     const long ms = watch_.Time();
     const double rate = ms >= kFirstSpeedMs ? static_cast<double>(done) * 1000.0 / ms : 0;
-    const wxString message = heading_ + "\n" + Describe(done, total_, rate);
+    message_ = heading_ + "\n" + Describe(done, total_, rate);
+    wxProgressDialog* dialog = Shown();
+    if (dialog == nullptr) return;
     if (total_ > 0) {
         const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
         // The bar's end would close a dialog that hides itself when done.
-        dialog_.Update(static_cast<int>(part * (maximum_ - 1)), message);
+        dialog->Update(static_cast<int>(part * (maximum_ - 1)), message_);
     } else {
-        dialog_.Pulse(message);
+        dialog->Pulse(message_);
     }
 }
 
-bool TransferProgress::Cancelled() const { return dialog_.WasCancelled(); }
+bool TransferProgress::Cancelled() const { return dialog_ && dialog_->WasCancelled(); }
 
 TransferHooks TransferProgress::Hooks() {
     TransferHooks hooks;

@@ -308,7 +308,11 @@ TEST_F(FileTreeTest, SaveAsDownloadsWholeFilesAndNeverSpoilsTheOneThere) {
     EXPECT_TRUE(left.empty()) << "no partial file left behind";
 }
 
+// The dialog shows only for a transfer that takes more than a moment: the
+// link is slowed down so this one does.
 TEST_F(FileTreeTest, AbortingADownloadKeepsTheUsersFileWithoutAMessage) {
+    vmlan::ScopedDeviceConfig slow(kDevice, {{"ftp_data_rate", "1048576"}});
+    ASSERT_TRUE(slow.ok());
     ASSERT_TRUE(ShowDevice("/d:"));
     WriteFile(Local("kept.bin"), "kept as it was");
     AbortNextProgress abort;
@@ -409,7 +413,11 @@ TEST_F(FileTreeTest, CancelStopsTheDropAfterTheFilesBefore) {
 }
 
 TEST_F(FileTreeTest, AbortingADropStopsItWithAborted) {
-    WriteFile(Local("ABORT.TXT"), "abort");
+    // Larger than what the sockets on the way hold, so the upload is still
+    // going when the dialog appears.
+    vmlan::ScopedDeviceConfig slow(kDevice, {{"ftp_data_rate", "4194304"}});
+    ASSERT_TRUE(slow.ok());
+    WriteFile(Local("ABORT.TXT"), Pattern(16u << 20));
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     AbortNextProgress abort;
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"ABORT.TXT"})), ExpectMessage("Aborted."));
