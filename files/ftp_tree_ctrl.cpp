@@ -257,7 +257,6 @@ void FTPTreeCtrl::ListFtpNow() {
     if (host_.empty() || path_.empty()) return;
     const wxString path = path_;
 
-    const bool localServer = listing_ == ListingStyle::kLocalServer;
     std::vector<ListingEntry> entries;
     bool ok = false;
     FtpFailure failure = FtpFailure::None;
@@ -278,20 +277,13 @@ void FTPTreeCtrl::ListFtpNow() {
     Enable();
     Show();
 
-    AddRoot(_("Root"));
     if (!ok) {
+        AddRoot(_("Root"));
         // An empty tree alone would not say that the listing never came.
         if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
         return;
     }
-    if (localServer && path != "/") {
-        ListingEntry up;
-        up.name = "..";
-        up.isDirectory = true;
-        entries.push_back(up);
-    }
-    ShowEntries(std::move(entries));
-    listed_ = true;
+    ShowListing(std::move(entries));
 }
 
 bool FTPTreeCtrl::SetHost(const wxString& host) {
@@ -539,6 +531,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     TransferProgress meter(this, _("Varimesh"), _("Transfering files."), kProgressMaximum,
                            wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
     bool aborted = false;
+    bool relisted = false;
     meter.Say(kDropProgress, _("Opening connection"));
     {
         DeviceFtpSession ftp = MakeSession();
@@ -573,11 +566,14 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         dropConnection_ = nullptr;
         dropMeter_ = nullptr;
         dropListing_.clear();
+        // The new files are shown from a listing over the drop's own
+        // connection while it is usable: no second log-in with its pause.
+        relisted = !dropNoConnectBack_ && ftp->IsUsable() && RelistOn(ftp.Client());
         ftp.Close();
     }
     // The drop holds the gate: its own listing runs here, and so does one
     // asked for meanwhile.
-    if (!dropNoConnectBack_) ListFtpNow();
+    if (!dropNoConnectBack_ && !relisted) ListFtpNow();
     RunPendingListings();
     meter.Finish(_("Done."));
     if (aborted) ShowTopMostError(this, _("Aborted."));
@@ -972,4 +968,26 @@ bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
     }
     ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
     return false;
+}
+
+void FTPTreeCtrl::ShowListing(std::vector<ListingEntry> entries) {
+    readOnly_ = false;
+    DeleteAllItems();
+    AddRoot(_("Root"));
+    // A workstation's server is walked up by "..", below its root.
+    if (listing_ == ListingStyle::kLocalServer && path_ != "/") {
+        ListingEntry up;
+        up.name = "..";
+        up.isDirectory = true;
+        entries.push_back(up);
+    }
+    ShowEntries(std::move(entries));
+    listed_ = true;
+}
+
+bool FTPTreeCtrl::RelistOn(FtpClient& ftp) {
+    std::vector<ListingEntry> entries;
+    if (!ftp.ChDir(path_) || !ReadListingOn(ftp, path_, &entries)) return false;
+    ShowListing(std::move(entries));
+    return true;
 }

@@ -119,6 +119,12 @@ private:
     void OnRelist(wxCommandEvent& event);
 
     void AppendEntry(const wxTreeItemId& root, const wxString& name, bool isDirectory);
+    // The tree filled with a listing of `path` (".." added where it is
+    // walked up by it).
+    void ShowListing(std::vector<ListingEntry> entries);
+    // Lists `path` over an open connection; false (tree untouched) when
+    // that failed.
+    bool RelistOn(FtpClient& ftp);
     // Sorts the entries and shows them, the control frozen meanwhile.
     void ShowEntries(std::vector<ListingEntry> entries);
     // The item the context menu acts on: the focused one, else the first

@@ -726,6 +726,36 @@ long FtpClient::Read(void* buffer, std::size_t size) {
     return -1;
 }
 
+long FtpClient::ReadIntoFile(int fd, std::size_t size) {
+    Impl& d = *impl_;
+    if (d.state != Impl::State::Download || d.transferFailed) return -1;
+    if (d.dataEnded || size == 0) return 0;
+    for (;;) {
+        const long got = platform::ReceiveToFile(d.data.get(), fd, size);
+        if (got > 0) {
+            d.Progressed(static_cast<std::size_t>(got));
+            return got;
+        }
+        if (got == 0) {
+            d.dataEnded = true;
+            return 0;
+        }
+        if (got == platform::kFileWriteFailed) {
+            d.transferFailed = true;
+            return kReadIntoFileFailed;
+        }
+        if (platform::LastError() != platform::kErrWouldBlock) break;
+        if (WaitReadable(d.data.get(), d.DataDeadline()) != SocketWaitResult::Ready) {
+            d.Fail(FtpFailure::TimedOut);
+            d.transferFailed = true;
+            return -1;
+        }
+    }
+    d.Fail(FtpFailure::Broken);
+    d.transferFailed = true;
+    return -1;
+}
+
 bool FtpClient::BeginUpload(const wxString& name) {
     return impl_->Start("STOR", name, Impl::State::Upload);
 }

@@ -97,6 +97,12 @@ public:
     // Bytes read, 0 at the end of the data, -1 on error (also when less than
     // kTransferProgressBytes arrived within kTransferStallSeconds).
     long Read(void* buffer, std::size_t size);
+    // Like Read, but the bytes go straight into the open file `fd` at its
+    // position without a copy through a buffer of ours;
+    // kReadIntoFileFailed when the file did not take them (the transfer is
+    // then to be aborted).
+    static constexpr long kReadIntoFileFailed = -2;
+    long ReadIntoFile(int fd, std::size_t size);
     bool BeginUpload(const wxString& name);
     // False once sending failed. Small chunks are gathered (up to 64 KiB) and
     // sent together; only FinishTransfer() confirms the upload.

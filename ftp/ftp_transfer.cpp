@@ -108,11 +108,32 @@ const char* ToString(TransferResult result) {
 TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
                            const TransferHooks& hooks) {
     if (!ftp.BeginDownload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
-    return CopyChunks(
-        ftp, hooks, [&ftp](char* buffer, std::size_t size) { return ftp.Read(buffer, size); },
-        TransferResult::Broken,
-        [&out](const char* data, std::size_t size) { return out.Write(data, size) == size; },
-        TransferResult::LocalFailed);
+    // Straight from the socket into the file: no buffer of ours between.
+    Throttle throttle(hooks);
+    std::uint64_t done = 0;
+    for (;;) {
+        if (!throttle.Step(done)) {
+            ftp.AbortTransfer();
+            return TransferResult::Cancelled;
+        }
+        const long got = ftp.ReadIntoFile(out.fd(), kChunkBytes);
+        if (got == FtpClient::kReadIntoFileFailed) {
+            ftp.AbortTransfer();
+            return TransferResult::LocalFailed;
+        }
+        if (got < 0) {
+            // Asked before the abort, which is a failure of its own.
+            const TransferResult result = NetworkFailure(ftp, TransferResult::Broken);
+            ftp.AbortTransfer();
+            return result;
+        }
+        if (got == 0) {
+            if (!ftp.FinishTransfer()) return NetworkFailure(ftp, TransferResult::Broken);
+            throttle.Done(done);
+            return TransferResult::Done;
+        }
+        done += static_cast<std::uint64_t>(got);
+    }
 }
 
 TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
