@@ -462,12 +462,18 @@ void FTPTreeCtrl::OnSaveAs(wxCommandEvent&) {
         return;
     }
     const wxString label = GetItemText(item);
-    wxFileDialog dialog(this, wxString::Format(_("Save File %s"), label), wxEmptyString, label,
-                        "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
-                        wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return;
+    wxString target;
+    {
+        // Gone before the transfer starts: the chooser does not stand in
+        // front of it, and its teardown is not the transfer's time.
+        wxFileDialog dialog(this, wxString::Format(_("Save File %s"), label), wxEmptyString, label,
+                            "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                            wxDefaultSize, "filedlg");
+        if (dialog.ShowModal() != wxID_OK) return;
+        target = dialog.GetPath();
+    }
     wxBusyCursor busy;
-    SaveRemoteFile(label, dialog.GetPath());
+    SaveRemoteFile(label, target);
 }
 
 bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath) {
@@ -855,13 +861,19 @@ bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
 void FTPTreeCtrl::SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen) {
     std::vector<wxString> names;
     for (const wxTreeItemId& item : chosen) names.push_back(GetItemText(item));
-    wxDirDialog dialog(this, wxString::Format(_("Save %zu entries into the folder"), names.size()),
-                       wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (names.size() == 1)
-        dialog.SetMessage(wxString::Format(_("Save %s into the folder"), names.front()));
-    if (dialog.ShowModal() != wxID_OK) return;
+    wxString folder;
+    {
+        const wxString message =
+            names.size() == 1
+                ? wxString::Format(_("Save %s into the folder"), names.front())
+                : wxString::Format(_("Save %u entries into the folder"),
+                                   static_cast<unsigned>(names.size()));
+        wxDirDialog dialog(this, message, wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK) return;
+        folder = dialog.GetPath();
+    }
     wxBusyCursor busy;
-    SaveEntriesInto(names, dialog.GetPath());
+    SaveEntriesInto(names, folder);
 }
 
 bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxString& folder) {
