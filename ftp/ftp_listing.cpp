@@ -1,7 +1,9 @@
 // Listing lines, short names and remote paths.
 #include "ftp/ftp_listing.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -29,6 +31,8 @@ constexpr int kMaxDay = 31;
 // date ("Dec 13 12:36") the sixth to eighth.
 constexpr std::size_t kDeviceSizeField = 4;
 constexpr std::size_t kDeviceDateField = 5;
+// Up to 18 digits fit a long long whatever they are.
+constexpr std::size_t kMaxSizeDigits = 18;
 
 // A field of a line: where it starts and where it ends.
 struct Field {
@@ -145,14 +149,44 @@ ListingLineKind Named(ListingEntry* entry) {
                                                      : ListingLineKind::kEntry;
 }
 
+// The size and date of a device line from the bytes before its name column:
+// "-rw-rw-rw- 1 root root       1234 Dec 13 12:36".
+void SizeAndDate(const char* head, std::size_t length, ListingEntry* entry) {
+    constexpr std::size_t kFields = kDeviceDateField + 3;
+    Field fields[kFields];
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < length && count < kFields;) {
+        while (at < length && (head[at] == ' ' || head[at] == '\t')) ++at;
+        if (at == length) break;
+        const std::size_t begin = at;
+        while (at < length && head[at] != ' ' && head[at] != '\t') ++at;
+        fields[count++] = {begin, at};
+    }
+    if (count != kFields) return;
+    const Field& size = fields[kDeviceSizeField];
+    const Field& month = fields[kDeviceDateField];
+    if (size.end - size.begin > kMaxSizeDigits || month.end - month.begin != 3) return;
+    unsigned long long value = 0;
+    for (std::size_t i = size.begin; i < size.end; ++i) {
+        if (head[i] < '0' || head[i] > '9') return;
+        value = value * 10 + static_cast<unsigned>(head[i] - '0');
+    }
+    const wxString monthText(head + month.begin, wxConvISO8859_1, 3);
+    if (!IsMonth(monthText)) return;
+    entry->size = static_cast<long long>(value);
+    entry->modified = wxString(head + month.begin, wxConvISO8859_1,
+                               fields[kFields - 1].end - month.begin);
+}
+
 }  // namespace
 
 bool IsShortName(const wxString& name) {
     if (name == "..") return true;
     if (name.length() > kMaxShortName) return false;
-    const wxString allowed(kShortNameCharacters);
     for (wxUniChar c : name) {
-        if (allowed.Find(c) == wxNOT_FOUND) return false;
+        const wxUint32 value = c.GetValue();
+        if (value == 0 || value > 127 || std::strchr(kShortNameCharacters, static_cast<int>(value)) == nullptr)
+            return false;
     }
     const int dot = name.Find('.');
     if (dot == wxNOT_FOUND) return name.length() <= kMaxStem;
@@ -167,22 +201,15 @@ bool ParseListingLine(const wxString& line, std::size_t column, ListingEntry* en
     entry->isDirectory = line.StartsWith("d");
     entry->size = -1;
     entry->modified.clear();
-    // mode, links, owner, group, size, month, day, time or year
-    const wxString head = line.Left(column);
-    const std::vector<Field> fields = Fields(head, kDeviceDateField + 3);
-    if (fields.size() == kDeviceDateField + 3 && IsDigits(Text(head, fields[kDeviceSizeField])) &&
-        IsMonth(Text(head, fields[kDeviceDateField]))) {
-        unsigned long long size = 0;
-        if (Text(head, fields[kDeviceSizeField]).ToULongLong(&size))
-            entry->size = static_cast<long long>(size);
-        entry->modified = head.Mid(fields[kDeviceDateField].begin,
-                                   fields[kDeviceDateField + 2].end - fields[kDeviceDateField].begin);
-    }
+    const std::string head(line.Left(column).mb_str(wxConvISO8859_1));
+    SizeAndDate(head.data(), head.size(), entry);
     return entry->name != ".";
 }
 
 void ParseColumnListing(const std::string& bytes, std::size_t column,
                         std::vector<ListingEntry>* entries) {
+    // Cut on the bytes: only the name and the date become strings, so a
+    // listing of thousands of lines costs no more than reading it.
     entries->clear();
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -190,11 +217,15 @@ void ParseColumnListing(const std::string& bytes, std::size_t column,
         if (end == std::string::npos) end = bytes.size();
         std::size_t stop = end;
         if (stop > at && bytes[stop - 1] == '\r') --stop;
-        ListingEntry entry;
-        if (ParseListingLine(wxString(bytes.data() + at, wxConvISO8859_1, stop - at), column,
-                             &entry))
-            entries->push_back(std::move(entry));
+        const char* line = bytes.data() + at;
+        const std::size_t length = stop - at;
         at = end + 1;
+        ListingEntry entry;
+        if (length > column) entry.name = wxString(line + column, wxConvISO8859_1, length - column);
+        if (entry.name == ".") continue;
+        entry.isDirectory = length > 0 && line[0] == 'd';
+        SizeAndDate(line, std::min(length, column), &entry);
+        entries->push_back(std::move(entry));
     }
 }
 
