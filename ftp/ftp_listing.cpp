@@ -33,6 +33,8 @@ constexpr std::size_t kDeviceSizeField = 4;
 constexpr std::size_t kDeviceDateField = 5;
 // Up to 18 digits fit a long long whatever they are.
 constexpr std::size_t kMaxSizeDigits = 18;
+// MLSD's modify fact: YYYYMMDDHHMMSS, maybe with fractions after it.
+constexpr std::size_t kMachineTimeDigits = 14;
 
 // A field of a line: where it starts and where it ends.
 struct Field {
@@ -247,8 +249,19 @@ ListingLineKind ParseMachineListingLine(const wxString& line, ListingEntry* entr
         const std::size_t end = facts.find(';', at);
         const std::size_t equals = facts.find('=', at);
         if (equals == wxString::npos || equals > end) return ListingLineKind::kUnknown;
-        if (facts.Mid(at, equals - at).Lower() == "type") {
-            type = facts.Mid(equals + 1, end - equals - 1);
+        const wxString fact = facts.Mid(at, equals - at).Lower();
+        const wxString value = facts.Mid(equals + 1, end - equals - 1);
+        if (fact == "type") {
+            type = value;
+        } else if (fact == "size") {
+            unsigned long long size = 0;
+            if (IsDigits(value, 1, kMaxSizeDigits) && value.ToULongLong(&size))
+                entry->size = static_cast<long long>(size);
+        } else if (fact == "modify" && value.length() >= kMachineTimeDigits &&
+                   IsDigits(value.Left(kMachineTimeDigits))) {
+            // "20261213123600" (UTC) as "2026-12-13 12:36"
+            entry->modified = value.Mid(0, 4) + "-" + value.Mid(4, 2) + "-" + value.Mid(6, 2) +
+                              " " + value.Mid(8, 2) + ":" + value.Mid(10, 2);
         }
         at = end + 1;
     }

@@ -273,6 +273,36 @@ TEST(ServerListingLine, Table) {
     }
 }
 
+// What each layout says of size and date, for the replace question.
+TEST(ServerListingLine, SizeAndDateOfEveryLayout) {
+    const struct {
+        const char* label;
+        Parser parser;
+        const char* line;
+        long long size;
+        const char* modified;
+    } rows[] = {
+        {"MLSD", Parser::kMachine, "type=file;size=1234;modify=20261213123600; A.TXT", 1234,
+         "2026-12-13 12:36"},
+        {"MLSD without facts", Parser::kMachine, "type=file; A.TXT", -1, ""},
+        {"Unix", Parser::kUnix, "-rw-r--r-- 1 owner group 4096 Dec 13 12:36 name", 4096,
+         "Dec 13 12:36"},
+        {"Unix ISO date", Parser::kUnix, "-rw-r--r-- 1 owner group 7 2025-12-13 12:36 name", 7,
+         "2025-12-13 12:36"},
+        {"MS-DOS file", Parser::kMsDos, "12-13-26  01:22PM       1,234 name", 1234,
+         "12-13-26  01:22PM"},
+        {"MS-DOS directory", Parser::kMsDos, "12-13-26  01:22PM       <DIR>          dir", -1,
+         "12-13-26  01:22PM"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ListingEntry entry;
+        ASSERT_EQ(Parse(row.parser, row.line, &entry), kEntry);
+        EXPECT_EQ(entry.size, row.size);
+        EXPECT_EQ(entry.modified, row.modified);
+    }
+}
+
 TEST(ServerListingLine, LinksAreSettledByTheListedTarget) {
     const auto Link = [](const char* name, const char* target) {
         ListingEntry entry;
