@@ -4,6 +4,7 @@
 
 #include "core/device_info.h"
 #include "core/network_operation.h"
+#include "core/protocol.h"
 #include "device/device_selector_ui.h"
 #include "files/dnd_file.h"
 #include "files/transfer_progress.h"
@@ -90,6 +91,19 @@ long long RemoteSize(FtpClient& ftp, const wxString& name, const ListingEntry* l
     std::uint64_t size = 0;
     if (ftp.GetFileSize(name, &size)) return static_cast<long long>(size);
     return listed != nullptr ? listed->size : -1;
+}
+
+// A name a device listed that can be a file of this computer's folder as it
+// is: no separator, not "." or ".."; on Windows no drive either.
+bool IsPlainLocalName(const wxString& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (wxUniChar c : name) {
+        if (c == '/' || c == '\\' || c == 0) return false;
+#ifdef __WINDOWS__
+        if (c == ':') return false;
+#endif
+    }
+    return true;
 }
 
 wxString CopyingMessage(const wxString& what) {
@@ -779,7 +793,7 @@ bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
     wxFileName folderName = wxFileName::DirName(localFolder);
     const wxString name = folderName.GetDirs().empty() ? wxString() : folderName.GetDirs().Last();
     const wxString error = wxString::Format(_("Error creating directory %s."), name);
-    if (name.empty() || !IsSendableFtpName(name)) {
+    if (name.empty() || !IsSendableFtpName(name) || folderDepth_ >= kFolderMaxDepth) {
         ShowTopMostError(this, error);
         return false;
     }
@@ -839,6 +853,7 @@ bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
     }
     children.Sort();
     bool went = true;
+    ++folderDepth_;
     for (const wxString& child : children) {
         if ((dropMeter_ != nullptr && dropMeter_->Cancelled()) ||
             !(wxDirExists(child) ? UploadFolder(child) : UploadFile(child))) {
@@ -846,6 +861,7 @@ bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
             break;
         }
     }
+    --folderDepth_;
     dropPath_ = parent;
     dropListing_ = std::move(parentListing);
     dropListingKnown_ = true;
@@ -925,23 +941,37 @@ bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
         *stop = true;
         return true;
     }
+    // The name comes from the device: it must name a file inside `folder`,
+    // never a path that leads out of it.
+    if (!IsPlainLocalName(entry.name)) {
+        ShowTopMostError(this, wxString::Format(_("Error saving file %s."), entry.name));
+        return false;
+    }
     const wxString local = wxFileName(folder, entry.name).GetFullPath();
     wxLogNull quiet;  // failures are shown as our own message, not the library's log
     if (entry.isDirectory) {
         const wxString error = wxString::Format(_("Error saving directory %s."), entry.name);
         const wxString inside = ChildFtpPath(remotePath, entry.name);
         std::vector<ListingEntry> children;
-        if (!IsSendableFtpName(entry.name) ||
+        if (!IsSendableFtpName(entry.name) || folderDepth_ >= kFolderMaxDepth ||
             (!wxDirExists(local) && !wxFileName::Mkdir(local, wxS_DIR_DEFAULT)) ||
             !ftp.ChDir(inside) || !ReadListingOn(ftp, inside, &children)) {
             ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
             return false;
         }
+        ++folderDepth_;
+        bool went = true;
         for (const ListingEntry& child : children) {
             if (child.name == "..") continue;
-            if (!SaveEntryInto(ftp, inside, child, local, progress, stop)) return false;
-            if (*stop) return true;
+            if (!SaveEntryInto(ftp, inside, child, local, progress, stop)) {
+                went = false;
+                break;
+            }
+            if (*stop) break;
         }
+        --folderDepth_;
+        if (!went) return false;
+        if (*stop) return true;
         if (!ftp.ChDir(remotePath)) {
             ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
             return false;

@@ -172,6 +172,8 @@ private:
     bool dropListingKnown_ = false;
     std::vector<ListingEntry> dropListing_;
     TransferProgress* dropMeter_ = nullptr;
+    // Folders entered by the transfer of a whole folder (kFolderMaxDepth).
+    int folderDepth_ = 0;
     bool readOnly_ = false;
     // One network operation at a time: socket waits let other events run. A
     // listing asked for meanwhile (a change of directory or device) runs once
