@@ -33,8 +33,8 @@ namespace {
 // A QUIT on the way out should not hold the user up for a whole deadline.
 constexpr long kQuitTimeoutSeconds = 5;
 constexpr std::size_t kReceiveChunk = 16 * 1024;
-// A listing is read in pieces of this size straight into its text.
-constexpr std::size_t kListingReadBytes = 256 * 1024;
+// A listing is read in pieces of up to this size.
+constexpr std::size_t kListingReadBytes = 64 * 1024;
 // Uploads come in small chunks (1 KiB from the GUI's progress loops); sending
 // each one on its own would cost a system call per KiB.
 constexpr std::size_t kSendBuffer = 64 * 1024;
@@ -634,25 +634,23 @@ bool FtpClient::ReadListingBytes(const char* verb, const wxString& argument, std
     d.wholeDeadline = DeadlineIn(d.Limited(Deadlines().wholeTransferSeconds));
     // Room for the largest listing allowed, taken at once: the pages are
     // only used as far as the listing goes, and a listing that grows to the
-    // limit leaves no trail of ever larger blocks behind. Read straight into
-    // it: no chunk is copied twice.
-    text.reserve(kListingMaxBytes + 1);
+    // limit leaves no trail of ever larger blocks behind. A server sends a
+    // listing a few lines at a time: each piece is read into one buffer and
+    // appended, which costs less than making room for a large read each
+    // time.
+    text.reserve(kListingMaxBytes);
+    std::vector<char> chunk(kListingReadBytes);
     std::size_t entries = 0;
     long got = 0;
     bool tooLong = false;
-    for (;;) {
-        const std::size_t before = text.size();
-        const std::size_t room = std::min(kListingReadBytes, kListingMaxBytes + 1 - before);
-        text.resize(before + room);
-        got = Read(&text[before], room);
-        text.resize(before + static_cast<std::size_t>(std::max(got, 0L)));
-        if (got <= 0) break;
-        entries += static_cast<std::size_t>(
-            std::count(text.data() + before, text.data() + text.size(), '\n'));
-        if (text.size() > kListingMaxBytes || entries > kListingMaxEntries) {
+    while ((got = Read(chunk.data(), chunk.size())) > 0) {
+        entries += static_cast<std::size_t>(std::count(chunk.data(), chunk.data() + got, '\n'));
+        if (text.size() + static_cast<std::size_t>(got) > kListingMaxBytes ||
+            entries > kListingMaxEntries) {
             tooLong = true;
             break;
         }
+        text.append(chunk.data(), static_cast<std::size_t>(got));
     }
     d.hasWholeDeadline = false;
     if (tooLong) {
