@@ -268,6 +268,7 @@ void FTPTreeCtrl::ListFtpNow() {
     readOnly_ = false;
     listed_ = false;
     DeleteAllItems();
+    entries_.clear();
     if (host_.empty() || path_.empty()) return;
     const wxString path = path_;
 
@@ -324,6 +325,7 @@ void FTPTreeCtrl::ListSessionNow() {
     readOnly_ = true;
     listed_ = false;
     DeleteAllItems();
+    entries_.clear();
     if (host_.empty()) return;
 
     Hide();
