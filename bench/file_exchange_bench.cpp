@@ -36,9 +36,9 @@ constexpr int kListingEntries = 5000;
 // One entry in ten is a directory, one in three has a name that is not 8.3.
 constexpr int kDirectoryEvery = 10;
 constexpr int kLongNameEvery = 3;
-constexpr double kTransferTarget = 0.5;
+constexpr double kTransferTarget = 0.9;
 constexpr int kFileDialogMs = 5000;
-constexpr double kListingTarget = 3;
+constexpr double kListingTarget = 1.5;
 
 struct Setup {
     MyFrame* frame = nullptr;
@@ -202,7 +202,7 @@ void ReportTransfer(const char* figure, const std::vector<Timed>& runs,
                     const std::string& failure) {
     bench::Row row;
     row.figure = figure;
-    row.target = ">= 0.5 of curl";
+    row.target = ">= 0.9 of curl";
     if (!failure.empty() || runs.empty() || curlRuns.empty()) {
         row.note = failure.empty() ? "no run" : failure;
         bench::Report(row);
@@ -374,7 +374,7 @@ void BenchListingIn(Setup& setup, int repeat) {
 
     bench::Row row;
     row.figure = "Listing of 5,000 entries, SetPath to a filled sorted tree, drawn";
-    row.target = "<= 3 x curl";
+    row.target = "<= 1.5 x curl";
     if (!failure.empty() || runs.empty()) {
         row.note = failure.empty() ? "no run" : failure;
     } else {

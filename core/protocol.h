@@ -50,6 +50,10 @@ constexpr std::size_t kChipIniMaxBytes = 64 * 1024;
 // line of a device is under 100 bytes.
 constexpr std::size_t kListingMaxEntries = 65536;
 constexpr std::size_t kListingMaxBytes = 8 * 1024 * 1024;
+// Folders inside folders that a transfer of a whole folder follows, either
+// way: deeper than any drive's real layout, and an end to a folder that holds
+// a link to itself or a server that lists a directory inside every directory.
+constexpr int kFolderMaxDepth = 32;
 // Links of a workstation server's listing whose target type is looked up with
 // a CWD each; a folder full of links must not cost a command per entry. The
 // rest are shown as folders, and opening one tries its CWD.

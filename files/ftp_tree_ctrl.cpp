@@ -4,8 +4,10 @@
 
 #include "core/device_info.h"
 #include "core/network_operation.h"
+#include "core/protocol.h"
 #include "device/device_selector_ui.h"
 #include "files/dnd_file.h"
+#include "files/transfer_progress.h"
 #include "files/yes_all_dialog.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_listing.h"
@@ -18,6 +20,8 @@
 #include "ui/error_box.h"
 #include "ui/operation_gate.h"
 
+#include <wx/dir.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -27,6 +31,8 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 wxDEFINE_EVENT(EVT_FTP_TREE_RELIST, wxCommandEvent);
 wxDEFINE_EVENT(EVT_FTP_TREE_PATH_CHANGED, wxCommandEvent);
 
@@ -34,8 +40,8 @@ namespace {
 
 constexpr int kAskEachFile = 0;
 constexpr int kReplaceAll = 2;
+constexpr int kSkipAll = 3;
 constexpr int kProgressMaximum = 100;
-constexpr int kDownloadProgress = 20;
 constexpr int kDropProgress = 10;
 
 void ShowError(wxWindow* parent, const wxString& text) { ShowErrorBox(parent, text); }
@@ -75,6 +81,27 @@ FtpFailure OpenFailure(DeviceFtpResult opened, DeviceFtpSession& session) {
     case DeviceFtpResult::LogInRefused: break;
     }
     return FtpFailure::Broken;
+}
+
+// The size a transfer's progress counts towards: SIZE where the server
+// answers it, else what the listing said; -1 when neither tells.
+long long RemoteSize(FtpClient& ftp, const wxString& name, const ListingEntry* listed) {
+    std::uint64_t size = 0;
+    if (ftp.GetFileSize(name, &size)) return static_cast<long long>(size);
+    return listed != nullptr ? listed->size : -1;
+}
+
+// A name a device listed that can be a file of this computer's folder as it
+// is: no separator, not "." or ".."; on Windows no drive either.
+bool IsPlainLocalName(const wxString& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (wxUniChar c : name) {
+        if (c == '/' || c == '\\' || c == 0) return false;
+#ifdef __WINDOWS__
+        if (c == ':') return false;
+#endif
+    }
+    return true;
 }
 
 wxString CopyingMessage(const wxString& what) {
@@ -152,7 +179,9 @@ wxEND_EVENT_TABLE()
 FTPTreeCtrl::FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
                          ListingStyle listing)
     : wxTreeCtrl(parent, wxID_ANY, position, size,
-                 wxTR_HIDE_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT | wxTR_NO_LINES,
+                 // Several entries are chosen as in a file manager (Ctrl,
+                 // Shift) and saved together.
+                 wxTR_HIDE_ROOT | wxTR_HAS_VARIABLE_ROW_HEIGHT | wxTR_NO_LINES | wxTR_MULTIPLE,
                  wxDefaultValidator, "treeCtrl"),
       listing_(listing) {
     // The system's font: names are measured by the control, not sized for
@@ -235,12 +264,11 @@ void FTPTreeCtrl::ListFtpNow() {
     readOnly_ = false;
     listed_ = false;
     DeleteAllItems();
+    entries_.clear();
     if (host_.empty() || path_.empty()) return;
     const wxString path = path_;
 
-    const bool localServer = listing_ == ListingStyle::kLocalServer;
-    wxArrayString lines;
-    std::vector<ListingEntry> serverEntries;
+    std::vector<ListingEntry> entries;
     bool ok = false;
     FtpFailure failure = FtpFailure::None;
     {
@@ -253,33 +281,20 @@ void FTPTreeCtrl::ListFtpNow() {
         Disable();
         // A workstation's server may be any server: its listing is parsed.
         // The devices' own lines keep their fixed column.
-        ok = ftp->ChDir(path) &&
-             (localServer ? ReadServerListing(ftp.Client(), path, &serverEntries)
-                          : ftp->GetList(lines, wxEmptyString, true));
+        ok = ftp->ChDir(path) && ReadListingOn(ftp.Client(), path, &entries);
         failure = ftp->LastFailure();
         ftp.Close();
     }
     Enable();
     Show();
 
-    const wxTreeItemId root = AddRoot(_("Root"));
     if (!ok) {
+        AddRoot(_("Root"));
         // An empty tree alone would not say that the listing never came.
         if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
         return;
     }
-    for (const ListingEntry& entry : serverEntries) {
-        AppendEntry(root, entry.name, entry.isDirectory);
-    }
-    for (const wxString& line : lines) {
-        ListingEntry entry;
-        if (ParseListingLine(line, kDeviceListingNameColumn, &entry)) {
-            AppendEntry(root, entry.name, entry.isDirectory);
-        }
-    }
-    if (localServer && path != "/") AppendItem(root, "..", ICON_FOLDER, ICON_FOLDER);
-    SortChildren(root);
-    listed_ = true;
+    ShowListing(std::move(entries));
 }
 
 bool FTPTreeCtrl::SetHost(const wxString& host) {
@@ -306,6 +321,7 @@ void FTPTreeCtrl::ListSessionNow() {
     readOnly_ = true;
     listed_ = false;
     DeleteAllItems();
+    entries_.clear();
     if (host_.empty()) return;
 
     Hide();
@@ -316,14 +332,13 @@ void FTPTreeCtrl::ListSessionNow() {
     Show();
 
     // Not translated here: this tree shows what the device reports.
-    const wxTreeItemId root = AddRoot("Root");
+    AddRoot("Root");
+    std::vector<ListingEntry> entries;
     for (const wxString& line : lines) {
         ListingEntry entry;
-        if (ParseListingLine(line, kLocalServerListingNameColumn, &entry)) {
-            AppendEntry(root, entry.name, entry.isDirectory);
-        }
+        if (ParseListingLine(line, kLocalServerListingNameColumn, &entry)) entries.push_back(entry);
     }
-    SortChildren(root);
+    ShowEntries(std::move(entries));
 }
 
 void FTPTreeCtrl::TellPathChanged() {
@@ -365,7 +380,8 @@ std::unique_ptr<wxMenu> FTPTreeCtrl::CreateItemMenu(const wxTreeItemId& item) {
         return menu;
     }
     const bool directory = IsDirectoryImage(GetItemImage(item));
-    if (!directory) menu->Append(ID_SAVE_AS, _("Save as ..."), wxEmptyString);
+    // A directory is saved with everything in it, into a folder chosen.
+    menu->Append(ID_SAVE_AS, _("Save as ..."), wxEmptyString);
     menu->Append(ID_CREATE_DIRECTORY, _("Create directory ..."), wxEmptyString);
     // The keyboard's way to what a drop does.
     menu->Append(ID_UPLOAD_FILES, _("Upload files ..."), wxEmptyString);
@@ -375,7 +391,15 @@ std::unique_ptr<wxMenu> FTPTreeCtrl::CreateItemMenu(const wxTreeItemId& item) {
 }
 
 void FTPTreeCtrl::PopUpItemMenu(const wxTreeItemId& item, const wxPoint& at) {
-    if (item.IsOk()) SelectItem(item);
+    // As in a file manager: a click on a chosen entry keeps the choice, a
+    // click elsewhere chooses that entry alone.
+    if (item.IsOk()) {
+        if (!IsSelected(item)) {
+            UnselectAll();
+            SelectItem(item);
+        }
+        SetFocusedItem(item);
+    }
     std::unique_ptr<wxMenu> menu = CreateItemMenu(item);
     if (menu) PopupMenu(menu.get(), at);
 }
@@ -396,14 +420,14 @@ void FTPTreeCtrl::OnKeyDown(wxTreeEvent& event) {
     case WXK_MENU:
     case WXK_WINDOWS_MENU:
         // With an entry selected the control opens its menu by itself.
-        if (!GetSelection().IsOk()) {
+        if (!ActionItem().IsOk()) {
             PopUpItemMenu(wxTreeItemId(), wxPoint(0, 0));
             return;
         }
         break;
     case WXK_F10:
         if (key.GetModifiers() == wxMOD_SHIFT) {
-            const wxTreeItemId item = GetSelection();
+            const wxTreeItemId item = ActionItem();
             wxRect rect;
             const bool shown = item.IsOk() && GetBoundingRect(item, rect, true);
             PopUpItemMenu(item, shown ? rect.GetBottomLeft() : wxPoint(0, 0));
@@ -416,7 +440,7 @@ void FTPTreeCtrl::OnKeyDown(wxTreeEvent& event) {
 }
 
 void FTPTreeCtrl::DeleteSelected() {
-    const wxTreeItemId item = GetSelection();
+    const wxTreeItemId item = ActionItem();
     if (readOnly_ || !item.IsOk() || GetItemText(item) == "..") return;
     if (IsDirectoryImage(GetItemImage(item))) {
         ConfirmAndDelete(_("Do you really want to delete directory %s?"), true);
@@ -426,7 +450,7 @@ void FTPTreeCtrl::DeleteSelected() {
 }
 
 void FTPTreeCtrl::ConfirmAndDelete(const wxString& question, bool directory) {
-    const wxTreeItemId item = GetSelection();
+    const wxTreeItemId item = ActionItem();
     if (!item.IsOk()) return;
     const wxString label = GetItemText(item);
     if (wxMessageBox(wxString::Format(question, label), _("Varimesh"),
@@ -496,15 +520,26 @@ void FTPTreeCtrl::OnCreateDirectory(wxCommandEvent&) {
 }
 
 void FTPTreeCtrl::OnSaveAs(wxCommandEvent&) {
-    const wxTreeItemId item = GetSelection();
-    if (!item.IsOk()) return;
+    const std::vector<wxTreeItemId> chosen = SelectedEntries();
+    if (chosen.empty()) return;
+    const wxTreeItemId item = chosen.front();
+    if (chosen.size() > 1 || IsDirectoryImage(GetItemImage(item))) {
+        SaveChosenIntoFolder(chosen);
+        return;
+    }
     const wxString label = GetItemText(item);
-    wxFileDialog dialog(this, wxString::Format(_("Save File %s"), label), wxEmptyString, label,
-                        "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
-                        wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return;
+    wxString target;
+    {
+        // Gone before the transfer starts: the chooser does not stand in
+        // front of it, and its teardown is not the transfer's time.
+        wxFileDialog dialog(this, wxString::Format(_("Save File %s"), label), wxEmptyString, label,
+                            "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                            wxDefaultSize, "filedlg");
+        if (dialog.ShowModal() != wxID_OK) return;
+        target = dialog.GetPath();
+    }
     wxBusyCursor busy;
-    SaveRemoteFile(label, dialog.GetPath());
+    SaveRemoteFile(label, target);
 }
 
 void FTPTreeCtrl::OnUploadFiles(wxCommandEvent&) {
@@ -551,12 +586,10 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
         if (opened == DeviceFtpResult::Connected && ftp->ChDir(path_)) {
             connected = true;
             // Not translated: the dialog's texts are fixed.
-            wxProgressDialog progress("Varimesh", "Transfering file.", kProgressMaximum, this,
-                                      wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
-            TransferHooks hooks;
-            hooks.update = [&] { progress.Update(kDownloadProgress, CopyingMessage(name)); };
-            hooks.cancelled = [&] { return progress.WasCancelled(); };
-            result = ReceiveFile(ftp.Client(), name, out, hooks);
+            TransferProgress meter(this, "Varimesh", "Transfering file.", kProgressMaximum,
+                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
+            meter.Start(CopyingMessage(name), RemoteSize(ftp.Client(), name, ListedEntry(name)));
+            result = ReceiveFile(ftp.Client(), name, out, meter.Hooks());
         }
         failure = OpenFailure(opened, ftp);
         ftp.Close();
@@ -582,10 +615,11 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
     if (!operation.Entered()) return false;
     if (host_.empty() || path_.empty() || readOnly_) return false;
 
-    wxProgressDialog progress(_("Varimesh"), _("Transfering files."), kProgressMaximum, this,
-                              wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+    TransferProgress meter(this, _("Varimesh"), _("Transfering files."), kProgressMaximum,
+                           wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
     bool aborted = false;
-    progress.Update(kDropProgress, _("Opening connection"));
+    bool relisted = false;
+    meter.Say(kDropProgress, _("Opening connection"));
     {
         DeviceFtpSession ftp = MakeSession();
         // Without the target directory the files would land wherever the
@@ -600,23 +634,35 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         replaceMode_ = kAskEachFile;
         dropNoConnectBack_ = false;
         dropConnection_ = &ftp.Client();
-        dropProgress_ = &progress;
+        // The fixed pause before the log-in is not the transfer's time.
+        meter.RestartDelay();
+        dropMeter_ = &meter;
+        dropPath_ = path_;
+        dropListingKnown_ = false;
         for (const wxString& path : paths) {
-            if (!progress.Update(kDropProgress, CopyingMessage(path)) || progress.WasCancelled() ||
-                !UploadFile(path)) {
+            if (!meter.Say(kDropProgress, CopyingMessage(path))) {
+                aborted = true;
+                break;
+            }
+            const bool went = wxDirExists(path) ? UploadFolder(path) : UploadFile(path);
+            if (!went) {
                 aborted = true;
                 break;
             }
         }
         dropConnection_ = nullptr;
-        dropProgress_ = nullptr;
+        dropMeter_ = nullptr;
+        dropListing_.clear();
+        // The new files are shown from a listing over the drop's own
+        // connection while it is usable: no second log-in with its pause.
+        relisted = !dropNoConnectBack_ && ftp->IsUsable() && RelistOn(ftp.Client());
         ftp.Close();
     }
     // The drop holds the gate: its own listing runs here, and so does one
     // asked for meanwhile.
-    if (!dropNoConnectBack_) ListFtpNow();
+    if (!dropNoConnectBack_ && !relisted) ListFtpNow();
     RunPendingListings();
-    progress.Update(kProgressMaximum, _("Done."));
+    meter.Finish(_("Done."));
     if (aborted) ShowTopMostError(this, _("Aborted."));
     return true;
 }
@@ -624,10 +670,7 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
 bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     if (dropConnection_ == nullptr || host_.empty() || path_.empty()) return false;
     FtpClient& ftp = *dropConnection_;
-    if (wxDirExists(localPath)) {
-        ShowTopMostError(this, _("Sorry, transfering of directories\nis currently not supported!"));
-        return false;
-    }
+    if (wxDirExists(localPath)) return UploadFolder(localPath);
     const wxString name = wxFileName(localPath).GetFullName();
     const wxString error = wxString::Format(_("Error transfering file %s."), name);
     if (!IsSendableFtpName(name)) {
@@ -637,9 +680,17 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
 
     // The name the device lists: on a FAT drive "boot.bin" is the
     // "BOOT.BIN" there, and that file is what gets replaced.
-    wxString listed;
-    const bool exists = FindRemoteFile(ftp, name, GetNameCase(), &listed);
-    if (!ftp.IsUsable()) {
+    const bool known = KnowDropDirectory();
+    const ListingEntry* there = nullptr;
+    for (const ListingEntry& entry : dropListing_) {
+        if (SameFileName(entry.name, name, GetNameCase())) {
+            there = &entry;
+            break;
+        }
+    }
+    const bool exists = there != nullptr;
+    const wxString listed = exists ? there->name : name;
+    if (!known || !ftp.IsUsable()) {
         // The look for the file broke the connection (no connect-back, a
         // limit, a time-out): nothing more goes over it.
         dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
@@ -648,22 +699,19 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     }
     bool replace = false;
     if (exists) {
-        if (replaceMode_ == kAskEachFile) {
-            YesAllDialog question(nullptr,
-                                  wxString::Format(_("Do you really want to replace file %s?"),
-                                                   listed),
-                                  _("Varimesh"));
-            const int answer = question.ShowModal();
-            if (answer == YesAllDialog::REPLACE_ALL) {
-                replaceMode_ = kReplaceAll;
-            } else if (answer == wxNO) {
-                return true;
-            } else if (answer != wxYES) {
-                // Cancel, and also Escape or the close box: leaving the
-                // question must never replace the file.
-                return false;
-            }
+        if (there->isDirectory) {
+            ShowTopMostError(this, error);
+            return false;
         }
+        wxLogNull quiet;
+        const wxDateTime localDate = wxFileName(localPath).GetModificationTime();
+        const wxString incoming = YesAllDialog::Describe(
+            localPath, static_cast<long long>(wxFileName::GetSize(localPath).GetValue()),
+            localDate.IsValid() ? localDate.Format("%b %d %H:%M") : wxString());
+        bool stop = false;
+        if (!AskReplace(listed, YesAllDialog::Describe(listed, there->size, there->modified),
+                        incoming, &stop))
+            return !stop;
         replace = true;
     }
 
@@ -680,12 +728,9 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
         return false;
     }
     TransferHooks hooks;
-    if (dropProgress_ != nullptr) {
-        wxProgressDialog* progress = dropProgress_;
-        hooks.update = [progress, localPath] {
-            progress->Update(kDropProgress, CopyingMessage(localPath));
-        };
-        hooks.cancelled = [progress] { return progress->WasCancelled(); };
+    if (dropMeter_ != nullptr) {
+        dropMeter_->Start(CopyingMessage(localPath), static_cast<long long>(in.Length()));
+        hooks = dropMeter_->Hooks();
     }
     // The server cannot rename: the old file has to go before the new one is
     // stored, so it is kept here until the new one is whole.
@@ -693,7 +738,7 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     const FtpReconnect reconnect = [this]() -> std::shared_ptr<FtpClient> {
         if (NetworkOperation::ShutdownRequested()) return nullptr;
         DeviceFtpSession fresh = MakeSession();
-        if (fresh.Open() != DeviceFtpResult::Connected || !fresh->ChDir(path_)) return nullptr;
+        if (fresh.Open() != DeviceFtpResult::Connected || !fresh->ChDir(dropPath_)) return nullptr;
         return std::shared_ptr<FtpClient>(fresh.Release());
     };
     SafeUploadTarget target;
@@ -703,7 +748,15 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
                             ? LocalServerKeptFilesFolder()
                             : DeviceKeptFilesFolder(deviceSerial_);
     const SafeUploadResult result = SafeUpload(ftp, reconnect, target, in, replace, hooks);
-    if (result.device == DeviceFileState::kNew) return true;
+    if (result.device == DeviceFileState::kNew) {
+        if (!exists) {
+            ListingEntry stored;
+            stored.name = name;
+            stored.size = static_cast<long long>(in.Length());
+            dropListing_.push_back(stored);
+        }
+        return true;
+    }
     // What stopped the drop's own connection (the fresh ones only put back).
     const FtpFailure failure = ftp.LastFailure();
     dropNoConnectBack_ = failure == FtpFailure::NoConnectBack;
@@ -713,4 +766,337 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
         ShowTopMostError(this,
                          WithAdvice(message, result.deleteUnanswered ? FtpFailure::None : failure));
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Listings shown in one pass, several entries chosen, folders and "to all"
+
+bool FTPTreeCtrl::ReadListingOn(FtpClient& ftp, const wxString& remotePath,
+                                std::vector<ListingEntry>* entries) {
+    entries->clear();
+    // A workstation's server may be any server: its listing is parsed. The
+    // devices' own lines keep their fixed column, cut from the bytes as they
+    // came.
+    if (listing_ == ListingStyle::kLocalServer) return ReadServerListing(ftp, remotePath, entries);
+    std::string text;
+    if (!ftp.GetListBytes(text, wxEmptyString, true)) return false;
+    ParseColumnListing(text, kDeviceListingNameColumn, entries);
+    return true;
+}
+
+void FTPTreeCtrl::ShowEntries(std::vector<ListingEntry> entries) {
+    // Sorted here, in the control's own order, and appended in that order
+    // with the control frozen: no relayout per entry, no sort of the items.
+    std::stable_sort(entries.begin(), entries.end(), ListingNameLess);
+    const wxTreeItemId root = GetRootItem();
+    Freeze();
+    for (const ListingEntry& entry : entries) AppendEntry(root, entry.name, entry.isDirectory);
+    Thaw();
+    entries_ = std::move(entries);
+}
+
+const ListingEntry* FTPTreeCtrl::ListedEntry(const wxString& name) const {
+    ListingEntry key;
+    key.name = name;
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, ListingNameLess);
+    return found != entries_.end() && found->name == name ? &*found : nullptr;
+}
+
+std::vector<wxTreeItemId> FTPTreeCtrl::SelectedEntries() const {
+    wxArrayTreeItemIds ids;
+    GetSelections(ids);
+    std::vector<wxTreeItemId> chosen;
+    for (const wxTreeItemId id : ids) {
+        if (id.IsOk() && id != GetRootItem() && GetItemText(id) != "..") chosen.push_back(id);
+    }
+    return chosen;
+}
+
+wxTreeItemId FTPTreeCtrl::ActionItem() const {
+    const wxTreeItemId focused = GetFocusedItem();
+    if (focused.IsOk() && IsSelected(focused)) return focused;
+    const std::vector<wxTreeItemId> chosen = SelectedEntries();
+    return chosen.empty() ? wxTreeItemId() : chosen.front();
+}
+
+bool FTPTreeCtrl::AskReplace(const wxString& name, const wxString& existing,
+                             const wxString& incoming, bool* stop) {
+    *stop = false;
+    if (replaceMode_ == kReplaceAll) return true;
+    if (replaceMode_ == kSkipAll) return false;
+    // TRANSLATORS: the two versions of a file, each as "name, size, date"
+    const wxString details = wxString::Format(_("Now: %s\nNew: %s"), existing, incoming);
+    YesAllDialog question(nullptr, wxString::Format(_("Do you really want to replace file %s?"), name),
+                          _("Varimesh"), details);
+    switch (question.ShowModal()) {
+    case wxYES: return true;
+    case YesAllDialog::REPLACE_ALL: replaceMode_ = kReplaceAll; return true;
+    case wxNO: return false;
+    case YesAllDialog::SKIP_ALL: replaceMode_ = kSkipAll; return false;
+    default:
+        // Cancel, and also Escape or the close box: leaving the question
+        // must never replace the file.
+        *stop = true;
+        return false;
+    }
+}
+
+bool FTPTreeCtrl::KnowDropDirectory() {
+    if (dropListingKnown_) return true;
+    FtpClient& ftp = *dropConnection_;
+    std::vector<ListingEntry> entries;
+    const bool listed = ReadListingOn(ftp, dropPath_, &entries);
+    if (!listed && !ftp.IsUsable()) return false;
+    // A listing the server refused tells nothing: every file counts as new,
+    // and the server itself says no where one is in the way.
+    dropListing_ = listed ? std::move(entries) : std::vector<ListingEntry>();
+    dropListingKnown_ = true;
+    return true;
+}
+
+bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
+    if (dropConnection_ == nullptr) return false;
+    FtpClient& ftp = *dropConnection_;
+    wxFileName folderName = wxFileName::DirName(localFolder);
+    const wxString name = folderName.GetDirs().empty() ? wxString() : folderName.GetDirs().Last();
+    const wxString error = wxString::Format(_("Error creating directory %s."), name);
+    if (name.empty() || !IsSendableFtpName(name) || folderDepth_ >= kFolderMaxDepth) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+    if (!KnowDropDirectory()) {
+        dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
+        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+        return false;
+    }
+    // On a FAT drive "data" is the "DATA" that is there: that one is filled.
+    wxString remoteName = name;
+    bool exists = false;
+    for (const ListingEntry& entry : dropListing_) {
+        if (SameFileName(entry.name, name, GetNameCase())) {
+            if (!entry.isDirectory) {
+                ShowTopMostError(this, error);
+                return false;
+            }
+            remoteName = entry.name;
+            exists = true;
+            break;
+        }
+    }
+    if (!exists) {
+        if (!ftp.MkDir(name)) {
+            ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+            return false;
+        }
+        ListingEntry made;
+        made.name = name;
+        made.isDirectory = true;
+        dropListing_.push_back(made);
+    }
+    const wxString parent = dropPath_;
+    const wxString inside = ChildFtpPath(parent, remoteName);
+    if (!ftp.ChDir(inside)) {
+        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+        return false;
+    }
+    // The parent's entries wait while the folder is filled.
+    std::vector<ListingEntry> parentListing = std::move(dropListing_);
+    dropPath_ = inside;
+    dropListing_.clear();
+    // A directory made just now is empty: no listing needed.
+    dropListingKnown_ = !exists;
+
+    wxArrayString children;
+    {
+        wxLogNull quiet;
+        wxDir dir(localFolder);
+        wxString child;
+        if (dir.IsOpened()) {
+            for (bool more = dir.GetFirst(&child, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+                 more; more = dir.GetNext(&child)) {
+                children.Add(wxFileName(localFolder, child).GetFullPath());
+            }
+        }
+    }
+    children.Sort();
+    bool went = true;
+    ++folderDepth_;
+    for (const wxString& child : children) {
+        if ((dropMeter_ != nullptr && dropMeter_->Cancelled()) ||
+            !(wxDirExists(child) ? UploadFolder(child) : UploadFile(child))) {
+            went = false;
+            break;
+        }
+    }
+    --folderDepth_;
+    dropPath_ = parent;
+    dropListing_ = std::move(parentListing);
+    dropListingKnown_ = true;
+    // Back where the rest of the drop goes; a connection that broke has
+    // been told about already.
+    if (went && !ftp.ChDir(parent)) {
+        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+        return false;
+    }
+    return went;
+}
+
+void FTPTreeCtrl::SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen) {
+    std::vector<wxString> names;
+    for (const wxTreeItemId& item : chosen) names.push_back(GetItemText(item));
+    wxString folder;
+    {
+        const wxString message =
+            names.size() == 1
+                ? wxString::Format(_("Save %s into the folder"), names.front())
+                : wxString::Format(_("Save %u entries into the folder"),
+                                   static_cast<unsigned>(names.size()));
+        wxDirDialog dialog(this, message, wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK) return;
+        folder = dialog.GetPath();
+    }
+    wxBusyCursor busy;
+    SaveEntriesInto(names, folder);
+}
+
+bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxString& folder) {
+    const GatedOperation operation(gate_);
+    if (!operation.Entered()) return false;
+    if (host_.empty() || path_.empty() || names.empty()) return false;
+    const wxString error = wxString::Format(_("Error saving file %s."), names.front());
+    bool ok = false;
+    bool connected = false;
+    FtpFailure failure = FtpFailure::None;
+    {
+        DeviceFtpSession ftp = MakeSession();
+        const DeviceFtpResult opened = ConnectFtp(ftp);
+        if (opened == DeviceFtpResult::Connected && ftp->ChDir(path_)) {
+            connected = true;
+            TransferProgress meter(this, _("Varimesh"), _("Transfering files."), kProgressMaximum,
+                                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
+            replaceMode_ = kAskEachFile;
+            ok = true;
+            bool stop = false;
+            for (const wxString& name : names) {
+                ListingEntry entry;
+                if (const ListingEntry* listed = ListedEntry(name)) entry = *listed;
+                entry.name = name;
+                if (!SaveEntryInto(ftp.Client(), path_, entry, folder, meter, &stop)) {
+                    ok = false;
+                    break;
+                }
+                if (stop) break;
+            }
+            // A cancel is the user's own: no message.
+            if (stop || meter.Cancelled()) ok = true;
+            failure = ftp->LastFailure();
+        } else {
+            failure = OpenFailure(opened, ftp);
+        }
+        ftp.Close();
+    }
+    if (ok) return true;
+    // An error of one entry has been told already.
+    if (!connected) ShowError(this, WithAdvice(error, failure));
+    return false;
+}
+
+bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
+                                const ListingEntry& entry, const wxString& folder,
+                                TransferProgress& progress, bool* stop) {
+    if (progress.Cancelled()) {
+        *stop = true;
+        return true;
+    }
+    // The name comes from the device: it must name a file inside `folder`,
+    // never a path that leads out of it.
+    if (!IsPlainLocalName(entry.name)) {
+        ShowTopMostError(this, wxString::Format(_("Error saving file %s."), entry.name));
+        return false;
+    }
+    const wxString local = wxFileName(folder, entry.name).GetFullPath();
+    wxLogNull quiet;  // failures are shown as our own message, not the library's log
+    if (entry.isDirectory) {
+        const wxString error = wxString::Format(_("Error saving directory %s."), entry.name);
+        const wxString inside = ChildFtpPath(remotePath, entry.name);
+        std::vector<ListingEntry> children;
+        if (!IsSendableFtpName(entry.name) || folderDepth_ >= kFolderMaxDepth ||
+            (!wxDirExists(local) && !wxFileName::Mkdir(local, wxS_DIR_DEFAULT)) ||
+            !ftp.ChDir(inside) || !ReadListingOn(ftp, inside, &children)) {
+            ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+            return false;
+        }
+        ++folderDepth_;
+        bool went = true;
+        for (const ListingEntry& child : children) {
+            if (child.name == "..") continue;
+            if (!SaveEntryInto(ftp, inside, child, local, progress, stop)) {
+                went = false;
+                break;
+            }
+            if (*stop) break;
+        }
+        --folderDepth_;
+        if (!went) return false;
+        if (*stop) return true;
+        if (!ftp.ChDir(remotePath)) {
+            ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+            return false;
+        }
+        return true;
+    }
+    const wxString error = wxString::Format(_("Error saving file %s."), entry.name);
+    if (!IsSendableFtpName(entry.name)) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+    if (wxFileExists(local)) {
+        const wxDateTime date = wxFileName(local).GetModificationTime();
+        const wxString existing = YesAllDialog::Describe(
+            local, static_cast<long long>(wxFileName::GetSize(local).GetValue()),
+            date.IsValid() ? date.Format("%b %d %H:%M") : wxString());
+        if (!AskReplace(entry.name, existing,
+                        YesAllDialog::Describe(entry.name, entry.size, entry.modified), stop))
+            return true;
+    }
+    // Into a file beside the target, which replaces it only when complete.
+    const wxString partial = PartialDownloadPath(local);
+    wxFile out;
+    if (!out.Create(partial, true)) {
+        ShowTopMostError(this, error);
+        return false;
+    }
+    progress.Start(CopyingMessage(entry.name), RemoteSize(ftp, entry.name, &entry));
+    const TransferResult result = ReceiveFile(ftp, entry.name, out, progress.Hooks());
+    const bool written = out.Close();
+    if (result == TransferResult::Done && written && wxRenameFile(partial, local, true)) return true;
+    wxRemoveFile(partial);
+    if (result == TransferResult::Cancelled) {
+        *stop = true;
+        return true;
+    }
+    ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+    return false;
+}
+
+void FTPTreeCtrl::ShowListing(std::vector<ListingEntry> entries) {
+    readOnly_ = false;
+    DeleteAllItems();
+    AddRoot(_("Root"));
+    // A workstation's server is walked up by "..", below its root.
+    if (listing_ == ListingStyle::kLocalServer && path_ != "/") {
+        ListingEntry up;
+        up.name = "..";
+        up.isDirectory = true;
+        entries.push_back(up);
+    }
+    ShowEntries(std::move(entries));
+    listed_ = true;
+}
+
+bool FTPTreeCtrl::RelistOn(FtpClient& ftp) {
+    std::vector<ListingEntry> entries;
+    if (!ftp.ChDir(path_) || !ReadListingOn(ftp, path_, &entries)) return false;
+    ShowListing(std::move(entries));
+    return true;
 }

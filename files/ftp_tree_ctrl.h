@@ -5,6 +5,7 @@
 
 #include "ftp/device_ftp_session.h"
 #include "ftp/file_names.h"
+#include "ftp/ftp_listing.h"
 #include "ui/operation_gate.h"
 
 #include <wx/arrstr.h>
@@ -13,8 +14,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class FtpClient;
+class TransferProgress;
 class wxMenu;
 class wxProgressDialog;
 
@@ -91,12 +94,23 @@ public:
     // a complete download.
     bool SaveRemoteFile(const wxString& name, const wxString& localPath);
 
-    // Uploads the dropped files into `path`. False when the drop was refused
-    // or no connection could be made.
+    // Downloads the entries (files and whole directories) of the directory
+    // shown into the local `folder`, on one connection, asking before a
+    // local file is replaced. False after an error (shown).
+    bool SaveEntriesInto(const std::vector<wxString>& names, const wxString& folder);
+
+    // Uploads the dropped files and folders (with everything in them) into
+    // `path`. False when the drop was refused or no connection could be made.
     bool DropFiles(const wxArrayString& paths);
     // One file of a drop, on the drop's connection: true to go on with the
     // next file, false to stop the drop.
     bool UploadFile(const wxString& localPath);
+
+    // The entries chosen (several with Ctrl or Shift), ".." left out.
+    std::vector<wxTreeItemId> SelectedEntries() const;
+    // What the last listing said about an entry (size, date); null when it
+    // is not in it.
+    const ListingEntry* ListedEntry(const wxString& name) const;
 
 private:
     void OnItemMenu(wxTreeEvent& event);
@@ -110,6 +124,34 @@ private:
     void OnRelist(wxCommandEvent& event);
 
     void AppendEntry(const wxTreeItemId& root, const wxString& name, bool isDirectory);
+    // The tree filled with a listing of `path` (".." added where it is
+    // walked up by it).
+    void ShowListing(std::vector<ListingEntry> entries);
+    // Lists `path` over an open connection; false (tree untouched) when
+    // that failed.
+    bool RelistOn(FtpClient& ftp);
+    // Sorts the entries and shows them, the control frozen meanwhile.
+    void ShowEntries(std::vector<ListingEntry> entries);
+    // The item the context menu acts on: the focused one, else the first
+    // chosen.
+    wxTreeItemId ActionItem() const;
+    // The replace question of a transfer: true to replace. Follows and sets
+    // the drop's "to all" answers; `stop` is set for Cancel.
+    bool AskReplace(const wxString& name, const wxString& existing, const wxString& incoming,
+                    bool* stop);
+    // A dropped folder: made (MKD) or found in the current remote directory,
+    // entered, filled, and left again.
+    bool UploadFolder(const wxString& localFolder);
+    // The current remote directory's entries for the drop's questions, read
+    // once per directory; false when the connection broke.
+    bool KnowDropDirectory();
+    // One remote entry (a file, or a directory with all in it) into `folder`
+    // on the open connection in `remotePath`.
+    bool SaveEntryInto(FtpClient& ftp, const wxString& remotePath, const ListingEntry& entry,
+                       const wxString& folder, TransferProgress& progress, bool* stop);
+    void SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen);
+    bool ReadListingOn(FtpClient& ftp, const wxString& remotePath,
+                       std::vector<ListingEntry>* entries);
     void ConfirmAndDelete(const wxString& question, bool directory);
     // The context menu's Delete for the selected entry (the Del key).
     void DeleteSelected();
@@ -128,9 +170,18 @@ private:
     wxString password_;
     ListingStyle listing_;
     std::int32_t deviceSerial_ = 0;
-    // Answer state for files that already exist during one drop: 0 ask, 2
-    // replace without asking.
+    // Answer state for files that already exist during one drop or save: 0
+    // ask, 2 replace without asking, 3 skip without asking.
     int replaceMode_ = 0;
+    // The last listing's entries, sorted as shown: sizes and dates.
+    std::vector<ListingEntry> entries_;
+    // The drop's current remote directory and what is known to be in it.
+    wxString dropPath_;
+    bool dropListingKnown_ = false;
+    std::vector<ListingEntry> dropListing_;
+    TransferProgress* dropMeter_ = nullptr;
+    // Folders entered by the transfer of a whole folder (kFolderMaxDepth).
+    int folderDepth_ = 0;
     bool readOnly_ = false;
     // One network operation at a time: socket waits let other events run. A
     // listing asked for meanwhile (a change of directory or device) runs once
@@ -145,7 +196,6 @@ private:
     // The drop stopped because the device could not connect back: a
     // relisting would only wait for the same connection again.
     bool dropNoConnectBack_ = false;
-    wxProgressDialog* dropProgress_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -33,6 +33,8 @@ namespace {
 // A QUIT on the way out should not hold the user up for a whole deadline.
 constexpr long kQuitTimeoutSeconds = 5;
 constexpr std::size_t kReceiveChunk = 16 * 1024;
+// A listing is read in pieces of up to this size.
+constexpr std::size_t kListingReadBytes = 64 * 1024;
 // Uploads come in small chunks (1 KiB from the GUI's progress loops); sending
 // each one on its own would cost a system call per KiB.
 constexpr std::size_t kSendBuffer = 64 * 1024;
@@ -45,6 +47,8 @@ const char kAnonymousPassword[] = "anonymous@";
 constexpr long kConnectSeconds = 10;
 // 425: the server could not open the data connection.
 constexpr int kCannotOpenDataConnection = 425;
+// 213: the answer to SIZE.
+constexpr int kFileStatusReply = 213;
 // Active mode: one server connection is expected; a few more (another host of
 // the LAN trying its luck) wait in the queue until they are turned away.
 constexpr int kListenBacklog = 4;
@@ -118,16 +122,17 @@ private:
 // socket is writable.
 bool WriteAll(const Connection& connection, const char* data, std::size_t size,
               SteadyDeadline deadline, bool* timedOut) {
+    // The send comes first and the wait only when the socket is full.
     while (size > 0) {
-        if (WaitWritable(connection.get(), deadline) != SocketWaitResult::Ready) {
-            *timedOut = true;
-            return false;
-        }
         const long sent =
             platform::Send(connection.get(), data, std::min<std::size_t>(size, kMaxCallBytes));
         if (sent < 0) {
-            if (platform::LastError() == platform::kErrWouldBlock && !Passed(deadline)) continue;
-            return false;
+            if (platform::LastError() != platform::kErrWouldBlock) return false;
+            if (WaitWritable(connection.get(), deadline) != SocketWaitResult::Ready) {
+                *timedOut = true;
+                return false;
+            }
+            continue;
         }
         data += sent;
         size -= static_cast<std::size_t>(sent);
@@ -583,9 +588,45 @@ bool FtpClient::GetMachineList(wxArrayString& lines) {
     return ReadListing("MLSD", wxString(), lines);
 }
 
-bool FtpClient::ReadListing(const char* verb, const wxString& argument, wxArrayString& lines) {
+bool FtpClient::GetListBytes(std::string& text, const wxString& wildcard, bool details) {
+    return ReadListingBytes(details ? "LIST" : "NLST", wildcard, text);
+}
+
+bool FtpClient::GetFileSize(const wxString& name, std::uint64_t* size) {
     Impl& d = *impl_;
+    // Servers give the size of a file only in binary mode, and it is the
+    // mode of every transfer here.
+    if (d.state == Impl::State::Ready && !d.binary) {
+        if (d.Command("TYPE I") / 100 != 2) return false;
+        d.binary = true;
+    }
+    if (!d.Simple("SIZE", name) || d.lastCode != kFileStatusReply) return false;
+    // "213 1234": the digits after the code, read without overflow.
+    const std::string& reply = d.lastReply;
+    std::size_t at = 4;
+    while (at < reply.size() && reply[at] == ' ') ++at;
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (; at < reply.size() && reply[at] >= '0' && reply[at] <= '9'; ++at, ++digits) {
+        if (value > (UINT64_MAX - 9) / 10) return false;
+        value = value * 10 + static_cast<std::uint64_t>(reply[at] - '0');
+    }
+    if (digits == 0) return false;
+    *size = value;
+    return true;
+}
+
+bool FtpClient::ReadListing(const char* verb, const wxString& argument, wxArrayString& lines) {
     lines.clear();
+    std::string text;
+    if (!ReadListingBytes(verb, argument, text)) return false;
+    SplitListing(text, lines);
+    return true;
+}
+
+bool FtpClient::ReadListingBytes(const char* verb, const wxString& argument, std::string& text) {
+    Impl& d = *impl_;
+    text.clear();
     if (!d.Start(verb, argument, Impl::State::Download)) return false;
     // The listing is read until the server closes the data connection; the
     // final reply then says whether it was complete.
@@ -593,33 +634,40 @@ bool FtpClient::ReadListing(const char* verb, const wxString& argument, wxArrayS
     d.wholeDeadline = DeadlineIn(d.Limited(Deadlines().wholeTransferSeconds));
     // Room for the largest listing allowed, taken at once: the pages are
     // only used as far as the listing goes, and a listing that grows to the
-    // limit leaves no trail of ever larger blocks behind.
-    std::string text;
+    // limit leaves no trail of ever larger blocks behind. A server sends a
+    // listing a few lines at a time: each piece is read into one buffer and
+    // appended, which costs less than making room for a large read each
+    // time.
     text.reserve(kListingMaxBytes);
-    std::vector<char> chunk(kReceiveChunk);
+    std::vector<char> chunk(kListingReadBytes);
     std::size_t entries = 0;
-    long got;
+    long got = 0;
     bool tooLong = false;
     while ((got = Read(chunk.data(), chunk.size())) > 0) {
         entries += static_cast<std::size_t>(std::count(chunk.data(), chunk.data() + got, '\n'));
-        if (text.size() + got > kListingMaxBytes || entries > kListingMaxEntries) {
+        if (text.size() + static_cast<std::size_t>(got) > kListingMaxBytes ||
+            entries > kListingMaxEntries) {
             tooLong = true;
             break;
         }
-        text.append(chunk.data(), got);
+        text.append(chunk.data(), static_cast<std::size_t>(got));
     }
     d.hasWholeDeadline = false;
     if (tooLong) {
         AbortTransfer();
         d.failure = FtpFailure::TooLong;
+        text.clear();
         return false;
     }
     if (got < 0) {
         AbortTransfer();
+        text.clear();
         return false;
     }
-    if (!d.Finish()) return false;
-    SplitListing(text, lines);
+    if (!d.Finish()) {
+        text.clear();
+        return false;
+    }
     return true;
 }
 
@@ -649,26 +697,57 @@ long FtpClient::Read(void* buffer, std::size_t size) {
     Impl& d = *impl_;
     if (d.state != Impl::State::Download || d.transferFailed) return -1;
     if (d.dataEnded || size == 0) return 0;
+    // The receive comes first and the wait only when nothing is there: a
+    // fast transfer then costs one system call per read, not two.
     for (;;) {
-        const SteadyDeadline deadline = d.DataDeadline();
-        if (WaitReadable(d.data.get(), deadline) != SocketWaitResult::Ready) {
-            d.Fail(FtpFailure::TimedOut);
-            d.transferFailed = true;
-            return -1;
-        }
         const long got =
             platform::Receive(d.data.get(), buffer, std::min<std::size_t>(size, kMaxCallBytes));
         if (got > 0) {
             d.Progressed(static_cast<std::size_t>(got));
             return got;
         }
-        // Readable and zero bytes: the server closed the data connection (the
-        // end). An error: it reset it (a failure).
+        // Zero bytes: the server closed the data connection (the end). An
+        // error: it reset it (a failure).
         if (got == 0) {
             d.dataEnded = true;
             return 0;
         }
-        if (platform::LastError() != platform::kErrWouldBlock || Passed(deadline)) break;
+        if (platform::LastError() != platform::kErrWouldBlock) break;
+        if (WaitReadable(d.data.get(), d.DataDeadline()) != SocketWaitResult::Ready) {
+            d.Fail(FtpFailure::TimedOut);
+            d.transferFailed = true;
+            return -1;
+        }
+    }
+    d.Fail(FtpFailure::Broken);
+    d.transferFailed = true;
+    return -1;
+}
+
+long FtpClient::ReadIntoFile(int fd, std::size_t size) {
+    Impl& d = *impl_;
+    if (d.state != Impl::State::Download || d.transferFailed) return -1;
+    if (d.dataEnded || size == 0) return 0;
+    for (;;) {
+        const long got = platform::ReceiveToFile(d.data.get(), fd, size);
+        if (got > 0) {
+            d.Progressed(static_cast<std::size_t>(got));
+            return got;
+        }
+        if (got == 0) {
+            d.dataEnded = true;
+            return 0;
+        }
+        if (got == platform::kFileWriteFailed) {
+            d.transferFailed = true;
+            return kReadIntoFileFailed;
+        }
+        if (platform::LastError() != platform::kErrWouldBlock) break;
+        if (WaitReadable(d.data.get(), d.DataDeadline()) != SocketWaitResult::Ready) {
+            d.Fail(FtpFailure::TimedOut);
+            d.transferFailed = true;
+            return -1;
+        }
     }
     d.Fail(FtpFailure::Broken);
     d.transferFailed = true;

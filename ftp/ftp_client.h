@@ -71,6 +71,14 @@ public:
     // kWholeTransferSeconds.
     bool GetList(wxArrayString& lines, const wxString& wildcard = wxEmptyString,
                  bool details = false);
+    // The same LIST or NLST as the bytes that came (ISO-8859-1, line ends
+    // kept), for a caller that parses them in one pass.
+    bool GetListBytes(std::string& text, const wxString& wildcard = wxEmptyString,
+                      bool details = false);
+    // SIZE: the file's size in bytes, for a transfer's total. False when the
+    // server does not know the command or the file (the connection stays
+    // usable then).
+    bool GetFileSize(const wxString& name, std::uint64_t* size);
     // FEAT: true when the server offers MLSD (it names MLST). A server that
     // does not know FEAT gives false and the connection stays usable.
     bool OffersMachineListing();
@@ -89,6 +97,12 @@ public:
     // Bytes read, 0 at the end of the data, -1 on error (also when less than
     // kTransferProgressBytes arrived within kTransferStallSeconds).
     long Read(void* buffer, std::size_t size);
+    // Like Read, but the bytes go straight into the open file `fd` at its
+    // position without a copy through a buffer of ours;
+    // kReadIntoFileFailed when the file did not take them (the transfer is
+    // then to be aborted).
+    static constexpr long kReadIntoFileFailed = -2;
+    long ReadIntoFile(int fd, std::size_t size);
     bool BeginUpload(const wxString& name);
     // False once sending failed. Small chunks are gathered (up to 64 KiB) and
     // sent together; only FinishTransfer() confirms the upload.
@@ -115,6 +129,7 @@ public:
 
 private:
     bool ReadListing(const char* verb, const wxString& argument, wxArrayString& lines);
+    bool ReadListingBytes(const char* verb, const wxString& argument, std::string& text);
 
     class Impl;
     std::unique_ptr<Impl> impl_;

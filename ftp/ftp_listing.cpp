@@ -1,7 +1,9 @@
 // Listing lines, short names and remote paths.
 #include "ftp/ftp_listing.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -25,6 +27,14 @@ const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                "jul", "aug", "sep", "oct", "nov", "dec"};
 const char kLinkArrow[] = " -> ";
 constexpr int kMaxDay = 31;
+// The devices' fields before the name column: the size is the fifth, the
+// date ("Dec 13 12:36") the sixth to eighth.
+constexpr std::size_t kDeviceSizeField = 4;
+constexpr std::size_t kDeviceDateField = 5;
+// Up to 18 digits fit a long long whatever they are.
+constexpr std::size_t kMaxSizeDigits = 18;
+// MLSD's modify fact: YYYYMMDDHHMMSS, maybe with fractions after it.
+constexpr std::size_t kMachineTimeDigits = 14;
 
 // A field of a line: where it starts and where it ends.
 struct Field {
@@ -141,14 +151,44 @@ ListingLineKind Named(ListingEntry* entry) {
                                                      : ListingLineKind::kEntry;
 }
 
+// The size and date of a device line from the bytes before its name column:
+// "-rw-rw-rw- 1 root root       1234 Dec 13 12:36".
+void SizeAndDate(const char* head, std::size_t length, ListingEntry* entry) {
+    constexpr std::size_t kFields = kDeviceDateField + 3;
+    Field fields[kFields];
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < length && count < kFields;) {
+        while (at < length && (head[at] == ' ' || head[at] == '\t')) ++at;
+        if (at == length) break;
+        const std::size_t begin = at;
+        while (at < length && head[at] != ' ' && head[at] != '\t') ++at;
+        fields[count++] = {begin, at};
+    }
+    if (count != kFields) return;
+    const Field& size = fields[kDeviceSizeField];
+    const Field& month = fields[kDeviceDateField];
+    if (size.end - size.begin > kMaxSizeDigits || month.end - month.begin != 3) return;
+    unsigned long long value = 0;
+    for (std::size_t i = size.begin; i < size.end; ++i) {
+        if (head[i] < '0' || head[i] > '9') return;
+        value = value * 10 + static_cast<unsigned>(head[i] - '0');
+    }
+    const wxString monthText(head + month.begin, wxConvISO8859_1, 3);
+    if (!IsMonth(monthText)) return;
+    entry->size = static_cast<long long>(value);
+    entry->modified = wxString(head + month.begin, wxConvISO8859_1,
+                               fields[kFields - 1].end - month.begin);
+}
+
 }  // namespace
 
 bool IsShortName(const wxString& name) {
     if (name == "..") return true;
     if (name.length() > kMaxShortName) return false;
-    const wxString allowed(kShortNameCharacters);
     for (wxUniChar c : name) {
-        if (allowed.Find(c) == wxNOT_FOUND) return false;
+        const wxUint32 value = c.GetValue();
+        if (value == 0 || value > 127 || std::strchr(kShortNameCharacters, static_cast<int>(value)) == nullptr)
+            return false;
     }
     const int dot = name.Find('.');
     if (dot == wxNOT_FOUND) return name.length() <= kMaxStem;
@@ -161,7 +201,39 @@ bool IsShortName(const wxString& name) {
 bool ParseListingLine(const wxString& line, std::size_t column, ListingEntry* entry) {
     entry->name = line.length() > column ? line.Mid(column) : wxString();
     entry->isDirectory = line.StartsWith("d");
+    entry->size = -1;
+    entry->modified.clear();
+    const std::string head(line.Left(column).mb_str(wxConvISO8859_1));
+    SizeAndDate(head.data(), head.size(), entry);
     return entry->name != ".";
+}
+
+void ParseColumnListing(const std::string& bytes, std::size_t column,
+                        std::vector<ListingEntry>* entries) {
+    // Cut on the bytes: only the name and the date become strings, so a
+    // listing of thousands of lines costs no more than reading it.
+    entries->clear();
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::size_t stop = end;
+        if (stop > at && bytes[stop - 1] == '\r') --stop;
+        const char* line = bytes.data() + at;
+        const std::size_t length = stop - at;
+        at = end + 1;
+        ListingEntry entry;
+        if (length > column) entry.name = wxString(line + column, wxConvISO8859_1, length - column);
+        if (entry.name == ".") continue;
+        entry.isDirectory = length > 0 && line[0] == 'd';
+        SizeAndDate(line, std::min(length, column), &entry);
+        entries->push_back(std::move(entry));
+    }
+}
+
+bool ListingNameLess(const ListingEntry& a, const ListingEntry& b) {
+    // The tree's own comparison: code points, case-sensitive.
+    return a.name.compare(b.name) < 0;
 }
 
 ListingLineKind ParseMachineListingLine(const wxString& line, ListingEntry* entry) {
@@ -177,8 +249,19 @@ ListingLineKind ParseMachineListingLine(const wxString& line, ListingEntry* entr
         const std::size_t end = facts.find(';', at);
         const std::size_t equals = facts.find('=', at);
         if (equals == wxString::npos || equals > end) return ListingLineKind::kUnknown;
-        if (facts.Mid(at, equals - at).Lower() == "type") {
-            type = facts.Mid(equals + 1, end - equals - 1);
+        const wxString fact = facts.Mid(at, equals - at).Lower();
+        const wxString value = facts.Mid(equals + 1, end - equals - 1);
+        if (fact == "type") {
+            type = value;
+        } else if (fact == "size") {
+            unsigned long long size = 0;
+            if (IsDigits(value, 1, kMaxSizeDigits) && value.ToULongLong(&size))
+                entry->size = static_cast<long long>(size);
+        } else if (fact == "modify" && value.length() >= kMachineTimeDigits &&
+                   IsDigits(value.Left(kMachineTimeDigits))) {
+            // "20261213123600" (UTC) as "2026-12-13 12:36"
+            entry->modified = value.Mid(0, 4) + "-" + value.Mid(4, 2) + "-" + value.Mid(6, 2) +
+                              " " + value.Mid(8, 2) + ":" + value.Mid(10, 2);
         }
         at = end + 1;
     }
@@ -224,6 +307,9 @@ ListingLineKind ParseUnixListingLine(const wxString& line, ListingEntry* entry) 
         }
         entry->name = RestAfter(line, fields[last]);
         entry->isDirectory = mode[0] == 'd';
+        unsigned long long size = 0;
+        if (Text(line, fields[at - 1]).ToULongLong(&size)) entry->size = static_cast<long long>(size);
+        entry->modified = line.Mid(fields[at].begin, fields[last].end - fields[at].begin);
         if (mode[0] == 'l') {
             entry->isLink = true;
             const int arrow = entry->name.Find(kLinkArrow);
@@ -258,7 +344,10 @@ ListingLineKind ParseMsDosListingLine(const wxString& line, ListingEntry* entry)
         digits.Replace(",", "");
         digits.Replace(".", "");
         if (!IsDigits(digits)) return ListingLineKind::kUnknown;
+        unsigned long long size = 0;
+        if (digits.ToULongLong(&size)) entry->size = static_cast<long long>(size);
     }
+    entry->modified = line.Mid(fields[0].begin, fields[at - 1].end - fields[0].begin);
     entry->name = RestAfter(line, fields[at]);
     return Named(entry);
 }

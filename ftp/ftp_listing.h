@@ -24,6 +24,11 @@ bool IsShortName(const wxString& name);
 struct ListingEntry {
     wxString name;
     bool isDirectory = false;
+    // Size in bytes and date as the listing gives them (the date as written
+    // there, "Dec 13 12:36"), for the replace question and a transfer's
+    // total; -1 and empty when the line does not tell.
+    long long size = -1;
+    wxString modified;
     // A symbolic link: isDirectory then only says whether its target is known
     // to be a directory. `linkTarget` is what the listing names (may be empty).
     bool isLink = false;
@@ -32,8 +37,19 @@ struct ListingEntry {
 
 // One LIST line to an entry: the name is the rest of the line from `column`
 // (empty for a shorter line), a leading "d" marks a directory. False for the
-// entry ".", which the tree never shows.
+// entry ".", which the tree never shows. Before the column the devices write
+// "-rw-rw-rw- 1 root root       1234 Dec 13 12:36": size and date are taken
+// from there when the fields have that shape.
 bool ParseListingLine(const wxString& line, std::size_t column, ListingEntry* entry);
+
+// A whole listing as it came over the wire (ISO-8859-1 bytes, CR LF or LF
+// line ends) to its entries in one pass, lines cut at `column` as
+// ParseListingLine does; "." is left out.
+void ParseColumnListing(const std::string& bytes, std::size_t column,
+                        std::vector<ListingEntry>* entries);
+
+// Byte-wise order of names, the order the tree shows them in.
+bool ListingNameLess(const ListingEntry& a, const ListingEntry& b);
 
 // A workstation's FTP server is whatever the technician's computer runs
 // (IIS, FileZilla Server, vsftpd, ...): its lines are parsed, never cut at a

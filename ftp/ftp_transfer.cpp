@@ -11,22 +11,26 @@
 
 namespace {
 
-// Large reads keep a transfer near the speed of the network; nothing the user
+// Large reads and writes keep a transfer at the speed of the network: one
+// system call on each side moves whatever the socket holds. Nothing the user
 // sees depends on the size.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 1024 * 1024;
 constexpr long kUpdateIntervalMs = 100;
 
 class Throttle {
 public:
     explicit Throttle(const TransferHooks& hooks) : hooks_(hooks) {}
     // False when the user cancelled.
-    bool Step() {
+    bool Step(std::uint64_t done) {
         if (hooks_.update && (first_ || watch_.Time() >= kUpdateIntervalMs)) {
             first_ = false;
             watch_.Start();
-            hooks_.update();
+            hooks_.update(done);
         }
         return !(hooks_.cancelled && hooks_.cancelled());
+    }
+    void Done(std::uint64_t done) {
+        if (hooks_.update) hooks_.update(done);
     }
 
 private:
@@ -60,8 +64,9 @@ TransferResult CopyChunks(FtpClient& ftp, const TransferHooks& hooks, const Chun
     };
     Throttle throttle(hooks);
     std::vector<char> buffer(kChunkBytes);
+    std::uint64_t done = 0;
     for (;;) {
-        if (!throttle.Step()) {
+        if (!throttle.Step(done)) {
             ftp.AbortTransfer();
             return TransferResult::Cancelled;
         }
@@ -73,14 +78,16 @@ TransferResult CopyChunks(FtpClient& ftp, const TransferHooks& hooks, const Chun
             return result;
         }
         if (got == 0) {
-            return ftp.FinishTransfer() ? TransferResult::Done
-                                        : NetworkFailure(ftp, TransferResult::Broken);
+            if (!ftp.FinishTransfer()) return NetworkFailure(ftp, TransferResult::Broken);
+            throttle.Done(done);
+            return TransferResult::Done;
         }
         if (!write(buffer.data(), static_cast<std::size_t>(got))) {
             const TransferResult result = failed(writeFailed);
             ftp.AbortTransfer();
             return result;
         }
+        done += static_cast<std::uint64_t>(got);
     }
 }
 
@@ -101,11 +108,32 @@ const char* ToString(TransferResult result) {
 TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
                            const TransferHooks& hooks) {
     if (!ftp.BeginDownload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
-    return CopyChunks(
-        ftp, hooks, [&ftp](char* buffer, std::size_t size) { return ftp.Read(buffer, size); },
-        TransferResult::Broken,
-        [&out](const char* data, std::size_t size) { return out.Write(data, size) == size; },
-        TransferResult::LocalFailed);
+    // Straight from the socket into the file: no buffer of ours between.
+    Throttle throttle(hooks);
+    std::uint64_t done = 0;
+    for (;;) {
+        if (!throttle.Step(done)) {
+            ftp.AbortTransfer();
+            return TransferResult::Cancelled;
+        }
+        const long got = ftp.ReadIntoFile(out.fd(), kChunkBytes);
+        if (got == FtpClient::kReadIntoFileFailed) {
+            ftp.AbortTransfer();
+            return TransferResult::LocalFailed;
+        }
+        if (got < 0) {
+            // Asked before the abort, which is a failure of its own.
+            const TransferResult result = NetworkFailure(ftp, TransferResult::Broken);
+            ftp.AbortTransfer();
+            return result;
+        }
+        if (got == 0) {
+            if (!ftp.FinishTransfer()) return NetworkFailure(ftp, TransferResult::Broken);
+            throttle.Done(done);
+            return TransferResult::Done;
+        }
+        done += static_cast<std::uint64_t>(got);
+    }
 }
 
 TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,

@@ -7,15 +7,17 @@
 #include <wx/file.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <functional>
 
 class FtpClient;
 
 struct TransferHooks {
-    // Called before the first chunk and then at most ten times a second:
-    // moving a progress dialog yields to the event loop, which is too slow to
-    // do for every chunk.
-    std::function<void()> update;
+    // Called with the bytes moved so far: before the first chunk, then by
+    // time (at most ten times a second, never per chunk: moving a progress
+    // dialog yields to the event loop, which is too slow to do for every
+    // chunk), and once at the end of a whole transfer.
+    std::function<void(std::uint64_t done)> update;
     // Called before every chunk; true ends the transfer at once.
     std::function<bool()> cancelled;
 };

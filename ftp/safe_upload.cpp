@@ -10,6 +10,14 @@
 
 namespace {
 
+// Keeps the window of `hooks` painted during a transfer besides the one it
+// counts: it is told no bytes have moved yet.
+std::function<void(std::uint64_t)> StandingStill(const TransferHooks& hooks) {
+    if (!hooks.update) return nullptr;
+    const std::function<void(std::uint64_t)> update = hooks.update;
+    return [update](std::uint64_t) { update(0); };
+}
+
 // A put-back that breaks off too is tried once more on another connection.
 constexpr int kPutBackAttempts = 2;
 
@@ -54,7 +62,7 @@ private:
 DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& target,
                         const KeptCopy* kept, bool mayBeIntact, const TransferHooks& hooks) {
     TransferHooks uncancellable;
-    uncancellable.update = hooks.update;
+    uncancellable.update = StandingStill(hooks);
     for (int attempt = 0; attempt < kPutBackAttempts; ++attempt) {
         std::shared_ptr<FtpClient> ftp = reconnect ? reconnect() : nullptr;
         if (!ftp) continue;
@@ -122,7 +130,11 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
                 return result;
             }
         }
-        const TransferResult received = ReceiveFile(ftp, target.name, out, hooks);
+        // The copy of the old file is not the transfer the user watches:
+        // the count of the new one stays at its start meanwhile.
+        TransferHooks keeping = hooks;
+        keeping.update = StandingStill(hooks);
+        const TransferResult received = ReceiveFile(ftp, target.name, out, keeping);
         const bool written = out.Close();
         if (received != TransferResult::Done || !written) {
             result.oldNotKept = received != TransferResult::Cancelled;

@@ -137,6 +137,15 @@ long Send(Socket s, const void* data, std::size_t length);
 // Returns the number of bytes read, 0 when the peer closed the connection, or
 // -1 with LastError() (kErrWouldBlock when nothing is waiting).
 long Receive(Socket s, void* buffer, std::size_t capacity);
+// Moves up to `capacity` bytes waiting on `s` into the open file `fd` (a C
+// runtime descriptor) at its position, without passing them through the
+// program where the system allows it (Linux: splice through a pipe), so a
+// download costs one copy, as reading into a buffer alone would. Returns
+// the bytes moved, 0 when the peer closed the connection, -1 with
+// LastError() (kErrWouldBlock when nothing is waiting), or
+// kFileWriteFailed when the file did not take them.
+constexpr long kFileWriteFailed = -2;
+long ReceiveToFile(Socket s, int fd, std::size_t capacity);
 // Waits until the socket can take data (or failed), for at most the given
 // time. Failed sets LastError() (kErrInterrupted on a signal).
 WaitResult WaitWritable(Socket s, int timeoutMs);

@@ -11,6 +11,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -252,6 +255,94 @@ long Receive(Socket s, void* buffer, std::size_t capacity) {
     } while (n < 0 && errno == EINTR);
     if (n < 0) Remember();
     return n;
+}
+
+namespace {
+
+// The most one call moves into a file.
+constexpr std::size_t kFileChunk = 1024 * 1024;
+
+// Writes all of `size` bytes to the file; false when it did not take them.
+bool WriteWhole(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long ReceiveThroughBuffer(Socket s, int fd, std::size_t capacity) {
+    static thread_local std::vector<char> buffer(kFileChunk);
+    const long got = Receive(s, buffer.data(), std::min(capacity, buffer.size()));
+    if (got <= 0) return got;
+    return WriteWhole(fd, buffer.data(), static_cast<std::size_t>(got)) ? got : kFileWriteFailed;
+}
+
+#ifdef __linux__
+// The pipe between the socket and the file, one per thread, kept for the
+// next transfer; -1 where none could be made (the buffer is used then).
+struct SplicePipe {
+    int ends[2] = {-1, -1};
+    SplicePipe() { Open(); }
+    SplicePipe(const SplicePipe&) = delete;
+    SplicePipe& operator=(const SplicePipe&) = delete;
+    void Open() {
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            ends[0] = ends[1] = -1;
+            return;
+        }
+        // A larger pipe moves more per call; the default still works.
+        ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(kFileChunk));
+    }
+    ~SplicePipe() { Close(); }
+    void Close() {
+        for (int& end : ends) {
+            if (end >= 0) ::close(end);
+            end = -1;
+        }
+    }
+    bool Usable() const { return ends[0] >= 0; }
+};
+#endif
+
+}  // namespace
+
+long ReceiveToFile(Socket s, int fd, std::size_t capacity) {
+#ifdef __linux__
+    static thread_local SplicePipe pipe;
+    if (pipe.Usable()) {
+        ssize_t n;
+        do {
+            n = ::splice(s, nullptr, pipe.ends[1], nullptr, std::min(capacity, kFileChunk),
+                         SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && errno == EINVAL) {
+            // A socket or file that cannot be spliced: the buffer serves.
+            return ReceiveThroughBuffer(s, fd, capacity);
+        }
+        if (n <= 0) {
+            if (n < 0) Remember();
+            return n;
+        }
+        for (ssize_t left = n; left > 0;) {
+            const ssize_t out = ::splice(pipe.ends[0], nullptr, fd, nullptr,
+                                         static_cast<std::size_t>(left), SPLICE_F_MOVE);
+            if (out < 0 && errno == EINTR) continue;
+            if (out <= 0) {
+                // What is left in the pipe must not reach the next file.
+                pipe.Close();
+                pipe.Open();
+                return kFileWriteFailed;
+            }
+            left -= out;
+        }
+        return n;
+    }
+#endif
+    return ReceiveThroughBuffer(s, fd, capacity);
 }
 
 WaitResult WaitWritable(Socket s, int timeoutMs) {

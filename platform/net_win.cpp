@@ -5,6 +5,10 @@
 // names the ones the protocol code tests for.
 #include "platform/net.h"
 
+#include <io.h>
+#include <algorithm>
+#include <vector>
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
@@ -356,6 +360,22 @@ long Receive(Socket s, void* buffer, std::size_t capacity) {
         return -1;
     }
     return n;
+}
+
+long ReceiveToFile(Socket s, int fd, std::size_t capacity) {
+    // Windows has no splice: through a buffer of this thread's.
+    constexpr std::size_t kFileChunk = 1024 * 1024;
+    static thread_local std::vector<char> buffer(kFileChunk);
+    const long got = Receive(s, buffer.data(), std::min(capacity, buffer.size()));
+    if (got <= 0) return got;
+    const char* data = buffer.data();
+    for (long left = got; left > 0;) {
+        const int n = ::_write(fd, data, static_cast<unsigned>(left));
+        if (n <= 0) return kFileWriteFailed;
+        data += n;
+        left -= n;
+    }
+    return got;
 }
 
 WaitResult WaitWritable(Socket s, int timeoutMs) {

@@ -412,6 +412,23 @@ class FaultModes:
             os.fsync(f.fileno())
         self.site.log("ftp_corrupted", at=at)
 
+    def rate_room(self, channel, moved):
+        """ftp_data_rate: how many more bytes the data connection may move
+        now to keep to N bytes a second (None: no limit); 0 after a short
+        pause, so the loop comes back without spinning."""
+        rate = self.site.cfg().get("ftp_data_rate")
+        if not rate:
+            return None
+        now = time.time()
+        start = getattr(channel, "_rate_start", None)
+        if start is None:
+            start = channel._rate_start = now
+        room = int(int(rate) * (now - start)) - moved
+        if room <= 0:
+            time.sleep(0.005)
+            return 0
+        return room
+
     def trickle_send(self, channel, base_send, data, key):
         """ftp_trickle_ms (control), ftp_data_trickle_ms (data): one byte,
         then nothing until the pause is over."""
@@ -485,7 +502,8 @@ class FaultyDTP(DTPHandler):
         # sendfile() bypasses send(), where a broken, stalled or
         # trickling transfer is made
         c = self.site.cfg()
-        if c.get("ftp_stall_after") is not None or c.get("ftp_data_trickle_ms"):
+        if (c.get("ftp_stall_after") is not None or c.get("ftp_data_trickle_ms")
+                or c.get("ftp_data_rate")):
             return False
         return self._limit() is None and DTPHandler.use_sendfile(self)
 
@@ -516,12 +534,19 @@ class FaultyDTP(DTPHandler):
                     self.ioloop.call_later(0, self._abort)
                 return 0
             data = data[:room]
+        room = self.faults.rate_room(self, self.tot_bytes_sent)
+        if room is not None:
+            if room == 0:
+                return 0
+            data = data[:room]
         return self.faults.trickle_send(self, DTPHandler.send, data, "ftp_data_trickle_ms")
 
     def handle_read(self):
         stall = self.site.cfg().get("ftp_stall_after")
         if stall is not None and self.receive and self.tot_bytes_received >= int(stall):
             return self._stall()
+        if self.receive and self.faults.rate_room(self, self.tot_bytes_received) == 0:
+            return
         limit = self._limit()
         if limit is None:
             return DTPHandler.handle_read(self)

@@ -12,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -22,20 +23,26 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 // The replace question of a drop, answered with `result` (wxNO, wxYES,
-// YesAllDialog::REPLACE_ALL, wxCANCEL).
+// YesAllDialog::REPLACE_ALL, YesAllDialog::SKIP_ALL, wxCANCEL). With
+// `details`, each of its parts must be in the lines on the two versions.
 class ExpectYesAll : public wxExpectModalBase<YesAllDialog, ExpectYesAll> {
 public:
-    ExpectYesAll(const wxString& text, int result) : text_(text), result_(result) {}
+    ExpectYesAll(const wxString& text, int result, std::vector<wxString> details = {})
+        : text_(text), result_(result), details_(std::move(details)) {}
 
 protected:
     int OnInvoked(YesAllDialog* dialog) const override {
         EXPECT_EQ(dialog->GetMessage(), text_);
         EXPECT_EQ(dialog->GetTitle(), "Varimesh");
+        for (const wxString& part : details_)
+            EXPECT_TRUE(dialog->GetDetails().Contains(part))
+                << "\"" << part << "\" not in \"" << dialog->GetDetails() << "\"";
         return result_;
     }
     wxString GetDefaultDescription() const override { return "replace question \"" + text_ + "\""; }
@@ -43,6 +50,29 @@ protected:
 private:
     wxString text_;
     int result_;
+    std::vector<wxString> details_;
+};
+
+// The folder dialog of "Save as ..." for several entries or a directory:
+// chooses `path`.
+class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
+public:
+    explicit ExpectFolder(const wxString& path) : path_(path) {}
+
+protected:
+    int OnInvoked(wxDirDialog* dialog) const override {
+        // The native chooser hands its folder over only when the user
+        // accepts it; a dialog answered here never is, so the answer is also
+        // put where GetPath() reads it.
+        dialog->SetPath(path_);
+        dialog->wxDirDialogBase::SetPath(path_);
+        EXPECT_EQ(dialog->GetPath(), path_);
+        return wxID_OK;
+    }
+    wxString GetDefaultDescription() const override { return "folder dialog " + path_; }
+
+private:
+    wxString path_;
 };
 
 // A message box whose text names something only known once it is shown (the
@@ -142,6 +172,55 @@ private:
     bool pressed_ = false;
 };
 
+// Reads the messages of the progress dialog while it shows, and presses its
+// abort button once `cancelWhen` holds for a message (never without one).
+class WatchProgress : public wxEventFilter {
+public:
+    explicit WatchProgress(std::function<bool(const wxString&)> cancelWhen = nullptr)
+        : cancelWhen_(std::move(cancelWhen)) {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~WatchProgress() override { wxEvtHandler::RemoveFilter(this); }
+    bool Pressed() const { return pressed_; }
+    const std::vector<wxString>& Messages() const { return messages_; }
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_DESTROY) return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (window == nullptr || window->IsBeingDeleted()) return Event_Skip;
+        auto* dialog = dynamic_cast<wxGenericProgressDialog*>(wxGetTopLevelParent(window));
+        if (dialog == nullptr || !dialog->IsShown()) return Event_Skip;
+        const wxString message = dialog->GetMessage();
+        if (messages_.empty() || messages_.back() != message) messages_.push_back(message);
+        if (pressed_ || !cancelWhen_ || !cancelWhen_(message)) return Event_Skip;
+        auto* abort = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
+        if (abort == nullptr || !abort->IsEnabled()) return Event_Skip;
+        pressed_ = true;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(abort);
+        abort->GetEventHandler()->ProcessEvent(click);
+        return Event_Skip;
+    }
+
+private:
+    std::function<bool(const wxString&)> cancelWhen_;
+    std::vector<wxString> messages_;
+    bool pressed_ = false;
+};
+
+// A progress message in the middle of a transfer of `total` ("8.0 MiB"):
+// bytes done of the total with a speed and the time left, and at least
+// `minimumMiB` of it done.
+inline bool ShowsBytesAndSpeed(const wxString& message, const wxString& total, double minimumMiB) {
+    const int of = message.Find(" of " + total + ", ");
+    if (of == wxNOT_FOUND || !message.Contains("/s, ") || !message.EndsWith(" left")) return false;
+    const int lineStart = message.Find('\n', true);
+    wxString done = message.Mid(lineStart + 1, of - lineStart - 1);
+    double value = 0;
+    if (done.EndsWith(" MiB")) return done.BeforeFirst(' ').ToCDouble(&value) && value >= minimumMiB;
+    return false;
+}
+
 // The file tree on a plain frame, without the main window and its search:
 // one tree for the devices (the user and password of their FTP servers), and
 // with `withLocalServerTree` a second one beside it for the workstation's own
@@ -225,6 +304,7 @@ inline void Activate(wxTreeCtrl* tree, const wxString& label) {
 // selecting the entry it was opened on. An empty label: the menu of the
 // directory itself (opened where there is no entry).
 inline void ChooseMenu(wxTreeCtrl* tree, const wxString& label, int id) {
+    tree->UnselectAll();
     if (!label.empty()) {
         const wxTreeItemId item = FindEntry(tree, label);
         ASSERT_TRUE(item.IsOk()) << "no entry " << label;

@@ -122,7 +122,7 @@ TEST_F(FileTreeTest, DeviceListingIsSortedAndMarksNamesThatAreNotShort) {
     ASSERT_TRUE(ShowDevice("/d:"));
     EXPECT_EQ(Labels(deviceTree_),
               (std::vector<wxString>{"A.B.C", "BIG.BIN", "DATA", "DROP", "EMPTY.TXT", "FILE.HTML",
-                                     "LOGS", "LONGNAME1.TXT", "readme.txt"}));
+                                     "LOGS", "LONGNAME1.TXT", "SLOW", "readme.txt"}));
     const struct {
         const char* name;
         int image;
@@ -238,8 +238,9 @@ TEST_F(FileTreeTest, MenuEntriesFollowTheKindOfEntry) {
     EXPECT_EQ(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "..")), nullptr);
     ASSERT_TRUE(deviceTree_->SetPath("/d:"));
     EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(FindEntry(deviceTree_, "DATA")).get()),
-              (std::vector<int>{FTPTreeCtrl::ID_CREATE_DIRECTORY, FTPTreeCtrl::ID_UPLOAD_FILES,
-                                wxID_SEPARATOR, FTPTreeCtrl::ID_DELETE_DIRECTORY}));
+              (std::vector<int>{FTPTreeCtrl::ID_SAVE_AS, FTPTreeCtrl::ID_CREATE_DIRECTORY,
+                                FTPTreeCtrl::ID_UPLOAD_FILES, wxID_SEPARATOR,
+                                FTPTreeCtrl::ID_DELETE_DIRECTORY}));
     // An empty directory has no entry to open the menu on: the directory's own.
     EXPECT_EQ(MenuIds(deviceTree_->CreateItemMenu(wxTreeItemId()).get()),
               (std::vector<int>{FTPTreeCtrl::ID_CREATE_DIRECTORY, FTPTreeCtrl::ID_UPLOAD_FILES}));
@@ -377,7 +378,11 @@ TEST_F(FileTreeTest, SaveAsDownloadsWholeFilesAndNeverSpoilsTheOneThere) {
     EXPECT_TRUE(left.empty()) << "no partial file left behind";
 }
 
+// The dialog shows only for a transfer that takes more than a moment: the
+// link is slowed down so this one does.
 TEST_F(FileTreeTest, AbortingADownloadKeepsTheUsersFileWithoutAMessage) {
+    vmlan::ScopedDeviceConfig slow(kDevice, {{"ftp_data_rate", "1048576"}});
+    ASSERT_TRUE(slow.ok());
     ASSERT_TRUE(ShowDevice("/d:"));
     WriteFile(Local("kept.bin"), "kept as it was");
     AbortNextProgress abort;
@@ -406,17 +411,19 @@ TEST_F(FileTreeTest, SilentFtpPortShowsTheConnectionErrorThenTheOperations) {
     EXPECT_TRUE(FileThere(DeviceFile(kDevice, "d:/A.B.C")));
 }
 
-TEST_F(FileTreeTest, ReplaceQuestionHasFourAnswers) {
-    YesAllDialog dialog(nullptr, "Do you really want to replace file X.NC?", "Varimesh");
+TEST_F(FileTreeTest, ReplaceQuestionHasFiveAnswersAndShowsBothVersions) {
+    YesAllDialog dialog(nullptr, "Do you really want to replace file X.NC?", "Varimesh",
+                        "Now: X.NC, 10 B\nNew: /tmp/X.NC, 12 B");
     EXPECT_EQ(dialog.GetTitle(), "Varimesh");
     const struct {
         wxButton* button;
         const char* label;
         int result;
     } rows[] = {
-        {dialog.GetNoButton(), "&No", wxNO},
         {dialog.GetYesButton(), "&Yes", wxYES},
-        {dialog.GetReplaceAllButton(), "Yes, &replace all", YesAllDialog::REPLACE_ALL},
+        {dialog.GetReplaceAllButton(), "Yes to &all", YesAllDialog::REPLACE_ALL},
+        {dialog.GetNoButton(), "&No", wxNO},
+        {dialog.GetSkipAllButton(), "No to a&ll", YesAllDialog::SKIP_ALL},
         {dialog.GetCancelButton(), "&Cancel", wxCANCEL},
     };
     int left = -1;
@@ -429,6 +436,10 @@ TEST_F(FileTreeTest, ReplaceQuestionHasFourAnswers) {
         left = row.button->GetPosition().x;
     }
     EXPECT_EQ(dialog.ResultFor(&dialog), wxID_NONE);
+    EXPECT_EQ(dialog.GetDefaultItem(), dialog.GetNoButton()) << "Enter must not replace";
+    EXPECT_EQ(YesAllDialog::Describe("X.NC", 1536, "Dec 13 12:36"),
+              "X.NC, 1.5 KiB (1536 B), Dec 13 12:36");
+    EXPECT_EQ(YesAllDialog::Describe("X.NC", -1, ""), "X.NC");
 }
 
 TEST_F(FileTreeTest, DropAsksOnceForAnExistingFileAndNoSkipsIt) {
@@ -450,7 +461,8 @@ TEST_F(FileTreeTest, ReplaceAllReplacesTheRestWithoutAsking) {
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"A.TXT", "B.TXT", "C.TXT"})),
                   ExpectYesAll("Do you really want to replace file B.TXT?",
-                               YesAllDialog::REPLACE_ALL));
+                               YesAllDialog::REPLACE_ALL,
+                               {"Now: B.TXT, 5 B (5 B), ", "New: " + LocalPath("B.TXT") + ", 9 B (9 B), "}));
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadFile(DeviceFile(kDevice, std::string("d:/DROP/") + name)),
@@ -471,7 +483,11 @@ TEST_F(FileTreeTest, CancelStopsTheDropAfterTheFilesBefore) {
 }
 
 TEST_F(FileTreeTest, AbortingADropStopsItWithAborted) {
-    WriteFile(Local("ABORT.TXT"), "abort");
+    // Larger than what the sockets on the way hold, so the upload is still
+    // going when the dialog appears.
+    vmlan::ScopedDeviceConfig slow(kDevice, {{"ftp_data_rate", "4194304"}});
+    ASSERT_TRUE(slow.ok());
+    WriteFile(Local("ABORT.TXT"), Pattern(16u << 20));
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     AbortNextProgress abort;
     wxTEST_DIALOG(EXPECT_TRUE(Drop({"ABORT.TXT"})), ExpectMessage("Aborted."));
@@ -479,17 +495,96 @@ TEST_F(FileTreeTest, AbortingADropStopsItWithAborted) {
     EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/ABORT.TXT")));
 }
 
-TEST_F(FileTreeTest, DirectoryFirstStopsTheDropBeforeAnythingIsSent) {
-    ASSERT_TRUE(wxFileName::Mkdir(LocalPath("FOLDER"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    WriteFile(Local("D1.TXT"), "d1");
-    WriteFile(Local("D2.TXT"), "d2");
+// A folder dropped goes up with everything in it (MKD for each directory),
+// and saved back from the device as a folder it is the same byte for byte.
+// Dropped again, the folder is found and each file asked about: "No to all"
+// keeps every one of them.
+TEST_F(FileTreeTest, AFolderGoesUpWholeAndComesBackByteForByte) {
+    const struct {
+        const char* path;
+        std::size_t size;
+    } files[] = {{"JOB/EMPTY.NC", 0},
+                 {"JOB/P1.NC", 1000},
+                 {"JOB/SUB/BIG.BIN", 1048577},
+                 {"JOB/SUB/T.TXT", 3}};
+    ASSERT_TRUE(wxFileName::Mkdir(LocalPath("JOB/SUB"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const auto& file : files) WriteFile(Local(file.path), Pattern(file.size));
+    WriteFile(Local("LOOSE.TXT"), "loose");
     ASSERT_TRUE(ShowDevice("/d:/DROP"));
     const std::size_t before = vmlan::LogSize(kDevice);
-    wxTEST_DIALOG(EXPECT_TRUE(Drop({"FOLDER", "D1.TXT", "D2.TXT"})),
-                  ExpectMessage("Sorry, transfering of directories\nis currently not supported!"),
-                  ExpectMessage("Aborted."));
-    EXPECT_FALSE(Sent(vmlan::FtpCommands(kDevice, before), "STOR"));
-    EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/D1.TXT")));
+    EXPECT_TRUE(Drop({"JOB", "LOOSE.TXT"}));
+    const std::vector<std::string> sent = vmlan::FtpCommands(kDevice, before);
+    EXPECT_TRUE(Sent(sent, "MKD JOB"));
+    EXPECT_TRUE(Sent(sent, "MKD SUB"));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        EXPECT_TRUE(ReadFile(DeviceFile(kDevice, std::string("d:/DROP/") + file.path)) ==
+                    Pattern(file.size));
+    }
+    EXPECT_EQ(ReadFile(DeviceFile(kDevice, "d:/DROP/LOOSE.TXT")), "loose");
+    EXPECT_EQ(Labels(deviceTree_), (std::vector<wxString>{"JOB", "LOOSE.TXT"}));
+
+    // Both chosen, saved into a folder.
+    ASSERT_TRUE(wxFileName::Mkdir(LocalPath("back"), wxS_DIR_DEFAULT));
+    deviceTree_->UnselectAll();
+    deviceTree_->SelectItem(FindEntry(deviceTree_, "JOB"));
+    deviceTree_->SelectItem(FindEntry(deviceTree_, "LOOSE.TXT"));
+    ASSERT_EQ(deviceTree_->SelectedEntries().size(), 2u);
+    wxCommandEvent saveAs(wxEVT_MENU, FTPTreeCtrl::ID_SAVE_AS);
+    saveAs.SetEventObject(deviceTree_);
+    wxTEST_DIALOG(deviceTree_->GetEventHandler()->ProcessEvent(saveAs),
+                  ExpectFolder(LocalPath("back")));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        EXPECT_TRUE(ReadFile(Local(std::string("back/") + file.path)) == Pattern(file.size));
+    }
+    EXPECT_EQ(ReadFile(Local("back/LOOSE.TXT")), "loose");
+
+    const std::size_t again = vmlan::LogSize(kDevice);
+    wxTEST_DIALOG(EXPECT_TRUE(Drop({"JOB"})),
+                  ExpectYesAll("Do you really want to replace file EMPTY.NC?",
+                               YesAllDialog::SKIP_ALL, {"Now: EMPTY.NC, 0 B", "New: "}));
+    EXPECT_FALSE(Sent(vmlan::FtpCommands(kDevice, again), "STOR"));
+    EXPECT_FALSE(Sent(vmlan::FtpCommands(kDevice, again), "MKD"));
+}
+
+// Over a slow link the dialog tells bytes done of the total, the speed and
+// the time left, for a download and for an upload; Cancel in the middle
+// leaves the user's file and the device's old one as they were.
+TEST_F(FileTreeTest, SlowTransfersShowBytesSpeedAndTimeLeftAndCancelKeepsTheOldFiles) {
+    constexpr std::size_t kEight = 8u << 20;
+    vmlan::ScopedDeviceConfig slow(kDevice, {{"ftp_data_rate", "2097152"}});
+    ASSERT_TRUE(slow.ok());
+    ASSERT_TRUE(ShowDevice("/d:/SLOW"));
+    WriteFile(Local("mine.bin"), "my own file");
+    {
+        WatchProgress watch(
+            [](const wxString& message) { return ShowsBytesAndSpeed(message, "8.0 MiB", 1); });
+        wxTEST_DIALOG(ChooseMenu(deviceTree_, "BIG8.BIN", FTPTreeCtrl::ID_SAVE_AS),
+                      ExpectSaveAs("Save File BIG8.BIN", LocalPath("mine.bin")));
+        EXPECT_TRUE(watch.Pressed()) << "no message with bytes and speed: "
+                                     << (watch.Messages().empty() ? wxString("none")
+                                                                  : watch.Messages().back());
+    }
+    EXPECT_EQ(ReadFile(Local("mine.bin")), "my own file");
+
+    const std::string old = Pattern(50000) + "M30\r\n";
+    WriteFile(DeviceFile(kDevice, "d:/SLOW/OLD.BIN"), old);
+    WriteFile(Local("OLD.BIN"), Pattern(kEight));
+    ASSERT_TRUE(ShowDevice("/d:/SLOW"));
+    {
+        WatchProgress watch(
+            [](const wxString& message) { return ShowsBytesAndSpeed(message, "8.0 MiB", 1); });
+        wxTEST_DIALOG(EXPECT_TRUE(Drop({"OLD.BIN"})),
+                      ExpectYesAll("Do you really want to replace file OLD.BIN?", wxYES,
+                                   {"Now: OLD.BIN, 48.8 KiB (50005 B)", "8.0 MiB (8388608 B)"}),
+                      ExpectMessage("Copying OLD.BIN was aborted; the previous version was put "
+                                    "back."),
+                      ExpectMessage("Aborted."));
+        EXPECT_TRUE(watch.Pressed());
+    }
+    EXPECT_TRUE(ReadFile(DeviceFile(kDevice, "d:/SLOW/OLD.BIN")) == old)
+        << "the device's old file is not back whole";
 }
 
 TEST_F(FileTreeTest, DroppedFilesArriveByteForByte) {

@@ -9,11 +9,14 @@
 #include "core/cancel.h"
 #include "core/network_operation.h"
 #include "ftp/ftp_client.h"
+#include "ftp/ftp_transfer.h"
 #include "platform/net.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 
 #include <algorithm>
 #include <atomic>
@@ -154,6 +157,40 @@ TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
     EXPECT_EQ(empty, "");
     EXPECT_TRUE(ftp->RmFile("EMPTY.TXT"));
     EXPECT_TRUE(ftp->RmFile(name));
+}
+
+// A download goes from the socket straight into the file, whole; SIZE gives
+// the total where the server knows it, and a refused SIZE leaves the
+// connection usable. A file that does not take the bytes ends the transfer as
+// a local failure, never as a complete one.
+TEST_P(FtpModes, DownloadsIntoAFileWithTheirSize) {
+    auto ftp = Open();
+    std::uint64_t size = 0;
+    ASSERT_TRUE(ftp->GetFileSize("BIG.BIN", &size)) << ftp->LastReplyCode();
+    EXPECT_EQ(size, kBigSize);
+    EXPECT_FALSE(ftp->GetFileSize("NOPE.TXT", &size));
+    EXPECT_EQ(ftp->LastReplyCode(), 550);
+    EXPECT_TRUE(ftp->IsUsable());
+
+    const std::string local = wxFileName::CreateTempFileName("varimesh-ftp").ToStdString();
+    ASSERT_FALSE(local.empty());
+    {
+        wxFile out;
+        ASSERT_TRUE(out.Create(local, true));
+        std::vector<std::uint64_t> reported;
+        TransferHooks hooks;
+        hooks.update = [&reported](std::uint64_t done) { reported.push_back(done); };
+        EXPECT_EQ(ReceiveFile(*ftp, "BIG.BIN", out, hooks), TransferResult::Done);
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.front(), 0u);
+        EXPECT_EQ(reported.back(), kBigSize) << "the end is reported with the whole size";
+    }
+    EXPECT_TRUE(ReadFile(local) == Pattern(kBigSize));
+
+    wxFile readOnly(local, wxFile::read);
+    EXPECT_EQ(ReceiveFile(*ftp, "BIG.BIN", readOnly, TransferHooks()), TransferResult::LocalFailed);
+    EXPECT_FALSE(ftp->IsUsable()) << "a transfer that failed drops its connection";
+    std::remove(local.c_str());
 }
 
 TEST_P(FtpModes, EightBitAndPercentNamesGoOutAsGiven) {

@@ -35,8 +35,8 @@ namespace {
 const char kDevice[] = "keep";
 constexpr std::int32_t kSerial = 0x40;
 const char kFile[] = "MAIN.NC";
-// Larger than one transfer chunk (64 KiB), so an abort lands halfway.
-constexpr std::size_t kNewSize = 300 * 1024;
+// Several transfer chunks (1 MiB), so an abort lands halfway.
+constexpr std::size_t kNewSize = 5 * 1024 * 1024 + 300 * 1024;
 
 std::string DevicePath(const std::string& name) {
     return vmlan::StateDir() + "/fs/" + kDevice + "/d:/" + name;

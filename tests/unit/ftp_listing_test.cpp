@@ -61,6 +61,54 @@ TEST(ListingLine, NameColumnTypeAndDot) {
     }
 }
 
+// The fields before the name give the size and date the replace question
+// shows; a line of another shape leaves them unknown.
+TEST(ListingLine, SizeAndDateOfTheDeviceLayout) {
+    const struct {
+        const char* label;
+        wxString line;
+        long long size;
+        const char* modified;
+    } rows[] = {
+        {"device file", Line("-", "P1.NC", 55), 120, "Jan 01 12:00"},
+        {"large file",
+         wxString("-rw-rw-rw- 1 root root 8589934592 Dec 13 09:05").Pad(9) + "BIG.BIN", 8589934592LL,
+         "Dec 13 09:05"},
+        {"year instead of time",
+         wxString("-rw-rw-rw- 1 root root          7 Mar 02  2024").Pad(9) + "OLD.NC", 7,
+         "Mar 02  2024"},
+        {"short line", "drwx", -1, ""},
+        {"no month where the date is",
+         wxString("-rw-rw-rw- 1 root root        120 Xyz 01 12:00").Pad(9) + "X", -1, ""},
+        {"no digits where the size is",
+         wxString("-rw-rw-rw- 1 root root        1x0 Jan 01 12:00").Pad(9) + "X", -1, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ListingEntry entry;
+        ParseListingLine(row.line, 55, &entry);
+        EXPECT_EQ(entry.size, row.size);
+        EXPECT_EQ(entry.modified, row.modified);
+    }
+}
+
+// A listing as it came over the wire: every line, CR LF or LF, the last one
+// with or without its end, "." left out, sizes kept.
+TEST(ListingLine, WholeListingInOnePass) {
+    const std::string bytes = std::string(Line("d", ".", 55).mb_str(wxConvISO8859_1)) + "\r\n" +
+                              std::string(Line("-", "A.NC", 55).mb_str(wxConvISO8859_1)) + "\n" +
+                              std::string(Line("-", wxString::FromUTF8("Pr\xc3\xbc" "fung.nc"), 55)
+                                              .mb_str(wxConvISO8859_1));
+    std::vector<ListingEntry> entries;
+    ParseColumnListing(bytes, 55, &entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "A.NC");
+    EXPECT_EQ(entries[0].size, 120);
+    EXPECT_EQ(entries[1].name, wxString::FromUTF8("Pr\xc3\xbc" "fung.nc"));
+    ParseColumnListing("", 55, &entries);
+    EXPECT_TRUE(entries.empty());
+}
+
 TEST(FtpPath, ParentChildAndBelowDrive) {
     const struct {
         const char* path;
@@ -222,6 +270,36 @@ TEST(ServerListingLine, Table) {
         EXPECT_EQ(entry.isDirectory, row.isDirectory);
         EXPECT_EQ(entry.isLink, row.isLink);
         EXPECT_EQ(entry.linkTarget.utf8_string(), row.linkTarget);
+    }
+}
+
+// What each layout says of size and date, for the replace question.
+TEST(ServerListingLine, SizeAndDateOfEveryLayout) {
+    const struct {
+        const char* label;
+        Parser parser;
+        const char* line;
+        long long size;
+        const char* modified;
+    } rows[] = {
+        {"MLSD", Parser::kMachine, "type=file;size=1234;modify=20261213123600; A.TXT", 1234,
+         "2026-12-13 12:36"},
+        {"MLSD without facts", Parser::kMachine, "type=file; A.TXT", -1, ""},
+        {"Unix", Parser::kUnix, "-rw-r--r-- 1 owner group 4096 Dec 13 12:36 name", 4096,
+         "Dec 13 12:36"},
+        {"Unix ISO date", Parser::kUnix, "-rw-r--r-- 1 owner group 7 2025-12-13 12:36 name", 7,
+         "2025-12-13 12:36"},
+        {"MS-DOS file", Parser::kMsDos, "12-13-26  01:22PM       1,234 name", 1234,
+         "12-13-26  01:22PM"},
+        {"MS-DOS directory", Parser::kMsDos, "12-13-26  01:22PM       <DIR>          dir", -1,
+         "12-13-26  01:22PM"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ListingEntry entry;
+        ASSERT_EQ(Parse(row.parser, row.line, &entry), kEntry);
+        EXPECT_EQ(entry.size, row.size);
+        EXPECT_EQ(entry.modified, row.modified);
     }
 }
 
