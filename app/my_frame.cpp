@@ -17,6 +17,7 @@
 #include "platform/net.h"
 #include "report/save_report_ui.h"
 #include "settings/version.h"
+#include "ui/gtk_runtime.h"
 
 #include <wx/config.h>
 #include <wx/button.h>
@@ -30,7 +31,38 @@
 
 namespace {
 constexpr int kLocalFtpPageIndex = 4;
+
+// The width the notebook needs to show every tab's title without the tab
+// row's scroll arrows (in a larger font or a longer language the titles
+// outgrow the window's least width).
+int TabRowWidth(wxNotebook* notebook) {
+#ifdef __WXGTK__
+    using gtk_runtime::Widget;
+    static auto getScrollable = gtk_runtime::Find<int (*)(Widget)>("gtk_notebook_get_scrollable");
+    static auto setScrollable =
+        gtk_runtime::Find<void (*)(Widget, int)>("gtk_notebook_set_scrollable");
+    static auto preferredWidth =
+        gtk_runtime::Find<void (*)(Widget, int*, int*)>("gtk_widget_get_preferred_width");
+    if (getScrollable && setScrollable && preferredWidth) {
+        // Without scroll arrows the toolkit asks for the whole tab row (and
+        // the pages' least width, which is small: they scroll).
+        Widget widget = notebook->GetHandle();
+        const int scrollable = getScrollable(widget);
+        setScrollable(widget, 0);
+        int minimum = 0;
+        preferredWidth(widget, &minimum, nullptr);
+        setScrollable(widget, scrollable);
+        if (minimum > 0) return minimum;
+    }
+#endif
+    // Measured titles with the padding a tab draws around its title.
+    int width = notebook->FromDIP(8);
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+        width += notebook->GetTextExtent(notebook->GetPageText(i)).x + notebook->FromDIP(26);
+    }
+    return width;
 }
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_CLOSE(MyFrame::OnClose)
@@ -100,7 +132,10 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     SetSizer(sizer);
     SetAutoLayout(true);
     // The pages scroll: their size does not decide the window's least size.
-    SetMinClientSize(FromDIP(kMainWindowMinClientDip));
+    // Every tab's title stays in view at the least width.
+    wxSize minimum = FromDIP(kMainWindowMinClientDip);
+    minimum.x = std::max(minimum.x, TabRowWidth(notebook_));
+    SetMinClientSize(minimum);
     if (position != wxDefaultPosition) Move(position);
     // The old look at 100 %; wider where the device list needs it (a larger
     // font), as far as the screen allows.

@@ -1,6 +1,8 @@
 // The Devices page.
 #include "device/page_devices.h"
 
+#include <algorithm>
+
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
 #include "device/device_search.h"
@@ -9,6 +11,7 @@
 #include "images/page_background.h"
 
 #include <wx/intl.h>
+#include <wx/button.h>
 #include <wx/sizer.h>
 
 bool firstRefreshPending = true;
@@ -26,14 +29,26 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     refresh_ = CreateRefreshButton(this, wxDefaultPosition, _("Reload device-list"));
-    buttons->Add(refresh_, 0, 0, 0);
     searchAddresses_ = new wxButton(this, wxID_ANY, _("Search addresses ..."),
-                                    wxDefaultPosition, wxSize(-1, 24), 0, wxDefaultValidator,
+                                    wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                                     "searchAddressesButton");
+    // At least 24 DIP high, taller where the theme's button needs it (GTK's
+    // buttons need 26 px at 100 %).
+    for (wxButton* button : {refresh_, searchAddresses_}) {
+        wxSize size = button->GetBestSize();
+        size.x = std::max(size.x, button->GetSize().x);
+        size.y = std::max(size.y, FromDIP(24));
+        button->SetMinSize(size);
+        button->SetSize(size);
+    }
+    buttons->Add(refresh_, 0, 0, 0);
     searchAddresses_->SetToolTip(_("Addresses and subnets that every search also reaches"));
     buttons->Add(searchAddresses_, 0, wxLEFT, 6);
     sizer->Add(buttons, 0, 0, 0);
     list_ = new DeviceListCtrl(this);
+    // The list scrolls itself: its columns' widths must not become the page's
+    // minimum, or the page outgrows the notebook at the window's minimum size.
+    list_->SetMinSize(FromDIP(wxSize(120, 80)));
     sizer->Add(list_, 1, wxEXPAND, 0);
     nobodyAnswered_ = new wxStaticText(
         this, wxID_ANY,
@@ -44,10 +59,10 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
         wxDefaultPosition, wxDefaultSize, 0, "nobodyAnswered");
     nobodyAnswered_->Hide();
     sizer->Add(nobodyAnswered_, 1, wxEXPAND | wxALL, 12);
+    // Not Fit/SetSizeHints: the notebook gives the page its client size,
+    // and a minimum from the sizer would make the page larger than that.
     SetSizer(sizer);
     SetAutoLayout(true);
-    sizer->Fit(this);
-    sizer->SetSizeHints(this);
 
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.

@@ -16,6 +16,7 @@
 #include "images/page_background.h"
 #include "images/status_images.h"
 #include "ui/error_box.h"
+#include "ui/gtk_runtime.h"
 
 #include <wx/choicdlg.h>
 #include <wx/dcclient.h>
@@ -208,6 +209,7 @@ NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook)
       lampBad_(LampBadBundle()),
       lampUnknown_(LampUnknownBundle()) {
     CreateControls();
+    NameFieldsForScreenReaders();
     LayOutPage();
 
     // The frame is still being built: the Local FTP-server page is settled by
@@ -355,6 +357,80 @@ void NBpageDeviceOptions::CreateControls() {
 
     EnableChipIniControls(false);
     dhcp_->SetValue(false);
+}
+
+namespace {
+
+// What a label reads, without its mnemonic and colon.
+wxString LabelName(const wxStaticText* label) {
+    wxString text = label->GetLabelText();
+    text.Trim();
+    if (text.EndsWith(":")) text.RemoveLast();
+    return text.Trim();
+}
+
+// Tells screen readers that `field` is read as `name` and that `label`
+// (where there is one) names it; its mnemonic then moves to the field too.
+// GTK only: wx names a GTK field neither by the label before it nor by a
+// name of its own (and Windows' accessibility layer is not built).
+void TellScreenReaders(wxStaticText* label, wxWindow* field, const wxString& name,
+                       bool labelReadsName) {
+#ifdef __WXGTK__
+    using gtk_runtime::Widget;
+    static auto setMnemonicWidget =
+        gtk_runtime::Find<void (*)(Widget, Widget)>("gtk_label_set_mnemonic_widget");
+    static auto accessible = gtk_runtime::Find<void* (*)(Widget)>("gtk_widget_get_accessible");
+    static auto setName = gtk_runtime::Find<void (*)(void*, const char*)>("atk_object_set_name");
+    if (label != nullptr && setMnemonicWidget != nullptr) {
+        setMnemonicWidget(label->GetHandle(), field->GetHandle());
+    }
+    if (accessible == nullptr || setName == nullptr) return;
+    const wxScopedCharBuffer utf8 = name.utf8_str();
+    if (void* object = accessible(field->GetHandle())) setName(object, utf8.data());
+    if (label != nullptr && labelReadsName) {
+        if (void* object = accessible(label->GetHandle())) setName(object, utf8.data());
+    }
+#else
+    wxUnusedVar(label);
+    wxUnusedVar(field);
+    wxUnusedVar(name);
+    wxUnusedVar(labelReadsName);
+#endif
+}
+
+}  // namespace
+
+// Each label is created right before the field it names. A combo box would
+// otherwise be read as the entry it shows, the two "enable" boxes alike, and
+// the FTP server's "IP", "User" and "Password" without saying whose.
+void NBpageDeviceOptions::NameFieldsForScreenReaders() {
+    const auto labelOf = [](wxWindow* field) {
+        return wxDynamicCast(field->GetPrevSibling(), wxStaticText);
+    };
+    for (wxWindow* field : std::initializer_list<wxWindow*>{
+             selector_, baudRate_, bootPath_, bootFile_, deviceName_, ip_, netmask_, gateway_}) {
+        if (wxStaticText* label = labelOf(field)) {
+            TellScreenReaders(label, field, LabelName(label), false);
+        }
+    }
+    if (wxStaticText* label = labelOf(dhcp_)) {
+        TellScreenReaders(label, dhcp_, LabelName(label) + " " + dhcp_->GetLabelText(), false);
+    }
+    TellScreenReaders(nullptr, boot_, _("Boot using the given bootfile"), false);
+    // Read with the server's name: the label itself says "IP", "User" ...
+    if (wxStaticText* label = labelOf(ftpServer_)) {
+        TellScreenReaders(label, ftpServer_, _("FTP server") + " " + LabelName(label),
+                          true);
+    }
+    if (wxStaticText* label = labelOf(ftpUser_)) {
+        TellScreenReaders(label, ftpUser_, _("FTP") + " " + LabelName(label), true);
+    }
+    if (wxStaticText* label = labelOf(ftpPassword_)) {
+        const wxString name = _("FTP") + " " + LabelName(label);
+        TellScreenReaders(label, ftpPassword_, name, true);
+        // The plain twin: the label's mnemonic stays with the masked field.
+        TellScreenReaders(nullptr, ftpPasswordShown_, name, false);
+    }
 }
 
 void NBpageDeviceOptions::EnableChipIniControls(bool enable) {

@@ -94,6 +94,7 @@ private:
     void OnShowPassword(wxCommandEvent& event);
 
     void CreateControls();
+    void NameFieldsForScreenReaders();
     void EnableChipIniControls(bool enable);
     const wxBitmapBundle* LampFor(LampState state) const;
     // The password field the user sees now.
