@@ -77,9 +77,9 @@ wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
     auto* button = new wxButton(page, wxID_ANY, _("Refresh"), position, wxDefaultSize, 0,
                                 wxDefaultValidator, "button");
     // 74 x 24 at 100 %, wider where the word needs it ("Aktualisieren" in
-    // a larger font).
+    // a larger font), and never lower than the toolkit's smallest button.
     wxSize size = page->FromDIP(wxSize(74, 24));
-    size.x = std::max(size.x, button->GetBestSize().x);
+    size.IncTo(button->GetBestSize());
     button->SetInitialSize(size);
     button->SetToolTip(toolTip);
     return button;

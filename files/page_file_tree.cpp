@@ -67,6 +67,8 @@ void FileTreePage::AddGroup(const wxRect& where, const char* caption) {
 
 void FileTreePage::UpdateView() {
     FillDeviceSelector();
+    // The selector grows to its longest entry.
+    LayOutIfOutgrown();
     ShowCurrentDevice();
 }
 
@@ -76,7 +78,13 @@ void FileTreePage::FillDeviceSelector() {
 }
 
 void FileTreePage::RefreshDevices(wxProgressDialog* progress) {
-    RunRefresh(this, progress, [this] { FillDeviceSelector(); }, [this] { ShowCurrentDevice(); });
+    RunRefresh(
+        this, progress,
+        [this] {
+            FillDeviceSelector();
+            LayOutIfOutgrown();
+        },
+        [this] { ShowCurrentDevice(); });
 }
 
 void FileTreePage::UpdatePathDisplay() {

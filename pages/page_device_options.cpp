@@ -449,6 +449,8 @@ void NBpageDeviceOptions::UpdateView() {
 void NBpageDeviceOptions::FillDeviceSelector() {
     ::FillDeviceSelector(selector_);
     TellDeviceListShown(this);
+    // The selector grows to its longest entry.
+    LayOutIfOutgrown();
 }
 
 void NBpageDeviceOptions::FillDeviceOptions() {
@@ -489,14 +491,9 @@ void NBpageDeviceOptions::FillDeviceOptions() {
 
     EnableChipIniControls(chipIni);
     baudRate_->Enable(chipIni);
-    // A value longer than its place moves what follows it.
-    for (wxStaticText* text : {version_, rtos_, localAddresses_}) {
-        text->InvalidateBestSize();
-        if (text->GetBestSize().x > text->GetSize().x) {
-            LayOutPage();
-            break;
-        }
-    }
+    // A value longer than its place (a device's name in the selector, a boot
+    // file with its date) moves what follows it.
+    LayOutIfOutgrown();
     Refresh(false);
 }
 

@@ -34,6 +34,9 @@ constexpr int kButtonPaddingX = 16;
 constexpr int kButtonPaddingY = 6;
 // Far more rounds than any page needs; a bound in case two boxes fight.
 constexpr int kMaxRounds = 2000;
+// The widest a field or combo box grows for what it shows (96 DPI): a value
+// from the device is untrusted and must not stretch the page without end.
+constexpr int kMaxValueWidth = 600;
 
 int End(const wxRect& r) { return r.x + r.width; }
 int Bottom(const wxRect& r) { return r.y + r.height; }
@@ -98,11 +101,84 @@ int PageLayout::IndexOf(const wxWindow* window) const {
     return -1;
 }
 
+wxSize PageLayout::Needs(const Box& box) const {
+    const auto scaled = [this](int v) { return v < 0 ? 0 : static_cast<int>(v * scale_ + 0.5); };
+    wxWindow* w = box.window;
+    const int maxValue = scaled(kMaxValueWidth);
+    w->InvalidateBestSize();
+    wxSize best;
+    if (auto* button = dynamic_cast<wxButton*>(w)) {
+        // The toolkit's own button is wider than the pages' buttons were
+        // drawn: only the label decides the width, with room around it. Its
+        // height is never below the toolkit's smallest.
+        best = button->GetTextExtent(wxControl::RemoveMnemonics(button->GetLabel()));
+        best.x += scaled(kButtonPaddingX);
+        best.y = std::max(best.y + scaled(kButtonPaddingY), button->GetBestSize().y);
+    } else if (auto* field = dynamic_cast<wxTextCtrl*>(w)) {
+        best = field->GetBestSize();
+        // The field holds its sample whole, and the value it shows now (the
+        // borderless path line keeps its place and shows the path's end).
+        wxString text = box.sample;
+        int textWidth = text.empty() ? 0 : field->GetTextExtent(text).x;
+        if (!field->IsMultiLine() && !field->HasFlag(wxTE_PASSWORD) &&
+            !field->HasFlag(wxBORDER_NONE)) {
+            textWidth = std::max(textWidth, field->GetTextExtent(field->GetValue()).x);
+        }
+        best.x = textWidth > 0 ? std::min(field->GetSizeFromTextSize(textWidth).x, maxValue) : 0;
+        // A field drawn with its height keeps it while its text fits (the
+        // borderless path line is lower than the toolkit's field).
+        const int line = field->GetTextExtent("Xg").y + scaled(2);
+        if (box.dip.height > 0) {
+            best.y = std::max(field->GetCharHeight(), line - scaled(2)) + scaled(2);
+        } else {
+            best.y = std::max(best.y, line);
+        }
+    } else if (auto* combo = dynamic_cast<wxComboBox*>(w)) {
+        // As wide as its widest entry, whichever is shown.
+        best = combo->GetBestSize();
+        int textWidth = combo->GetTextExtent(combo->GetValue()).x;
+        for (unsigned i = 0; i < combo->GetCount(); ++i) {
+            textWidth = std::max(textWidth, combo->GetTextExtent(combo->GetString(i)).x);
+        }
+        best.x = std::max(best.x, std::min(combo->GetSizeFromTextSize(textWidth).x, maxValue));
+    } else if (auto* choice = dynamic_cast<wxChoice*>(w)) {
+        best = choice->GetBestSize();
+        int textWidth = 0;
+        for (unsigned i = 0; i < choice->GetCount(); ++i) {
+            textWidth = std::max(textWidth, choice->GetTextExtent(choice->GetString(i)).x);
+        }
+        best.x = std::max(best.x, std::min(choice->GetSizeFromTextSize(textWidth).x, maxValue));
+    } else {
+        best = w->GetBestSize();
+        // A tree or list takes what the table gives it.
+        if (dynamic_cast<wxStaticText*>(w) == nullptr && dynamic_cast<wxCheckBox*>(w) == nullptr) {
+            if (box.dip.width > 0) best.x = 0;
+            if (box.dip.height > 0) best.y = 0;
+        }
+    }
+    return best;
+}
+
+bool PageLayout::Outgrown() const {
+    for (const Box& box : boxes_) {
+        if (box.window == nullptr || box.frame) continue;
+        const wxSize best = Needs(box);
+        if (best.x > box.rect.width || best.y > box.rect.height) return true;
+        if (box.label != nullptr) {
+            box.label->InvalidateBestSize();
+            const wxSize label = box.label->GetBestSize();
+            if (label.x > box.labelSize.x || label.y > box.labelSize.y) return true;
+        }
+    }
+    return false;
+}
+
 void PageLayout::Measure(wxWindow* page, Box& box) const {
     const auto scaled = [this](int v) { return v < 0 ? 0 : static_cast<int>(v * scale_ + 0.5); };
     box.orig = wxRect(scaled(box.dip.x), scaled(box.dip.y), scaled(box.dip.width),
                       scaled(box.dip.height));
     box.size = box.orig.GetSize();
+    if (box.label != nullptr) box.label->InvalidateBestSize();
     box.labelSize = box.label != nullptr ? box.label->GetBestSize() : wxSize();
     if (box.frame) {
         wxClientDC dc(page);
@@ -112,33 +188,7 @@ void PageLayout::Measure(wxWindow* page, Box& box) const {
     }
     wxWindow* w = box.window;
     if (w == nullptr) return;
-    wxSize best;
-    if (auto* button = dynamic_cast<wxButton*>(w)) {
-        // The toolkit's own button is wider and taller than the pages' buttons
-        // were drawn: only the label decides, with room around it.
-        best = button->GetTextExtent(wxControl::RemoveMnemonics(button->GetLabel()));
-        best.x += scaled(kButtonPaddingX);
-        best.y += scaled(kButtonPaddingY);
-    } else if (auto* field = dynamic_cast<wxTextCtrl*>(w)) {
-        best = field->GetBestSize();
-        if (!box.sample.empty()) {
-            const wxSize text = field->GetTextExtent(box.sample);
-            best.x = field->GetSizeFromTextSize(text.x).x;
-        } else {
-            best.x = 0;
-        }
-        // A field drawn with its height keeps it while its text fits (the
-        // borderless path line is lower than the toolkit's field).
-        if (box.dip.height > 0) best.y = field->GetCharHeight() + scaled(2);
-    } else {
-        best = w->GetBestSize();
-        // A tree or list takes what the table gives it.
-        if (dynamic_cast<wxStaticText*>(w) == nullptr && dynamic_cast<wxCheckBox*>(w) == nullptr &&
-            dynamic_cast<wxComboBox*>(w) == nullptr && dynamic_cast<wxChoice*>(w) == nullptr) {
-            if (box.dip.width > 0) best.x = 0;
-            if (box.dip.height > 0) best.y = 0;
-        }
-    }
+    const wxSize best = Needs(box);
     box.size.x = std::max(box.size.x, best.x);
     box.size.y = std::max(box.size.y, best.y);
 }

@@ -47,6 +47,10 @@ public:
     // returns the extent the page needs.
     wxSize Apply(wxWindow* page, const wxPoint& origin = wxPoint());
 
+    // Whether a control (or its label) needs more room than it was given at
+    // the last Apply: its text or value has grown since.
+    bool Outgrown() const;
+
     const BackgroundLayout& Background() const { return background_; }
     wxRect PaintedRect(int index) const;
 
@@ -72,6 +76,8 @@ private:
     };
     int IndexOf(const wxWindow* window) const;
     void Measure(wxWindow* page, Box& box) const;
+    // What a control needs for its text, value or entries (0: the table's).
+    wxSize Needs(const Box& box) const;
     void FindParents();
     bool IsAncestor(int ancestor, int box) const;
     // The two boxes' ancestors that are siblings (children of their common

@@ -29,6 +29,12 @@ void ScaledPage::LayOutPage() {
     Refresh();
 }
 
+void ScaledPage::LayOutIfOutgrown() {
+    if (layout_.Outgrown()) LayOutPage();
+}
+
+wxSize ScaledPage::DoGetBestSize() const { return FromDIP(wxSize(kScrollStep, kScrollStep)); }
+
 void ScaledPage::PaintOver(wxGraphicsContext&) {}
 
 void ScaledPage::OnPaint(wxPaintEvent&) {

@@ -23,10 +23,17 @@ protected:
     // Lays the page out for its scale and texts now; a page calls it once its
     // controls exist, and again when a text it shows has grown.
     void LayOutPage();
+    // Lays the page out again when a control's text, value or entries have
+    // outgrown the place they had (after the page filled its controls).
+    void LayOutIfOutgrown();
     // What a page draws over its background (lamps), in page coordinates.
     virtual void PaintOver(wxGraphicsContext& gc);
 
     PageLayout layout_;
+
+    // The page scrolls: what it holds must not decide the notebook's or the
+    // window's size (a window's best size is where its children end).
+    wxSize DoGetBestSize() const override;
 
 private:
     void OnPaint(wxPaintEvent& event);

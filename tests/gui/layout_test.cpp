@@ -462,9 +462,18 @@ private:
 void Settle(MyFrame* frame, const wxSize& expected) {
     const auto settled = [&] {
         if (expected != wxDefaultSize && frame->GetSize() != expected) return false;
-        const wxWindow* page = frame->GetNotebook()->GetCurrentPage();
+        const wxNotebook* book = frame->GetNotebook();
+        const wxWindow* page = book->GetCurrentPage();
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        return page != nullptr && page->GetSize().x > 0 && (loop == nullptr || !loop->Pending());
+        // GTK hands the notebook's new size to its pages on a later frame
+        // than the window's: a page is settled once it lies inside its book
+        // (one that cannot shrink stays outside and is reported as such).
+        const auto fitted = [&] {
+            const wxSize area = book->GetClientSize();
+            return page->GetSize().x <= area.x && page->GetSize().y <= area.y;
+        };
+        return page != nullptr && page->GetSize().x > 0 && fitted() &&
+               (loop == nullptr || !loop->Pending());
     };
     WaitFor(settled, 5000);
     frame->Layout();
