@@ -573,6 +573,10 @@ TEST_F(FileTreeTest, SlowTransfersShowBytesSpeedAndTimeLeftAndCancelKeepsTheOldF
     WriteFile(Local("OLD.BIN"), Pattern(kEight));
     ASSERT_TRUE(ShowDevice("/d:/SLOW"));
     {
+        // Slower for the upload: the two systems' socket buffers take
+        // megabytes at once, and the Cancel must come while bytes are left.
+        vmlan::ScopedDeviceConfig slower(kDevice, {{"ftp_data_rate", "262144"}});
+        ASSERT_TRUE(slower.ok());
         WatchProgress watch(
             [](const wxString& message) { return ShowsBytesAndSpeed(message, "8.0 MiB", 1); });
         wxTEST_DIALOG(EXPECT_TRUE(Drop({"OLD.BIN"})),
