@@ -1,8 +1,7 @@
 """Counted checks for the Python tests that ctest runs (tests/lan/selftest.py,
-tests/cli/cli_test.py, tests/wine/cli_test.py, tests/wine/installer_test.py).
+tests/cli/cli_test.py).
 
-check() records one outcome, prints a failure with its detail and returns
-the outcome, so a check can guard the ones that build on it; run_group()
+check() records one outcome and prints a failure with its detail; run_group()
 runs one group of checks, and an exception in it counts as one failure
 instead of ending the run; summary() prints the closing "N passed, M failed"
 line that ctest reads and returns the exit code.
@@ -20,7 +19,6 @@ def check(what, cond, detail=""):
     else:
         failed += 1
         print("FAIL: %s %s" % (what, detail))
-    return cond
 
 
 def run_group(fn):

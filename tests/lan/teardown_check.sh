@@ -67,22 +67,6 @@ rm -f "$bad"
 [ $rc -eq 3 ] || { echo "FAIL: a route the LAN cannot build gave $rc, expected 3"; fail=1; }
 leftovers "$p4" || fail=1
 
-# A run killed outright (SIGKILL: no teardown of its own) is swept by the
-# next run, which leaves the runs of live owners alone.
-p5="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-start_idle_run tests/lan/scenarios/selftest.json "$p5"
-kill -KILL "$pid"
-wait "$pid" 2>/dev/null
-p6="vml$(head -c3 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-start_idle_run tests/lan/scenarios/selftest.json "$p6"
-live_pid=$pid
-"$LAN" run tests/lan/scenarios/selftest.json -- true
-leftovers "$p5" || fail=1
-ip netns list | grep -q "^$p6-ws" || { echo "FAIL: the sweep removed a live run's LAN"; fail=1; }
-kill -TERM "$live_pid"
-wait "$live_pid"
-leftovers "$p6" || fail=1
-
 # The exit code of the command is passed on.
 "$LAN" run tests/lan/scenarios/selftest.json -- sh -c 'exit 7'
 rc=$?

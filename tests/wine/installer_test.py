@@ -25,9 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
@@ -39,6 +37,20 @@ PUBLISHER = "Koven electronic GmbH & Co KG"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Varimesh"
 PROGRAM_FILES = ["varimesh.exe", "varimesh-cli.exe", "de/Varimesh.mo", "fr/Varimesh.mo",
                  "uninstall.exe"]
+
+passed = failed = 0
+
+
+def check(what, cond, detail=""):
+    global passed, failed
+    if cond:
+        passed += 1
+        print("ok: " + what)
+    else:
+        failed += 1
+        print("FAIL: %s %s" % (what, detail))
+    return cond
+
 
 # --- the Wine prefix ---------------------------------------------------------
 
@@ -316,8 +328,13 @@ def msi_install():
 
 def main():
     for case in (for_all_users, for_current_user, msi_tables, msi_install):
-        run_group(case)
-    sys.exit(summary())
+        print("--", case.__name__, flush=True)
+        try:
+            case()
+        except Exception:
+            check(case.__name__ + " ran through", False, traceback.format_exc())
+    print("%d passed, %d failed" % (passed, failed))
+    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":
