@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,29 +193,31 @@ TEST(ServiceReport, JsonTimeIsIso8601WithTheLocalOffset) {
     // 2026-12-13 and 2026-07-13, 12:00 UTC: winter and summer time.
     constexpr std::time_t kDecember = 1797163200;
     constexpr std::time_t kJuly = 1783944000;
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
+    wxString saved;
+    const bool hadZone = wxGetEnv("TZ", &saved);
+    // Zones in the POSIX form, which the C runtimes of Linux and Windows both
+    // read; half hours on both sides of UTC.
     const struct {
         const char* zone;
         std::time_t when;
         const char* expected;
     } cases[] = {
-        {"UTC", kDecember, "2026-12-13T12:00:00+00:00"},
-        {"Europe/Berlin", kDecember, "2026-12-13T13:00:00+01:00"},
-        {"Europe/Berlin", kJuly, "2026-07-13T14:00:00+02:00"},
-        {"America/St_Johns", kDecember, "2026-12-13T08:30:00-03:30"},
-        {"Asia/Kolkata", kDecember, "2026-12-13T17:30:00+05:30"},
+        {"UTC0", kDecember, "2026-12-13T12:00:00+00:00"},
+        {"CET-1CEST", kDecember, "2026-12-13T13:00:00+01:00"},
+        {"CET-1CEST", kJuly, "2026-07-13T14:00:00+02:00"},
+        {"NST3:30", kDecember, "2026-12-13T08:30:00-03:30"},
+        {"IST-5:30", kDecember, "2026-12-13T17:30:00+05:30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
-        setenv("TZ", c.zone, 1);
+        wxSetEnv("TZ", c.zone);
         tzset();
         EXPECT_EQ(IsoTimeWithOffset(wxDateTime(c.when)), c.expected);
     }
-    if (old) {
-        setenv("TZ", saved.c_str(), 1);
+    if (hadZone) {
+        wxSetEnv("TZ", saved);
     } else {
-        unsetenv("TZ");
+        wxUnsetEnv("TZ");
     }
     tzset();
 }
