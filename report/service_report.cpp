@@ -245,7 +245,7 @@ Json TextOrNull(const wxString& text) { return text.empty() ? Json() : Text(text
 Json CountOrNull(std::int32_t value) { return value < 0 ? Json() : Json(value); }
 
 // A whole number of CHIP.INI ("115200", "30"); null when the key is absent or
-// holds no plain number (a hand edit), which the device then does not use either.
+// holds no plain number (a hand edit).
 Json NumberOrNull(const wxString& text) {
     wxString trimmed = text;
     trimmed.Trim(true).Trim(false);
@@ -304,7 +304,8 @@ const char* BootFileStateWord(BootFileState state) {
     return nullptr;
 }
 
-// One device. Without the test every field of the test is null; without
+// One device. Without the test (or when it did not run to its end for this
+// device: a cancelled refresh) every field of the test is null; without
 // CHIP.INI every field read from it is.
 Json DeviceJson(const DeviceInfo& d, bool tested) {
     Json j;
@@ -314,8 +315,9 @@ Json DeviceJson(const DeviceInfo& d, bool tested) {
     j["netmask"] = Text(d.netmask);
     j["gateway"] = Text(d.gateway);
     j["dhcp"] = d.dhcp;
-    const bool ini = tested && d.chipIniLoaded;
-    const auto fromTest = [tested](Json value) { return tested ? value : Json(); };
+    const bool ran = tested && d.connectionTested;
+    const bool ini = ran && d.chipIniLoaded;
+    const auto fromTest = [ran](Json value) { return ran ? value : Json(); };
     const auto fromIni = [ini](Json value) { return ini ? value : Json(); };
     j["ftp_server"] = fromTest(FtpServerJson(FtpServerStatus(d)));
     j["sd_card"] = fromTest(Presence(SdCardStatus(d)));

@@ -187,6 +187,13 @@ TEST(ServiceReport, JsonValuesAreTyped) {
     d.chipIniLoaded = true;
     d.iniBaudrate = "fast";
     EXPECT_TRUE(ParsedReport({d})["devices"][0]["ini_baudrate"].is_null());
+
+    // A refresh cancelled before this device's test ended claims nothing of it.
+    d.connectionTested = false;
+    const Json unfinished = ParsedReport({d})["devices"][0];
+    for (const char* key : {"ftp_server", "chip_ini_read", "version", "rx_bytes", "ini_dhcp"}) {
+        EXPECT_TRUE(unfinished[key].is_null()) << key << ": " << unfinished[key];
+    }
 }
 
 TEST(ServiceReport, JsonTimeIsIso8601WithTheLocalOffset) {
