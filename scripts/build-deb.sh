@@ -23,4 +23,4 @@ rm -f "$build"/varimesh_*.deb
     echo "build-deb.sh: cpack failed (its log: $build/_CPack_Packages/Linux/DEB/)" >&2
     exit 1
 }
-ls "$PWD/$build"/varimesh_*_amd64.deb
+ls "$(cd "$build" && pwd)"/varimesh_*_amd64.deb
