@@ -6,7 +6,8 @@
 builds it with scripts/build-deb.sh (a Release build in BUILD_DIR), checks its
 name, fields and contents, installs it with apt, runs the installed program
 (--version, --help, and --list --no-test inside the virtual LAN of
-tests/lan/scenarios/cli.json), validates the installed menu entry and AppStream
+tests/lan/scenarios/cli.json; the window in German under Xvfb, which must
+open the installed catalogue), validates the installed menu entry and AppStream
 file, then removes and purges it and checks that none of its files is left.
 The package is purged again on every way out. Needs root. Refuses to start
 when varimesh is installed already, as a package or by `cmake --install` into
@@ -27,6 +28,8 @@ from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 LAN = os.path.join(SOURCE, "tests", "lan", "lan")
 CLI_SCENARIO = os.path.join(SOURCE, "tests", "lan", "scenarios", "cli.json")
+STARTUP_SCENARIO = os.path.join(SOURCE, "tests", "lan", "scenarios", "startup.json")
+XVFB = os.path.join(SOURCE, "tests", "gui", "run_under_xvfb.sh")
 VERSION = sys.argv[1] if len(sys.argv) > 1 else ""
 BUILD = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 DESKTOP_ID = "de.koven.Varimesh"
@@ -50,6 +53,8 @@ APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120"]
 APT_LIMIT_S = 300
 # The search with --no-test ends after the search's answer window.
 LIST_LIMIT_S = 120
+# The window's start under strace, on a loaded machine.
+WINDOW_LIMIT_S = 120
 
 deb = None          # path of the built package
 package_files = []  # `dpkg -L varimesh` while it was installed
@@ -170,6 +175,17 @@ def installed_program_runs():
     check("it lists the three devices", listed == ["2A", "2B", "2C"], "\n".join(lines))
 
 
+def window_finds_its_catalogue():
+    if not package_files:
+        check("an installed package", False, "(see above)")
+        return
+    r = run([LAN, "run", STARTUP_SCENARIO, "--", XVFB,
+             os.path.join(HERE, "catalogue_probe.sh")], WINDOW_LIMIT_S)
+    opened = r.stdout.decode("utf-8", "replace").split()
+    check("the window in German opens the installed catalogue",
+          opened == ["/usr/share/locale/de/LC_MESSAGES/Varimesh.mo"], text(r)[-2000:])
+
+
 def desktop_files_validate():
     if not package_files:
         check("an installed package", False, "(see above)")
@@ -243,7 +259,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         for group in (package_is_built, installs_with_apt, installed_program_runs,
-                      desktop_files_validate, removal_leaves_nothing):
+                      window_finds_its_catalogue, desktop_files_validate,
+                      removal_leaves_nothing):
             run_group(group)
     finally:
         purge_on_exit()
