@@ -11,6 +11,7 @@ mvg=$1
 out=$2
 mkdir -p "$out/scalable"
 svg=$out/scalable/varimesh.svg
+trap 'rm -f "$svg.tmp"' EXIT
 
 # The mesh's nodes reach from x 10 to 90 and y 8 to 48 of its 100x65 canvas:
 # a square view of 92x92 around their centre (50,28), on a white tile with
