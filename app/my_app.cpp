@@ -44,8 +44,7 @@ bool MyApp::OnInit() {
 
     // Without a folder for it the log stays in memory (View > Log).
     session_log::OpenFile(platform::UserDataDirectory());
-    session_log::Write(LogKind::Note, wxString(),
-                       wxString::Format("Varimesh %s starts", VARIMESH_VERSION));
+    session_log::WriteStart(wxString::Format("Varimesh %s starts", VARIMESH_VERSION));
 
 #ifdef __WXMSW__
     // The installer puts de\Varimesh.mo and fr\Varimesh.mo (and wxWidgets'

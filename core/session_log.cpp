@@ -95,6 +95,9 @@ bool StartsWithNoCase(const wxString& text, const char* prefix) {
 bool OpenCurrent(Sink& sink) {
     const wxString path = sink.folder + wxFILE_SEP_PATH + kLogFileName;
     if (!sink.file.Open(path, "ab")) return false;
+    // The log names the devices and the sites' addresses: the user's own,
+    // like the settings file.
+    wxFileName(path).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE);
     const wxFileOffset length = sink.file.Length();
     sink.fileBytes = length > 0 ? static_cast<std::size_t>(length) : 0;
     return true;
@@ -162,6 +165,7 @@ wxString MaskPasswordValues(const wxString& text) {
             continue;
         }
         ++at;
+        while (at < text.length() && (text[at] == ' ' || text[at] == '\t')) ++at;
         std::size_t end = at;
         while (end < text.length() && text[end] != '\r' && text[end] != '\n') ++end;
         out += text.substr(from, at - from);
@@ -218,6 +222,11 @@ bool OpenFile(const wxString& folder, std::size_t maxBytes) {
         return false;
     }
     return true;
+}
+
+void WriteStart(const wxString& what) {
+    Write(LogKind::Note, wxString(),
+          what + wxDateTime::Now().Format(" (times are local, UTC%z)"));
 }
 
 void CloseFile() {

@@ -69,6 +69,9 @@ void Write(LogKind kind, const wxString& device, const wxString& text);
 // described above); false when the file cannot be opened (the log then stays
 // in memory). `maxBytes` per file, for tests.
 bool OpenFile(const wxString& folder, std::size_t maxBytes = kLogFileMaxBytes);
+// The line that opens a run of the program: `what`, and the local time's
+// offset from UTC, which the lines' times leave out.
+void WriteStart(const wxString& what);
 // Stops writing the file (and closes it).
 void CloseFile();
 // The log files that exist, the older one first; empty without a file.

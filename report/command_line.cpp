@@ -191,8 +191,7 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
     // The same log as the window keeps; stdout stays the report's alone.
     session_log::OpenFile(platform::UserDataDirectory());
     session_log::SetStandardError(parser.Found("verbose"));
-    session_log::Write(LogKind::Note, wxString(),
-                       wxString::Format("Varimesh %s command line starts", VARIMESH_VERSION));
+    session_log::WriteStart(wxString::Format("Varimesh %s command line starts", VARIMESH_VERSION));
     wxSocketBase::Initialize();
     const int code = RunList(!parser.Found("no-test"), json, csv);
     wxSocketBase::Shutdown();
