@@ -32,6 +32,7 @@ public:
     // offers no such device.
     bool SelectDevice(const wxString& device);
     std::size_t ShownCount() const { return shown_.size(); }
+    wxChoice* GetFilter() const { return filter_; }
 
 private:
     void OnTimer(wxTimerEvent& event);
