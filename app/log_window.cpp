@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -23,6 +24,8 @@ constexpr int kColumnText = 3;
 // The window's first size at 100 %, in device-independent pixels.
 const wxSize kInitialSizeDip(820, 480);
 const char kWindowName[] = "sessionLog";
+// The text column's first width, in characters: most lines fit.
+constexpr int kTextColumnChars = 60;
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -85,12 +88,15 @@ LogWindow::LogWindow(wxWindow* parent)
     // TRANSLATORS: column headings of the log window.
     const wxString headings[] = {_("Time"), _("Device"), _("Kind"), _("Text")};
     const wxString samples[] = {"2026-12-31T23:59:59.999W", "198.188.188.188W", "shell<WW", ""};
+    // Measured in the window's font, so a larger text setting widens them.
+    int widths = 0;
     for (int column = kColumnTime; column <= kColumnText; ++column) {
         const int width = column == kColumnText
-                              ? FromDIP(420)
+                              ? GetTextExtent(wxString('x', kTextColumnChars)).x
                               : std::max(GetTextExtent(samples[column]).x,
                                          GetTextExtent(headings[column]).x + FromDIP(24));
         list_->AppendColumn(headings[column], wxLIST_FORMAT_LEFT, width);
+        widths += width;
     }
     list_->SetName(_("Session log"));
     sizer->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(8));
@@ -111,7 +117,15 @@ LogWindow::LogWindow(wxWindow* parent)
     frameSizer->Add(panel, 1, wxEXPAND);
     SetSizer(frameSizer);
     SetMinClientSize(sizer->GetMinSize());
-    SetSize(FromDIP(kInitialSizeDip));
+    // Wide enough for the columns, as far as the screen allows.
+    wxSize size = FromDIP(kInitialSizeDip);
+    size.x = std::max(size.x, widths + FromDIP(48));
+    const int display = parent != nullptr ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
+                              .GetClientArea();
+    size.x = std::min(size.x, screen.width);
+    size.y = std::min(size.y, screen.height);
+    SetSize(size);
     if (parent != nullptr) CentreOnParent();
 
     filter_->Bind(wxEVT_CHOICE, &LogWindow::OnFilter, this);

@@ -15,6 +15,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -69,6 +70,26 @@ protected:
         return devices;
     }
 
+    // The log window as a PNG when screenshots were asked for (the main
+    // window's helper crops to the main window).
+    static void SaveWindowScreenshot(wxWindow* window, const wxString& name) {
+        const char* dir = std::getenv("VARIMESH_SCREENSHOT_DIR");
+        if (dir == nullptr || *dir == '\0') return;
+        window->Raise();
+        window->Update();
+        PumpEvents();
+        const wxString path = wxString(dir) + "/" + name + "_" + ScreenshotLanguage() + ".png";
+        ASSERT_TRUE(SaveScreenshot(path)) << path;
+        // The screen's pixels: GDK_SCALE=2 doubles the window's own.
+        const double scale = window->GetContentScaleFactor();
+        const wxRect logical = window->GetScreenRect();
+        const wxRect r(wxRound(logical.x * scale), wxRound(logical.y * scale),
+                       wxRound(logical.width * scale), wxRound(logical.height * scale));
+        const wxString crop = wxString::Format("convert \"%s\" -crop %dx%d+%d+%d +repage \"%s\"",
+                                               path, r.width, r.height, r.x, r.y, path);
+        EXPECT_EQ(wxExecute(crop, wxEXEC_SYNC), 0) << crop;
+    }
+
     inline static wxString folder_;
 };
 
@@ -98,7 +119,10 @@ TEST_F(SessionLogWindowTest, LogShowsTheRefreshLiveFiltersByDeviceAndCopies) {
     EXPECT_TRUE(WaitFor([&] { return window->ShownCount() > before; }, 5000));
     EXPECT_EQ(Devices(window->ShownText(false)), std::set<wxString>{"1"});
 
-    // Copy all puts the shown lines on the clipboard as they are.
+    // Copy all puts the shown lines on the clipboard as they are. The
+    // refresh has written all its lines: the window takes the last of them
+    // now rather than at its next look.
+    window->Poll();
     auto* copyAll = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("copyAll", window));
     ASSERT_NE(copyAll, nullptr);
     Click(copyAll);
@@ -114,6 +138,7 @@ TEST_F(SessionLogWindowTest, LogShowsTheRefreshLiveFiltersByDeviceAndCopies) {
 
     Filter(window, _("All devices"));
     EXPECT_EQ(Devices(window->ShownText(false)).count("2"), 1u);
+    SaveWindowScreenshot(window, "session_log");
     window->Close();
     PumpEvents();
 }
