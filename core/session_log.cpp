@@ -123,6 +123,7 @@ const char* ToString(LogKind kind) {
     switch (kind) {
     case LogKind::Note: return "note";
     case LogKind::Search: return "search";
+    case LogKind::NetworkCommand: return "netcfg";
     case LogKind::Connect: return "connect";
     case LogKind::FtpSent: return "ftp>";
     case LogKind::FtpReceived: return "ftp<";

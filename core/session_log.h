@@ -25,6 +25,7 @@
 enum class LogKind {
     Note,           // the program itself: start, log file opened
     Search,         // a search request, an answer, the search's outcome
+    NetworkCommand, // the network settings sent by UDP (command 5) and the answer
     Connect,        // a TCP connection opened or refused
     FtpSent,        // an FTP command
     FtpReceived,    // an FTP reply
