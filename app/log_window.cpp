@@ -180,8 +180,8 @@ void LogWindow::Poll() {
     }
     // As many lines as the log keeps in memory; the oldest go first.
     if (records_.size() > kLogMemoryLines) {
-        records_.erase(records_.begin(),
-                       records_.begin() + static_cast<std::ptrdiff_t>(records_.size() - kLogMemoryLines));
+        const auto drop = static_cast<std::ptrdiff_t>(records_.size() - kLogMemoryLines);
+        records_.erase(records_.begin(), records_.begin() + drop);
         Refilter();
         return;
     }
@@ -195,7 +195,8 @@ void LogWindow::Refilter() {
     for (std::size_t i = 0; i < records_.size(); ++i)
         if (Matches(records_[i])) shown_.push_back(i);
     // Selections named lines of the old filter.
-    for (long item = -1; (item = list_->GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+    for (long item = -1;
+         (item = list_->GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
         list_->SetItemState(item, 0, wxLIST_STATE_SELECTED);
     list_->SetItemCount(static_cast<long>(shown_.size()));
     if (!shown_.empty()) list_->EnsureVisible(static_cast<long>(shown_.size()) - 1);

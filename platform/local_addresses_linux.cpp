@@ -115,9 +115,12 @@ std::vector<IPv4Route> IPv4Routes() {
             continue;
         IPv4Route route;
         route.adapter = name;
-        route.destination = static_cast<std::uint32_t>(std::strtoul(destination.c_str(), nullptr, 16));
-        route.gateway = static_cast<std::uint32_t>(std::strtoul(gateway.c_str(), nullptr, 16));
-        route.netmask = static_cast<std::uint32_t>(std::strtoul(mask.c_str(), nullptr, 16));
+        const auto hex = [](const std::string& field) {
+            return static_cast<std::uint32_t>(std::strtoul(field.c_str(), nullptr, 16));
+        };
+        route.destination = hex(destination);
+        route.gateway = hex(gateway);
+        route.netmask = hex(mask);
         route.metric = static_cast<unsigned>(std::strtoul(metric.c_str(), nullptr, 10));
         result.push_back(route);
     }

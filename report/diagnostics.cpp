@@ -58,7 +58,8 @@ std::string SettingsWithoutSecrets(const wxString& settingsPath) {
     if (!ReadFile(settingsPath, kSettingsMaxBytes, &bytes)) return "";
     // The file is UTF-8 (wxFileConfig's own); anything else is read byte by byte.
     wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    if (text.empty() && !bytes.empty())
+        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     return std::string(MaskPasswordValues(text).utf8_str().data());
 }
 
