@@ -58,6 +58,9 @@ private:
 LogWindow* LogWindow::Open(wxWindow* parent) {
     auto* window = dynamic_cast<LogWindow*>(wxWindow::FindWindowByName(kWindowName, parent));
     if (window == nullptr) window = new LogWindow(parent);
+    // Back from hiding: the lines written meanwhile, then live again.
+    window->Poll();
+    window->timer_.Start(kPollMs);
     window->Show(true);
     window->Raise();
     window->list_->SetFocus();
@@ -134,6 +137,16 @@ LogWindow::LogWindow(wxWindow* parent)
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
     Bind(wxEVT_CHAR_HOOK, &LogWindow::OnKey, this);
     Bind(wxEVT_TIMER, &LogWindow::OnTimer, this);
+    // Closing hides the window: opened again it still has its lines and filter.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (!event.CanVeto()) {
+            event.Skip();
+            return;
+        }
+        event.Veto();
+        timer_.Stop();
+        Hide();
+    });
 
     Poll();
     timer_.Start(kPollMs);

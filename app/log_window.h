@@ -18,7 +18,8 @@ class LogListCtrl;
 
 class LogWindow : public wxFrame {
 public:
-    // The one log window: raised when it is open, made otherwise.
+    // The one log window: shown and raised when it exists (closing only
+    // hides it), made otherwise.
     static LogWindow* Open(wxWindow* parent);
 
     explicit LogWindow(wxWindow* parent);

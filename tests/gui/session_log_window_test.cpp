@@ -139,6 +139,14 @@ TEST_F(SessionLogWindowTest, LogShowsTheRefreshLiveFiltersByDeviceAndCopies) {
     Filter(window, _("All devices"));
     EXPECT_EQ(Devices(window->ShownText(false)).count("2"), 1u);
     SaveWindowScreenshot(window, "session_log");
+    // Closed, it keeps its lines and filter for the next View > Log.
+    Filter(window, "2");
+    window->Close();
+    PumpEvents();
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(OpenLog(), window);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(Devices(window->ShownText(false)), std::set<wxString>{"2"});
     window->Close();
     PumpEvents();
 }
