@@ -3,6 +3,7 @@
 
 #include "core/device_info.h"
 #include "core/search_addresses.h"
+#include "settings/device_credentials.h"
 #include "settings/version.h"
 
 #include <wx/convauto.h>
@@ -24,12 +25,7 @@ const char kWindowMaximized[] = "/Window/Maximized";
 // A hand-edited or damaged file must not make a window of a million pixels.
 constexpr long kLargestWindowSide = 32767;
 const char kParallelDeviceTestsKey[] = "/ParallelDeviceTests";
-
-// Only a key the user has put there replaces the built-in value. The factory
-// values are not written: a file that holds no password has none to lose.
-void LoadCredential(wxConfigBase& config, const wxString& key, wxString& value) {
-    if (config.Exists(key)) value = config.Read(key, value);
-}
+const char kCsvSeparatorKey[] = "/CsvSeparator";
 
 // The umask covers a file the library creates; a file that already exists
 // keeps its mode through the library's save, so the mode is set after every
@@ -41,12 +37,12 @@ void KeepOwnerOnly() {
     wxFileName(path).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE);
 }
 
-void Save(wxConfigBase& config) {
+}  // namespace
+
+void SaveFile(wxConfigBase& config) {
     config.Flush(false);
     KeepOwnerOnly();
 }
-
-}  // namespace
 
 wxString SettingsFilePath() {
     return wxFileConfig::GetLocalFileName(VARIMESH_APP_NAME);
@@ -70,14 +66,15 @@ wxString Language(wxConfigBase& config) {
 
 void SetLanguage(wxConfigBase& config, const wxString& value) {
     config.Write("/Language", value);
-    Save(config);
+    SaveFile(config);
 }
 
 void LoadDeviceCredentials(wxConfigBase& config) {
-    LoadCredential(config, "/Device/FtpUser", ftpUser);
-    LoadCredential(config, "/Device/FtpPassword", ftpPassword);
-    LoadCredential(config, "/Device/SessionUser", sessionUser);
-    LoadCredential(config, "/Device/SessionPassword", sessionPassword);
+    LoadDeviceCredentials(config, SystemSecretStore());
+}
+
+void LoadDeviceCredentials(wxConfigBase& config, SecretStore& store) {
+    UseDeviceCredentials(ReadDeviceCredentials(config, store));
 }
 
 wxArrayString SearchAddresses(wxConfigBase& config) {
@@ -100,7 +97,7 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
         line += entry;
     }
     config.Write(kSearchAddressesKey, line);
-    Save(config);
+    SaveFile(config);
 }
 
 void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
@@ -133,7 +130,7 @@ void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placeme
     config.Write(kWindowWidth, static_cast<long>(placement.width));
     config.Write(kWindowHeight, static_cast<long>(placement.height));
     config.Write(kWindowMaximized, placement.maximized);
-    Save(config);
+    SaveFile(config);
 }
 
 unsigned ParallelDeviceTests(wxConfigBase& config) {
@@ -145,6 +142,32 @@ unsigned ParallelDeviceTests(wxConfigBase& config) {
     // an unsigned.
     constexpr long kMostAccepted = 1L << 20;
     return static_cast<unsigned>(value > kMostAccepted ? kMostAccepted : value);
+}
+
+void SetParallelDeviceTests(wxConfigBase& config, unsigned count) {
+    // No limit of the user's is no key: a later program may know better.
+    if (count == 0) {
+        config.DeleteEntry(kParallelDeviceTestsKey, true);
+    } else {
+        config.Write(kParallelDeviceTestsKey, static_cast<long>(count));
+    }
+    SaveFile(config);
+}
+
+wxString CsvSeparator(wxConfigBase& config) {
+    const wxString value = config.Read(kCsvSeparatorKey, wxEmptyString);
+    // A hand-edited value that is none of the choices is no choice.
+    if (value == "," || value == ";" || value == "tab") return value;
+    return wxEmptyString;
+}
+
+void SetCsvSeparator(wxConfigBase& config, const wxString& value) {
+    if (value.empty()) {
+        config.DeleteEntry(kCsvSeparatorKey, true);
+    } else {
+        config.Write(kCsvSeparatorKey, value);
+    }
+    SaveFile(config);
 }
 
 }  // namespace Settings
