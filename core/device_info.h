@@ -93,6 +93,9 @@ struct DeviceInfo {
     bool iniSync = false;
     // Command shell results.
     bool sessionFailed = true;
+    // The shell answered and turned the log-in down (user name or password):
+    // the settings' log-in, not the network, is what to look at.
+    bool sessionLogInRefused = false;
     bool ftpTestOk = false;
     std::int32_t rxCount = -1;
     std::int32_t txCount = -1;
