@@ -9,7 +9,6 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/socket.h>
-#include <wx/statbox.h>
 
 #include <algorithm>
 
@@ -97,20 +96,39 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     const Settings::DeviceCredentials current = Settings::CurrentDeviceCredentials();
     wxConfigBase* config = wxConfigBase::Get(false);
     const int gap = FromDIP(kGapDip);
+    const wxString where =
+        Settings::SystemSecretStore().IsAvailable()
+            ? _("The passwords are kept in this computer's secret store (keyring).")
+            : _("This computer offers no secret store: the passwords are kept in the settings "
+                "file, readable by you only.");
 
     auto* top = new wxBoxSizer(wxVERTICAL);
+    // A bold heading over each part, its controls indented below it (no
+    // framed groups: GTK draws a frame's border a pixel larger than the
+    // library reckons at some scales, and the parts would overlap).
+    const auto addPart = [&](const wxString& heading) {
+        auto* title = new wxStaticText(this, wxID_ANY, heading);
+        title->SetFont(title->GetFont().Bold());
+        top->Add(title, 0, wxLEFT | wxRIGHT | wxTOP, 2 * gap);
+        auto* part = new wxBoxSizer(wxVERTICAL);
+        top->Add(part, 0, wxEXPAND | wxLEFT, 4 * gap);
+        return part;
+    };
 
     // The devices' log-in.
-    auto* logIn = new wxStaticBoxSizer(wxVERTICAL, this, _("Device log-in"));
-    wxWindow* box = logIn->GetStaticBox();
+    wxBoxSizer* logIn = addPart(_("Device log-in"));
     auto* grid = new wxFlexGridSizer(2, gap, 2 * gap);
     grid->AddGrowableCol(1, 1);
     const auto addField = [&](const wxString& label, const wxString& value, long style,
                               const char* name) {
-        grid->Add(new wxStaticText(box, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        auto* field = new wxTextCtrl(box, wxID_ANY, value, wxDefaultPosition,
-                                     wxSize(FromDIP(kFieldWidthDip), -1), style,
-                                     wxDefaultValidator, name);
+        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        auto* field = new wxTextCtrl(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize,
+                                     style, wxDefaultValidator, name);
+        // At least one line of the field's font: with a larger text setting
+        // the toolkit's own answer is a few pixels short.
+        const int line = field->GetTextExtent("Xg").y + FromDIP(2);
+        field->SetMinSize(
+            wxSize(FromDIP(kFieldWidthDip), std::max(field->GetBestSize().y, line)));
         grid->Add(field, 1, wxEXPAND);
         return field;
     };
@@ -119,55 +137,47 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     sessionUser_ = addField(_("S&hell user name:"), current.sessionUser, 0, "sessionUser");
     sessionPassword_ =
         addField(_("Shell passw&ord:"), current.sessionPassword, wxTE_PASSWORD, "sessionPassword");
-    logIn->Add(grid, 0, wxEXPAND | wxALL, gap);
+    logIn->Add(grid, 0, wxEXPAND | wxRIGHT | wxTOP, 2 * gap);
 
-    const wxString where =
-        Settings::SystemSecretStore().IsAvailable()
-            ? _("The passwords are kept in this computer's secret store (keyring).")
-            : _("This computer offers no secret store: the passwords are kept in the settings "
-                "file, readable by you only.");
-    auto* whereText = new wxStaticText(box, wxID_ANY, where);
-    logIn->Add(whereText, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    // Filled once the dialog's width is known: it wraps at that width.
+    auto* whereText = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    logIn->Add(whereText, 0, wxTOP | wxBOTTOM, gap);
 
     auto* testRow = new wxBoxSizer(wxHORIZONTAL);
-    test_ = new wxButton(box, wxID_ANY, _("&Test on the selected device"), wxDefaultPosition,
+    test_ = new wxButton(this, wxID_ANY, _("&Test on the selected device"), wxDefaultPosition,
                          wxDefaultSize, 0, wxDefaultValidator, "testButton");
     testRow->Add(test_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * gap);
     const DeviceInfo* selected = FindCurrentDevice();
     device_ = new wxStaticText(
-        box, wxID_ANY,
+        this, wxID_ANY,
         selected ? wxString::Format(_("Selected device: %s"), DeviceText(*selected))
                  : _("No device selected: select one in the Devices list first."));
     testRow->Add(device_, 1, wxALIGN_CENTER_VERTICAL);
     test_->Enable(selected != nullptr);
-    logIn->Add(testRow, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
-    result_ = new wxStaticText(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    logIn->Add(testRow, 0, wxEXPAND | wxRIGHT, 2 * gap);
+    result_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                0, "testResult");
-    logIn->Add(result_, 0, wxEXPAND | wxALL, gap);
-    top->Add(logIn, 0, wxEXPAND | wxALL, 2 * gap);
+    logIn->Add(result_, 0, wxEXPAND | wxTOP | wxRIGHT, gap);
 
     // The connection test.
-    auto* tests = new wxStaticBoxSizer(wxVERTICAL, this, _("Connection test"));
-    box = tests->GetStaticBox();
+    wxBoxSizer* tests = addPart(_("Connection test"));
     auto* testsRow = new wxBoxSizer(wxHORIZONTAL);
-    testsRow->Add(new wxStaticText(box, wxID_ANY, _("&Devices tested at once:")), 0,
+    testsRow->Add(new wxStaticText(this, wxID_ANY, _("&Devices tested at once:")), 0,
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     const unsigned stored = config ? Settings::ParallelDeviceTests(*config) : 0;
-    parallel_ = new wxSpinCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    parallel_ = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxSP_ARROW_KEYS, 0, static_cast<int>(kMostParallelDeviceTests),
                                static_cast<int>(std::min(stored, kMostParallelDeviceTests)),
                                "parallelTests");
     testsRow->Add(parallel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    testsRow->Add(new wxStaticText(box, wxID_ANY, _("0: as many as this computer can")), 1,
+    testsRow->Add(new wxStaticText(this, wxID_ANY, _("0: as many as this computer can")), 1,
                   wxALIGN_CENTER_VERTICAL);
-    tests->Add(testsRow, 0, wxEXPAND | wxALL, gap);
-    top->Add(tests, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2 * gap);
+    tests->Add(testsRow, 0, wxEXPAND | wxRIGHT | wxTOP, 2 * gap);
 
     // Saved reports.
-    auto* reports = new wxStaticBoxSizer(wxVERTICAL, this, _("Reports"));
-    box = reports->GetStaticBox();
+    wxBoxSizer* reports = addPart(_("Reports"));
     auto* csvRow = new wxBoxSizer(wxHORIZONTAL);
-    csvRow->Add(new wxStaticText(box, wxID_ANY, _("CSV s&eparator:")), 0,
+    csvRow->Add(new wxStaticText(this, wxID_ANY, _("CSV s&eparator:")), 0,
                 wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     wxArrayString separators;
     // TRANSLATORS: the CSV separator follows the program's language (";" in
@@ -176,7 +186,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     separators.Add(_("Comma (,)"));
     separators.Add(_("Semicolon (;)"));
     separators.Add(_("Tab"));
-    csvSeparator_ = new wxChoice(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, separators, 0,
+    csvSeparator_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, separators, 0,
                                  wxDefaultValidator, "csvSeparator");
     const wxString csv = config ? Settings::CsvSeparator(*config) : wxString();
     int selection = 0;
@@ -185,14 +195,14 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     }
     csvSeparator_->SetSelection(selection);
     csvRow->Add(csvSeparator_, 0, wxALIGN_CENTER_VERTICAL);
-    reports->Add(csvRow, 0, wxEXPAND | wxALL, gap);
-    top->Add(reports, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2 * gap);
+    reports->Add(csvRow, 0, wxEXPAND | wxRIGHT | wxTOP, 2 * gap);
 
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 2 * gap);
     SetSizerAndFit(top);
-    // The longest result line wraps inside the box instead of widening the
-    // dialog past the screen.
+    // The longer texts wrap at the width the rest gives the dialog (and at
+    // least here) instead of widening it past the screen.
     resultWidth_ = std::max(FromDIP(kLeastResultWidthDip), grid->GetSize().x);
+    whereText->SetLabel(where);
     whereText->Wrap(resultWidth_);
     Fit();
     SetMinSize(GetSize());

@@ -41,6 +41,9 @@ public:
     const LogInCheck& GetLastCheck() const { return lastCheck_; }
     bool HasTestResult() const { return hasResult_; }
 
+    // Puts `text` in the result's place, wrapped, the dialog grown to show it.
+    void ShowResult(const wxString& text);
+
     wxTextCtrl* GetFtpUserField() const { return ftpUser_; }
     wxTextCtrl* GetFtpPasswordField() const { return ftpPassword_; }
     wxTextCtrl* GetSessionUserField() const { return sessionUser_; }
@@ -57,7 +60,6 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnTestDone(const LogInCheck& check, const wxString& device);
     void StopTest();
-    void ShowResult(const wxString& text);
 
     wxTextCtrl* ftpUser_ = nullptr;
     wxTextCtrl* ftpPassword_ = nullptr;
