@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev valgrind
     vsftpd
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11
+    libsecret-1-0 gnome-keyring
 )
 
 missing=()
