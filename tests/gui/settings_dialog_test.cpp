@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -193,8 +194,17 @@ TEST_F(SettingsDialogTest, CancelEndsARunningTestAtOnce) {
     Click(dialog.GetTestButton());
     ASSERT_TRUE(dialog.IsTestRunning());
     EXPECT_FALSE(dialog.GetTestButton()->IsEnabled()) << "one test at a time";
-    // Well into the shell's log-in, which takes at least 20 s.
-    PumpFor(3000);
+    // The probe's connection and then the log-in's: the log-in is under way,
+    // and its greeting alone takes the shell half a minute.
+    const auto shellConnections = [from] {
+        int count = 0;
+        for (const std::string& line : vmlan::LogEvents("Off", "tcp_accept", from)) {
+            if (vmlan::JsonLiteral(line, "port") == "23") ++count;
+        }
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] { return shellConnections() >= 2; }, 15000))
+        << "the log-in never connected";
     ASSERT_TRUE(dialog.IsTestRunning());
     Stopwatch watch;
     wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
