@@ -80,6 +80,7 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
                                   wxDefaultSize, 0, wxDefaultValidator, "logInSettingsButton");
     logInSettings_->SetToolTip(_("The devices' FTP and shell user names and passwords"));
     logInRow_->Add(logInSettings_, 0, wxALIGN_CENTER_VERTICAL, 0);
+    Bind(wxEVT_SIZE, &NBpageDevices::OnSize, this);
     sizer->Add(logInRow_, 0, wxEXPAND | wxALL, 4);
     sizer->Hide(logInRow_);
     // Not Fit/SetSizeHints: the notebook gives the page its client size,
@@ -111,19 +112,33 @@ void NBpageDevices::FillDeviceList() {
     }
     const int refusing = nobody ? 0 : DevicesRefusingLogIn();
     if (refusing > 0) {
-        logInRefused_->SetLabel(
+        logInText_ =
             wxString::Format(wxPLURAL("%d device refused the log-in. The devices' user names and "
                                       "passwords are set in File > Settings.",
                                       "%d devices refused the log-in. The devices' user names "
                                       "and passwords are set in File > Settings.",
                                       refusing),
-                             refusing));
+                             refusing);
     }
     if (GetSizer()->IsShown(logInRow_) != (refusing > 0)) {
         GetSizer()->Show(logInRow_, refusing > 0);
         changed = true;
     }
+    if (refusing > 0) WrapLogInText();
     if (changed || refusing > 0) Layout();
+}
+
+void NBpageDevices::WrapLogInText() {
+    // Wrapped beside the button at the page's width: a longer language or a
+    // larger font would otherwise cut the sentence off.
+    const int width = GetClientSize().x - logInSettings_->GetSize().x - FromDIP(6 + 2 * 4);
+    logInRefused_->SetLabel(logInText_);
+    if (width > 0) logInRefused_->Wrap(width);
+}
+
+void NBpageDevices::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (GetSizer() != nullptr && GetSizer()->IsShown(logInRow_)) WrapLogInText();
     TellDeviceListShown(this);
 }
 

@@ -50,6 +50,8 @@ protected:
 private:
     void OnPageButton(wxCommandEvent& event);
     void OnItemSelected(wxListEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void WrapLogInText();
 
     wxButton* refresh_ = nullptr;
     wxButton* searchAddresses_ = nullptr;
@@ -58,6 +60,7 @@ private:
     wxStaticText* logInRefused_ = nullptr;
     wxButton* logInSettings_ = nullptr;
     wxBoxSizer* logInRow_ = nullptr;
+    wxString logInText_;
     // Socket waits run the event loop: a refresh must not start inside another.
     OperationGate gate_;
 

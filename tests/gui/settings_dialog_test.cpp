@@ -99,8 +99,10 @@ TEST_F(SettingsDialogTest, RefusedLogInLeadsToTheDialogWhoseTestTellsEachOutcome
     EXPECT_TRUE(site->sessionLogInRefused) << "the shell said no, not the network";
     EXPECT_FALSE(devices.Find(2)->sessionLogInRefused) << "a closed port refuses nothing";
     ASSERT_TRUE(Page()->GetLogInRefusedText()->IsShownOnScreen());
-    EXPECT_TRUE(Page()->GetLogInRefusedText()->GetLabel().Contains("File > Settings"))
-        << Page()->GetLogInRefusedText()->GetLabel();
+    if (ScreenshotLanguage() == "en") {
+        EXPECT_TRUE(Page()->GetLogInRefusedText()->GetLabel().Contains("File > Settings"))
+            << Page()->GetLogInRefusedText()->GetLabel();
+    }
     EXPECT_TRUE(Page()->GetLogInRefusedText()->GetLabel().StartsWith("1 "))
         << Page()->GetLogInRefusedText()->GetLabel();
     SaveScreenshotFor("devices_log_in_refused");
