@@ -126,6 +126,7 @@ void NBpageDevices::FillDeviceList() {
     }
     if (refusing > 0) WrapLogInText();
     if (changed || refusing > 0) Layout();
+    TellDeviceListShown(this);
 }
 
 void NBpageDevices::WrapLogInText() {
@@ -139,7 +140,6 @@ void NBpageDevices::WrapLogInText() {
 void NBpageDevices::OnSize(wxSizeEvent& event) {
     event.Skip();
     if (GetSizer() != nullptr && GetSizer()->IsShown(logInRow_)) WrapLogInText();
-    TellDeviceListShown(this);
 }
 
 void NBpageDevices::OnInternalIdle() {
