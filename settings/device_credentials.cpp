@@ -22,28 +22,36 @@ const char kSessionPasswordSecret[] = "Device/SessionPassword";
 const char kFtpPasswordLabel[] = "Varimesh: FTP password of the devices";
 const char kSessionPasswordLabel[] = "Varimesh: shell password of the devices";
 
+// After one call that failed (a store that did not answer in time, or a
+// keyring left locked), the store is not asked again in this run: each such
+// call can take the store's whole time limit.
 class SystemStore : public SecretStore {
 public:
-    bool IsAvailable() override { return platform::SecretStoreAvailable(); }
+    bool IsAvailable() override { return !failed_ && platform::SecretStoreAvailable(); }
     bool Save(const wxString& key, const wxString& label, const wxString& secret) override {
-        return platform::StoreSecret(Utf8(key), Utf8(label), Utf8(secret)) ==
-               platform::SecretResult::Ok;
+        return Checked(platform::StoreSecret(Utf8(key), Utf8(label), Utf8(secret)));
     }
     bool Load(const wxString& key, wxString* secret) override {
         std::string value;
-        if (platform::LoadSecret(Utf8(key), &value) != platform::SecretResult::Ok) return false;
+        if (!Checked(platform::LoadSecret(Utf8(key), &value))) return false;
         *secret = wxString::FromUTF8(value.data(), value.size());
         return true;
     }
     bool Delete(const wxString& key) override {
-        return platform::DeleteSecret(Utf8(key)) == platform::SecretResult::Ok;
+        return Checked(platform::DeleteSecret(Utf8(key)));
     }
 
 private:
+    bool Checked(platform::SecretResult result) {
+        if (result == platform::SecretResult::Failed) failed_ = true;
+        return result == platform::SecretResult::Ok;
+    }
     static std::string Utf8(const wxString& text) {
         const wxScopedCharBuffer bytes = text.utf8_str();
         return std::string(bytes.data(), bytes.length());
     }
+
+    bool failed_ = false;
 };
 
 struct PasswordKeys {
@@ -73,12 +81,16 @@ void WriteUser(wxConfigBase& config, const char* key, const wxString& value,
 }
 
 // Writes one password; true when it went to (or was removed from) the store.
-bool WritePassword(wxConfigBase& config, SecretStore& store, bool storeAvailable,
-                   const PasswordKeys& keys, const wxString& value, const wxString& factory) {
+bool WritePassword(wxConfigBase& config, SecretStore& store, const PasswordKeys& keys,
+                   const wxString& value, const wxString& factory) {
+    const bool storeAvailable = store.IsAvailable();
     if (value == factory) {
         config.DeleteEntry(keys.fileKey, true);
-        if (storeAvailable) store.Delete(keys.secretKey);
-        return storeAvailable;
+        if (!storeAvailable || store.Delete(keys.secretKey)) return storeAvailable;
+        // The store kept an older password and would give it back at the
+        // next start; a key in the file wins over the store.
+        config.Write(keys.fileKey, value);
+        return false;
     }
     if (storeAvailable && StoredAndReadBack(store, keys, value)) {
         config.DeleteEntry(keys.fileKey, true);
@@ -88,15 +100,15 @@ bool WritePassword(wxConfigBase& config, SecretStore& store, bool storeAvailable
     config.Write(keys.fileKey, value);
     // An older value left in the store would come back should the file lose
     // the key.
-    if (storeAvailable) store.Delete(keys.secretKey);
+    if (store.IsAvailable()) store.Delete(keys.secretKey);
     return false;
 }
 
 // Reads one password; `fileChanged` is set when a key moved out of the file.
-wxString ReadPassword(wxConfigBase& config, SecretStore& store, bool storeAvailable,
-                      const PasswordKeys& keys, const wxString& factory, bool* inStore,
-                      bool* fileChanged) {
+wxString ReadPassword(wxConfigBase& config, SecretStore& store, const PasswordKeys& keys,
+                      const wxString& factory, bool* inStore, bool* fileChanged) {
     *inStore = false;
+    const bool storeAvailable = store.IsAvailable();
     if (config.Exists(keys.fileKey)) {
         const wxString value = config.Read(keys.fileKey, factory);
         if (storeAvailable && StoredAndReadBack(store, keys, value)) {
@@ -132,14 +144,14 @@ DeviceCredentials ReadDeviceCredentials(wxConfigBase& config, SecretStore& store
     DeviceCredentials read;
     read.ftpUser = config.Read(kFtpUserKey, factory.ftpUser);
     read.sessionUser = config.Read(kSessionUserKey, factory.sessionUser);
-    const bool storeAvailable = store.IsAvailable();
     bool fileChanged = false;
     bool ftpInStore = false;
     bool sessionInStore = false;
-    read.ftpPassword = ReadPassword(config, store, storeAvailable, kFtpPassword,
-                                    factory.ftpPassword, &ftpInStore, &fileChanged);
-    read.sessionPassword = ReadPassword(config, store, storeAvailable, kSessionPassword,
-                                        factory.sessionPassword, &sessionInStore, &fileChanged);
+    read.ftpPassword = ReadPassword(config, store, kFtpPassword, factory.ftpPassword, &ftpInStore,
+                                    &fileChanged);
+    read.sessionPassword = ReadPassword(config, store, kSessionPassword, factory.sessionPassword,
+                                        &sessionInStore, &fileChanged);
+    const bool storeAvailable = store.IsAvailable();
     if (fileChanged) SaveFile(config);
     if (place != nullptr) {
         // A password still in the file after the move was not taken by the store.
@@ -153,12 +165,11 @@ DeviceCredentials ReadDeviceCredentials(wxConfigBase& config, SecretStore& store
 PasswordPlace SaveDeviceCredentials(wxConfigBase& config, SecretStore& store,
                                     const DeviceCredentials& credentials) {
     const DeviceCredentials factory = FactoryDeviceCredentials();
-    const bool storeAvailable = store.IsAvailable();
     WriteUser(config, kFtpUserKey, credentials.ftpUser, factory.ftpUser);
     WriteUser(config, kSessionUserKey, credentials.sessionUser, factory.sessionUser);
-    const bool ftp = WritePassword(config, store, storeAvailable, kFtpPassword,
-                                   credentials.ftpPassword, factory.ftpPassword);
-    const bool session = WritePassword(config, store, storeAvailable, kSessionPassword,
+    const bool ftp = WritePassword(config, store, kFtpPassword, credentials.ftpPassword,
+                                   factory.ftpPassword);
+    const bool session = WritePassword(config, store, kSessionPassword,
                                        credentials.sessionPassword, factory.sessionPassword);
     SaveFile(config);
     return ftp && session ? PasswordPlace::SecretStore : PasswordPlace::SettingsFile;

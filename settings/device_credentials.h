@@ -1,9 +1,10 @@
 // The devices' FTP and shell log-in as the settings keep it: user names in
 // the settings file, passwords in the system's secret store where there is
 // one, else in the settings file (owner-only). A value equal to the factory
-// one is never written anywhere: a file or store without a password has none
-// to lose, and a site that never changed its devices keeps working with new
-// devices as they come.
+// one is not written: a file or store without a password has none to lose,
+// and a site that never changed its devices keeps working with new devices as
+// they come (the one exception: a store that will not delete an older
+// password, which the file's key then overrides).
 //
 // Passwords found in the settings file while a store is available (a file
 // from before, or edited by hand) are moved into the store: each one is

@@ -70,6 +70,7 @@ public:
     bool refusesSave = false;
     // Gives back something else than it took (a store that mangles text).
     bool readsBackWrong = false;
+    bool refusesDelete = false;
     std::map<wxString, wxString> secrets;
 
     bool IsAvailable() override { return available; }
@@ -85,7 +86,7 @@ public:
         return true;
     }
     bool Delete(const wxString& key) override {
-        if (!available) return false;
+        if (!available || refusesDelete) return false;
         secrets.erase(key);
         return true;
     }
@@ -290,6 +291,15 @@ TEST_F(SettingsTest, SavedPasswordsGoToTheStoreOrTheFileAndFactoryValuesNowhere)
               Settings::PasswordPlace::SettingsFile);
     EXPECT_TRUE(Holds(ReadFile(), "FtpPassword=f-new")) << ReadFile();
     EXPECT_EQ(store.secrets.count("Device/FtpPassword"), 0u);
+
+    // A store that cannot delete an older password: the factory value goes
+    // into the file after all, or the old one would come back.
+    MemoryStore stuck;
+    stuck.secrets["Device/SessionPassword"] = "old";
+    stuck.refusesDelete = true;
+    Settings::SaveDeviceCredentials(*config, stuck, factory);
+    EXPECT_EQ(Settings::ReadDeviceCredentials(*config, stuck).sessionPassword,
+              factory.sessionPassword);
 }
 
 // The dialog's other two settings: absent or zero is no key; a value that is
