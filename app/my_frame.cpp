@@ -4,6 +4,7 @@
 #include "app/frame_placement.h"
 #include "app/log_window.h"
 #include "app/my_app.h"
+#include "app/settings_dialog.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
 #include "device/device_selector_ui.h"
@@ -75,6 +76,8 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_SAVE_REPORT, MyFrame::OnSaveReport)
     EVT_MENU(ID_VIEW_LOG, MyFrame::OnViewLog)
     EVT_MENU(ID_SAVE_DIAGNOSTICS, MyFrame::OnSaveDiagnostics)
+    EVT_MENU(ID_SETTINGS, MyFrame::OnSettings)
+    EVT_COMMAND(wxID_ANY, EVT_OPEN_LOG_IN_SETTINGS, MyFrame::OnSettings)
     EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, MyFrame::OnPageChanged)
     EVT_COMMAND(wxID_ANY, EVT_DEVICE_LIST_SHOWN, MyFrame::OnDeviceListShown)
     EVT_MENU(ID_REFRESH_PAGE, MyFrame::OnRefreshPage)
@@ -107,6 +110,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
                      _("Addresses and subnets that every search also reaches"));
     fileMenu->Append(ID_SAVE_REPORT, _("Save &report ...\tCtrl-S"),
                      _("Save the devices and their test results as a web page or spreadsheet"));
+    fileMenu->Append(ID_SETTINGS, _("Se&ttings ..."),
+                     _("The devices' log-in, how many devices are tested at once, the CSV "
+                       "separator"));
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, _("E&xit\tAlt-X"), wxEmptyString);
     auto* menuBar = new wxMenuBar;
@@ -224,6 +230,14 @@ void MyFrame::OnSaveReport(wxCommandEvent&) { SaveServiceReport(this); }
 void MyFrame::OnViewLog(wxCommandEvent&) { LogWindow::Open(this); }
 
 void MyFrame::OnSaveDiagnostics(wxCommandEvent&) { SaveDiagnostics(this); }
+
+void MyFrame::OnSettings(wxCommandEvent&) {
+    if (!EditSettings(this)) return;
+    // The file trees keep the FTP log-in they were given; a listing opened
+    // from now on uses the new one.
+    dndPage_->GetTree()->SetCredentials(ftpUser, ftpPassword);
+    firmwarePage_->GetTree()->SetCredentials(ftpUser, ftpPassword);
+}
 
 void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
     // Only react to our own notebook; nested book controls would bubble up here.

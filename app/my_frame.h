@@ -12,7 +12,7 @@ class NBpageLocalFTP;
 
 enum { ID_CHANGE_LANGUAGE = 5015, ID_SEARCH_ADDRESSES = 5016,
        ID_SAVE_REPORT = 5017, ID_REFRESH_PAGE = 5018, ID_VIEW_LOG = 5019,
-       ID_SAVE_DIAGNOSTICS = 5020 };
+       ID_SAVE_DIAGNOSTICS = 5020, ID_SETTINGS = 5021 };
 
 class MyFrame : public wxFrame {
 public:
@@ -40,6 +40,7 @@ private:
     void OnSaveReport(wxCommandEvent& event);
     void OnViewLog(wxCommandEvent& event);
     void OnSaveDiagnostics(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnDeviceListShown(wxCommandEvent& event);
     void OnRefreshPage(wxCommandEvent& event);

@@ -7,10 +7,10 @@
 //   connection test's workers never see them: each works on its own copy of
 //   one record, and the finished copies are written back into the registry
 //   on the user-interface thread (TestAllDevices).
-// - The four credentials are written once, by the settings at start-up,
-//   before any worker exists, and only read afterwards (by workers too); a
-//   thread started later sees them as written. Nothing may change them while
-//   a test runs.
+// - The four credentials are written by the settings at start-up, before any
+//   worker exists, and by the settings dialog, which is modal and so never
+//   open while a refresh runs; workers only read them, and a thread started
+//   later sees them as written. Nothing may change them while a test runs.
 // - There is no lock around FTP conversations. Every conversation opens,
 //   uses and closes its own connection; the connection test keeps one device
 //   to one connection at a time by testing each device wholly inside one
@@ -93,6 +93,9 @@ struct DeviceInfo {
     bool iniSync = false;
     // Command shell results.
     bool sessionFailed = true;
+    // The shell answered and turned the log-in down (user name or password):
+    // the settings' log-in, not the network, is what to look at.
+    bool sessionLogInRefused = false;
     bool ftpTestOk = false;
     std::int32_t rxCount = -1;
     std::int32_t txCount = -1;
@@ -149,8 +152,15 @@ extern std::int32_t selectedSerial;
 extern wxString localFtpServerAddress;
 extern bool localFtpServerFound;
 
+// The log-in the devices come with.
+constexpr const char kFactoryFtpUser[] = "ftp";
+constexpr const char kFactoryFtpPassword[] = "qvk";
+constexpr const char kFactorySessionUser[] = "tel";
+constexpr const char kFactorySessionPassword[] = "wuz";
+
 // Log-in credentials used for every device. They default to the factory values
-// and are read once from the settings at start-up (see the top of this file).
+// and are read from the settings at start-up, and set again by the settings
+// dialog while no test runs (see the top of this file).
 extern wxString ftpUser;
 extern wxString ftpPassword;
 extern wxString sessionUser;

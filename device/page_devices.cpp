@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/device_info.h"
+#include "core/device_status.h"
 #include "device/device_list_ctrl.h"
 #include "device/device_search.h"
 #include "device/search_addresses_dialog.h"
@@ -15,6 +16,18 @@
 #include <wx/sizer.h>
 
 bool firstRefreshPending = true;
+
+wxDEFINE_EVENT(EVT_OPEN_LOG_IN_SETTINGS, wxCommandEvent);
+
+int DevicesRefusingLogIn() {
+    int count = 0;
+    for (const DeviceInfo& device : devices) {
+        if (FtpServerStatus(device) == DeviceStatus::Failed ||
+            (device.connectionTested && device.sessionLogInRefused))
+            ++count;
+    }
+    return count;
+}
 
 wxBEGIN_EVENT_TABLE(NBpageDevices, wxPanel)
     EVT_BUTTON(wxID_ANY, NBpageDevices::OnPageButton)
@@ -59,6 +72,17 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
         wxDefaultPosition, wxDefaultSize, 0, "nobodyAnswered");
     nobodyAnswered_->Hide();
     sizer->Add(nobodyAnswered_, 1, wxEXPAND | wxALL, 12);
+    logInRow_ = new wxBoxSizer(wxHORIZONTAL);
+    logInRefused_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                     wxDefaultSize, 0, "logInRefused");
+    logInRow_->Add(logInRefused_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    logInSettings_ = new wxButton(this, wxID_ANY, _("&Log-in settings ..."), wxDefaultPosition,
+                                  wxDefaultSize, 0, wxDefaultValidator, "logInSettingsButton");
+    logInSettings_->SetToolTip(_("The devices' FTP and shell user names and passwords"));
+    logInRow_->Add(logInSettings_, 0, wxALIGN_CENTER_VERTICAL, 0);
+    Bind(wxEVT_SIZE, &NBpageDevices::OnSize, this);
+    sizer->Add(logInRow_, 0, wxEXPAND | wxALL, 4);
+    sizer->Hide(logInRow_);
     // Not Fit/SetSizeHints: the notebook gives the page its client size,
     // and a minimum from the sizer would make the page larger than that.
     SetSizer(sizer);
@@ -80,12 +104,42 @@ void NBpageDevices::UpdateView() { FillDeviceList(); }
 void NBpageDevices::FillDeviceList() {
     list_->Fill();
     const bool nobody = searchCompleted && devices.IsEmpty();
+    bool changed = false;
     if (nobodyAnswered_->IsShown() != nobody) {
         list_->Show(!nobody);
         nobodyAnswered_->Show(nobody);
-        Layout();
+        changed = true;
     }
+    const int refusing = nobody ? 0 : DevicesRefusingLogIn();
+    if (refusing > 0) {
+        logInText_ =
+            wxString::Format(wxPLURAL("%d device refused the log-in. The devices' user names and "
+                                      "passwords are set in File > Settings.",
+                                      "%d devices refused the log-in. The devices' user names "
+                                      "and passwords are set in File > Settings.",
+                                      refusing),
+                             refusing);
+    }
+    if (GetSizer()->IsShown(logInRow_) != (refusing > 0)) {
+        GetSizer()->Show(logInRow_, refusing > 0);
+        changed = true;
+    }
+    if (refusing > 0) WrapLogInText();
+    if (changed || refusing > 0) Layout();
     TellDeviceListShown(this);
+}
+
+void NBpageDevices::WrapLogInText() {
+    // Wrapped beside the button at the page's width: a longer language or a
+    // larger font would otherwise cut the sentence off.
+    const int width = GetClientSize().x - logInSettings_->GetSize().x - FromDIP(6 + 2 * 4);
+    logInRefused_->SetLabel(logInText_);
+    if (width > 0) logInRefused_->Wrap(width);
+}
+
+void NBpageDevices::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (GetSizer() != nullptr && GetSizer()->IsShown(logInRow_)) WrapLogInText();
 }
 
 void NBpageDevices::OnInternalIdle() {
@@ -98,6 +152,12 @@ void NBpageDevices::OnInternalIdle() {
 }
 
 void NBpageDevices::OnPageButton(wxCommandEvent& event) {
+    if (event.GetEventObject() == logInSettings_) {
+        wxCommandEvent open(EVT_OPEN_LOG_IN_SETTINGS, GetId());
+        open.SetEventObject(this);
+        ProcessWindowEvent(open);
+        return;
+    }
     if (event.GetEventObject() == searchAddresses_) {
         EditSearchAddresses(this);
         return;

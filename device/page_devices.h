@@ -8,9 +8,18 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 class DeviceListCtrl;
+
+// Sent up to the main window by the page's "Log-in settings ..." button: open
+// the settings dialog (the page does not know the window's dialogs).
+wxDECLARE_EVENT(EVT_OPEN_LOG_IN_SETTINGS, wxCommandEvent);
+
+// How many devices of the registry turned a log-in down (FTP or shell) in
+// their last connection test.
+int DevicesRefusingLogIn();
 
 // The first search has not run yet (cleared when the Devices page first idles).
 extern bool firstRefreshPending;
@@ -30,6 +39,10 @@ public:
     wxButton* GetSearchAddressesButton() const { return searchAddresses_; }
     // Shown in the list's place after a search that nobody answered.
     wxStaticText* GetNobodyAnsweredText() const { return nobodyAnswered_; }
+    // Shown under the list while a device refuses the log-in: says so and
+    // leads to the settings.
+    wxStaticText* GetLogInRefusedText() const { return logInRefused_; }
+    wxButton* GetLogInSettingsButton() const { return logInSettings_; }
 
 protected:
     void OnInternalIdle() override;
@@ -37,11 +50,17 @@ protected:
 private:
     void OnPageButton(wxCommandEvent& event);
     void OnItemSelected(wxListEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void WrapLogInText();
 
     wxButton* refresh_ = nullptr;
     wxButton* searchAddresses_ = nullptr;
     DeviceListCtrl* list_ = nullptr;
     wxStaticText* nobodyAnswered_ = nullptr;
+    wxStaticText* logInRefused_ = nullptr;
+    wxButton* logInSettings_ = nullptr;
+    wxBoxSizer* logInRow_ = nullptr;
+    wxString logInText_;
     // Socket waits run the event loop: a refresh must not start inside another.
     OperationGate gate_;
 

@@ -13,6 +13,7 @@ packages=(
     vsftpd
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11
     help2man librsvg2-bin desktop-file-utils appstream dpkg-dev strace
+    libsecret-1-0 gnome-keyring
 )
 
 missing=()

@@ -158,7 +158,9 @@ bool TestDeviceRecord(DeviceInfo& device) {
         if (!device.chipIniText.empty()) ReadChipIniKeys(device);
     }
 
-    if (TestSessionLogIn(device.ipAddress)) {
+    const SessionResult login = TestSessionLogInResult(device.ipAddress);
+    device.sessionLogInRefused = login == SessionResult::LogInRefused;
+    if (login == SessionResult::Ok) {
         device.sessionFailed = false;
         if (!TestShell(device)) return false;
     }

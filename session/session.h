@@ -196,6 +196,10 @@ Result ReadFailure(const SessionStreams& streams, Result step) {
 // and ends the log-in with UserRefused or PasswordEchoNotRead, as a shell that
 // does not answer would.
 SessionResult SessionLogIn(wxSocketClient& client, const wxString& host);
+// The same with a log-in of the caller's instead of the global one (the
+// settings dialog tries values not saved yet).
+SessionResult SessionLogIn(wxSocketClient& client, const wxString& host, const wxString& user,
+                           const wxString& password);
 
 // The log-in dialogue of SessionLogIn on connected streams: reads the shell's
 // words and sends user and password through `sendLine` (false: not sent).
@@ -203,6 +207,9 @@ SessionResult SessionLogIn(wxSocketClient& client, const wxString& host);
 // Cancelled.
 SessionResult SessionLogInDialogue(SessionStreams& streams,
                                    const std::function<bool(const wxString&)>& sendLine);
+SessionResult SessionLogInDialogue(SessionStreams& streams,
+                                   const std::function<bool(const wxString&)>& sendLine,
+                                   const wxString& user, const wxString& password);
 
 // Ok, EchoNotRead, EchoDiffers, TimedOut or Cancelled. A command or
 // follow-up refused by IsSafeSessionLine is not sent and gives EchoDiffers.
@@ -211,3 +218,6 @@ SessionResult SessionCommand(wxSocketClient& client, const wxString& command,
 
 // True when the shell accepts the log-in.
 bool TestSessionLogIn(const wxString& host);
+// The log-in alone, as the connection test runs it: Ok, LogInRefused when the
+// shell turned the user name or password down, or why it did not get that far.
+SessionResult TestSessionLogInResult(const wxString& host);

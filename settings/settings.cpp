@@ -3,6 +3,7 @@
 
 #include "core/device_info.h"
 #include "core/search_addresses.h"
+#include "settings/device_credentials.h"
 #include "settings/version.h"
 
 #include <wx/convauto.h>
@@ -30,12 +31,6 @@ const char kCsvSeparatorKey[] = "/CsvSeparator";
 // A tab is blank in a text file: it is stored as a word a person can read.
 const char kStoredTab[] = "tab";
 
-// Only a key the user has put there replaces the built-in value. The factory
-// values are not written: a file that holds no password has none to lose.
-void LoadCredential(wxConfigBase& config, const wxString& key, wxString& value) {
-    if (config.Exists(key)) value = config.Read(key, value);
-}
-
 // The umask covers a file the library creates; a file that already exists
 // keeps its mode through the library's save, so the mode is set after every
 // write as well.
@@ -46,12 +41,12 @@ void KeepOwnerOnly() {
     wxFileName(path).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE);
 }
 
-void Save(wxConfigBase& config) {
+}  // namespace
+
+void SaveFile(wxConfigBase& config) {
     config.Flush(false);
     KeepOwnerOnly();
 }
-
-}  // namespace
 
 wxString SettingsFilePath() {
     return wxFileConfig::GetLocalFileName(VARIMESH_APP_NAME);
@@ -75,14 +70,15 @@ wxString Language(wxConfigBase& config) {
 
 void SetLanguage(wxConfigBase& config, const wxString& value) {
     config.Write("/Language", value);
-    Save(config);
+    SaveFile(config);
 }
 
 void LoadDeviceCredentials(wxConfigBase& config) {
-    LoadCredential(config, "/Device/FtpUser", ftpUser);
-    LoadCredential(config, "/Device/FtpPassword", ftpPassword);
-    LoadCredential(config, "/Device/SessionUser", sessionUser);
-    LoadCredential(config, "/Device/SessionPassword", sessionPassword);
+    LoadDeviceCredentials(config, SystemSecretStore());
+}
+
+void LoadDeviceCredentials(wxConfigBase& config, SecretStore& store) {
+    UseDeviceCredentials(ReadDeviceCredentials(config, store));
 }
 
 wxArrayString SearchAddresses(wxConfigBase& config) {
@@ -105,7 +101,7 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
         line += entry;
     }
     config.Write(kSearchAddressesKey, line);
-    Save(config);
+    SaveFile(config);
 }
 
 void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
@@ -138,7 +134,7 @@ void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placeme
     config.Write(kWindowWidth, static_cast<long>(placement.width));
     config.Write(kWindowHeight, static_cast<long>(placement.height));
     config.Write(kWindowMaximized, placement.maximized);
-    Save(config);
+    SaveFile(config);
 }
 
 unsigned ParallelDeviceTests(wxConfigBase& config) {
@@ -150,6 +146,16 @@ unsigned ParallelDeviceTests(wxConfigBase& config) {
     // an unsigned.
     constexpr long kMostAccepted = 1L << 20;
     return static_cast<unsigned>(value > kMostAccepted ? kMostAccepted : value);
+}
+
+void SetParallelDeviceTests(wxConfigBase& config, unsigned count) {
+    // No limit of the user's is no key: a later program may know better.
+    if (count == 0) {
+        config.DeleteEntry(kParallelDeviceTestsKey, true);
+    } else {
+        config.Write(kParallelDeviceTestsKey, static_cast<long>(count));
+    }
+    SaveFile(config);
 }
 
 wxString CsvSeparator(wxConfigBase& config) {
@@ -168,7 +174,7 @@ void SetCsvSeparator(wxConfigBase& config, const wxString& value) {
     } else {
         config.DeleteEntry(kCsvSeparatorKey);
     }
-    Save(config);
+    SaveFile(config);
 }
 
 bool IsGermanOrFrench(const wxString& language) {

@@ -9,6 +9,8 @@ class wxFileConfig;
 
 namespace Settings {
 
+class SecretStore;
+
 // Creates the settings file object and installs it as the global
 // configuration. The file is made owner-only here and after every write.
 wxFileConfig* Open();
@@ -20,10 +22,15 @@ wxString SettingsFilePath();
 wxString Language(wxConfigBase& config);
 void SetLanguage(wxConfigBase& config, const wxString& value);
 
-// Device log-in credentials. A site with changed device passwords puts them
-// into the settings file (group "Device"); a missing key keeps the factory
-// value, which is never written to the file.
+// Writes the settings to the file and keeps it owner-only.
+void SaveFile(wxConfigBase& config);
+
+// Device log-in credentials (settings/device_credentials.h): user names in the
+// settings file (group "Device"), passwords in the system's secret store or,
+// without one, in the file; a missing value keeps the factory one, which is
+// never written. Sets the log-in every device operation uses.
 void LoadDeviceCredentials(wxConfigBase& config);
+void LoadDeviceCredentials(wxConfigBase& config, SecretStore& store);
 
 // "SearchAddresses": single addresses and subnets (CIDR) that every search
 // also reaches, for devices behind a router; stored as one line separated by
@@ -51,6 +58,8 @@ void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placeme
 // workstation or network that cannot bear as many as the machine holds. 0
 // (also absent, not a number, or below 0) sets no limit of its own.
 unsigned ParallelDeviceTests(wxConfigBase& config);
+// 0 removes the key.
+void SetParallelDeviceTests(wxConfigBase& config, unsigned count);
 
 // "CsvSeparator": the field separator of CSV output, one of "," ";" or "\t"
 // stored as "tab"; empty (the default) picks ";" when the program's language is German or French, "," otherwise.

@@ -16,8 +16,9 @@
 // any way the pages are laid out.
 //
 // Every fault names the language, the scale, the window size, the page and
-// the control.
+// the control. The settings dialog is checked the same way.
 #include "app/my_frame.h"
+#include "app/settings_dialog.h"
 #include "core/device_info.h"
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
@@ -595,4 +596,37 @@ TEST_F(LayoutTest, MinimumSizeFitsTheScreensTechniciansUse) {
         << SizeText(decorations) << " of title bar and borders: " << SizeText(needs)
         << ") does not fit the work area " << SizeText(screen->workArea) << " of a "
         << screen->name << " screen";
+}
+
+// The settings dialog with its longest result of the log-in test shown: every
+// control in place and uncut, and the whole dialog on the technician's screen.
+TEST_F(LayoutTest, SettingsDialogHoldsWithItsLongestResult) {
+    SettingsDialog dialog(frame_);
+    LogInCheck check;
+    check.ftp = DeviceFtpResult::NoClient;
+    check.shell = SessionResult::UserRefused;
+    dialog.ShowResult(LogInCheckText(check, "00100234 (198.18.0.100)"));
+    dialog.Show();
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    WaitFor([&] { return dialog.IsShownOnScreen() && (loop == nullptr || !loop->Pending()); },
+            5000);
+    const wxString where = Where("settings dialog " + SizeText(dialog.GetSize()));
+    Checker checker(where);
+    checker.Walk(dialog.GetTitle(), &dialog);
+    const Screen* screen = nullptr;
+    for (const Screen& s : kScreens) {
+        if (s.scale == setting_.scale) screen = &s;
+    }
+    if (screen != nullptr) {
+        EXPECT_TRUE(dialog.GetSize().x <= screen->workArea.x &&
+                    dialog.GetSize().y <= screen->workArea.y)
+            << where << " does not fit the work area " << SizeText(screen->workArea) << " of a "
+            << screen->name << " screen";
+    }
+    const char* dir = std::getenv("VARIMESH_SCREENSHOT_DIR");
+    if (dir != nullptr && *dir != '\0') {
+        const wxString path = wxString::Format("%s/layout_settings_%s_%d.png", dir,
+                                               setting_.language, setting_.scale);
+        ASSERT_TRUE(SaveScreenshot(path)) << path;
+    }
 }

@@ -111,6 +111,12 @@ fi
 unset XAUTHORITY
 export DISPLAY=":$display"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$home/tmp" NO_AT_BRIDGE=1 GTK_A11Y=none
+# No session bus, so no secret store: a test's passwords stay in its own
+# settings file and never reach the keyring of the person running the tests
+# (a runtime folder of its own holds no bus socket).
+unset DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR="$home/run"
+mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 "$@" &
 test=$!
 status=0

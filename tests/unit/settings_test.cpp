@@ -1,6 +1,8 @@
-// The settings file: owner-only whatever mode it had, and the factory device
-// credentials used without being written.
+// The settings file: owner-only whatever mode it had, the factory device
+// credentials used without being written, and the passwords moved into a
+// secret store only where it keeps them.
 #include "settings/settings.h"
+#include "settings/device_credentials.h"
 
 #include "core/device_info.h"
 #include "core/search_addresses.h"
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -60,6 +63,40 @@ protected:
     std::string path_;
 };
 
+// A store of our own in the place of the system's: what it holds, whether it
+// is there at all, and whether it takes or gives back what it is given.
+class MemoryStore : public Settings::SecretStore {
+public:
+    bool available = true;
+    bool refusesSave = false;
+    // Gives back something else than it took (a store that mangles text).
+    bool readsBackWrong = false;
+    bool refusesDelete = false;
+    std::map<wxString, wxString> secrets;
+
+    bool IsAvailable() override { return available; }
+    bool Save(const wxString& key, const wxString&, const wxString& secret) override {
+        if (!available || refusesSave) return false;
+        secrets[key] = secret;
+        return true;
+    }
+    bool Load(const wxString& key, wxString* secret) override {
+        const auto found = secrets.find(key);
+        if (!available || found == secrets.end()) return false;
+        *secret = readsBackWrong ? found->second + "?" : found->second;
+        return true;
+    }
+    bool Delete(const wxString& key) override {
+        if (!available || refusesDelete) return false;
+        secrets.erase(key);
+        return true;
+    }
+};
+
+bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 }  // namespace
 
 TEST_F(SettingsTest, AnExistingFileReadableByOthersBecomesOwnerOnlyWhenWritten) {
@@ -84,7 +121,9 @@ TEST_F(SettingsTest, FactoryCredentialsAreUsedButNotWritten) {
     WriteFile("Language=3\n[Device]\nSessionPassword=site\n", 0600);
     const std::string before = ReadFile();
     wxFileConfig* config = Settings::Open();
-    Settings::LoadDeviceCredentials(*config);
+    MemoryStore noStore;
+    noStore.available = false;
+    Settings::LoadDeviceCredentials(*config, noStore);
     EXPECT_EQ(ftpUser, "ftp");
     EXPECT_EQ(ftpPassword, "qvk");
     EXPECT_EQ(sessionUser, "tel");
@@ -219,4 +258,141 @@ TEST_F(SettingsTest, CsvSeparatorIsStoredAsChosenAndFollowsTheLanguageWithoutACh
             unsetenv(name);
         }
     }
+}
+
+// Passwords already in the file move into a store that takes them and gives
+// them back unchanged; otherwise they stay in the file. The values read are
+// the same either way.
+TEST_F(SettingsTest, PasswordsInTheFileMoveIntoAWorkingStoreOnly) {
+    const struct {
+        const char* name;
+        bool available;
+        bool refusesSave;
+        bool readsBackWrong;
+        bool moved;
+    } rows[] = {
+        {"working store", true, false, false, true},
+        {"no store", false, false, false, false},
+        {"store refuses", true, true, false, false},
+        {"store gives back something else", true, false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile("Language=3\n[Device]\nFtpUser=site\nFtpPassword=f-secret\n"
+                  "SessionPassword=s-secret\n",
+                  0644);
+        delete wxConfigBase::Set(nullptr);
+        wxFileConfig* config = Settings::Open();
+        MemoryStore store;
+        store.available = row.available;
+        store.refusesSave = row.refusesSave;
+        store.readsBackWrong = row.readsBackWrong;
+        Settings::PasswordPlace place = Settings::PasswordPlace::SecretStore;
+        const Settings::DeviceCredentials read =
+            Settings::ReadDeviceCredentials(*config, store, &place);
+        EXPECT_EQ(read.ftpUser, "site");
+        EXPECT_EQ(read.ftpPassword, "f-secret");
+        EXPECT_EQ(read.sessionUser, "tel") << "factory value for a missing key";
+        EXPECT_EQ(read.sessionPassword, "s-secret");
+        const std::string file = ReadFile();
+        EXPECT_TRUE(Holds(file, "FtpUser=site")) << "user names stay in the file";
+        EXPECT_EQ(Holds(file, "FtpPassword="), !row.moved) << file;
+        EXPECT_EQ(Holds(file, "SessionPassword="), !row.moved) << file;
+        EXPECT_FALSE(Holds(file, "SessionUser=")) << "the factory value is not written";
+        EXPECT_EQ(place, row.moved ? Settings::PasswordPlace::SecretStore
+                                   : Settings::PasswordPlace::SettingsFile);
+        EXPECT_EQ(Mode(), 0600u);
+        if (row.moved) {
+            EXPECT_EQ(store.secrets["Device/FtpPassword"], "f-secret");
+            EXPECT_EQ(store.secrets["Device/SessionPassword"], "s-secret");
+            // The next start finds them in the store alone.
+            delete wxConfigBase::Set(nullptr);
+            config = Settings::Open();
+            const Settings::DeviceCredentials again =
+                Settings::ReadDeviceCredentials(*config, store);
+            EXPECT_EQ(again.ftpPassword, "f-secret");
+            EXPECT_EQ(again.sessionPassword, "s-secret");
+        }
+    }
+}
+
+// Saving: factory values are written nowhere (and removed where they were),
+// other passwords go to the store when it works and to the file when not,
+// never to both.
+TEST_F(SettingsTest, SavedPasswordsGoToTheStoreOrTheFileAndFactoryValuesNowhere) {
+    const Settings::DeviceCredentials factory = Settings::FactoryDeviceCredentials();
+    const Settings::DeviceCredentials site{"site", "f-new", factory.sessionUser, "s-new"};
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "store" : "no store");
+        WriteFile("Language=3\n", 0600);
+        delete wxConfigBase::Set(nullptr);
+        wxFileConfig* config = Settings::Open();
+        MemoryStore store;
+        store.available = available;
+        EXPECT_EQ(Settings::SaveDeviceCredentials(*config, store, site),
+                  available ? Settings::PasswordPlace::SecretStore
+                            : Settings::PasswordPlace::SettingsFile);
+        std::string file = ReadFile();
+        EXPECT_TRUE(Holds(file, "FtpUser=site")) << file;
+        EXPECT_FALSE(Holds(file, "SessionUser=")) << file;
+        EXPECT_EQ(Holds(file, "FtpPassword=f-new"), !available) << file;
+        EXPECT_EQ(Holds(file, "SessionPassword=s-new"), !available) << file;
+        EXPECT_EQ(store.secrets.size(), available ? 2u : 0u);
+        EXPECT_EQ(Mode(), 0600u);
+        delete wxConfigBase::Set(nullptr);
+        config = Settings::Open();
+        const Settings::DeviceCredentials read = Settings::ReadDeviceCredentials(*config, store);
+        EXPECT_EQ(read.ftpUser, "site");
+        EXPECT_EQ(read.ftpPassword, "f-new");
+        EXPECT_EQ(read.sessionPassword, "s-new");
+
+        // Back to the factory log-in: nothing of it is left anywhere.
+        Settings::SaveDeviceCredentials(*config, store, factory);
+        file = ReadFile();
+        EXPECT_FALSE(Holds(file, "[Device]")) << file;
+        EXPECT_FALSE(Holds(file, "Password")) << file;
+        EXPECT_TRUE(store.secrets.empty());
+        EXPECT_TRUE(Holds(file, "Language=3")) << file;
+    }
+    // A store that does not take the password: the file has it, and the
+    // store keeps no older one that could come back.
+    WriteFile("Language=3\n", 0600);
+    delete wxConfigBase::Set(nullptr);
+    wxFileConfig* config = Settings::Open();
+    MemoryStore store;
+    store.secrets["Device/FtpPassword"] = "old";
+    store.refusesSave = true;
+    EXPECT_EQ(Settings::SaveDeviceCredentials(*config, store, site),
+              Settings::PasswordPlace::SettingsFile);
+    EXPECT_TRUE(Holds(ReadFile(), "FtpPassword=f-new")) << ReadFile();
+    EXPECT_EQ(store.secrets.count("Device/FtpPassword"), 0u);
+
+    // A store that cannot delete an older password: the factory value goes
+    // into the file after all, or the old one would come back.
+    MemoryStore stuck;
+    stuck.secrets["Device/SessionPassword"] = "old";
+    stuck.refusesDelete = true;
+    Settings::SaveDeviceCredentials(*config, stuck, factory);
+    EXPECT_EQ(Settings::ReadDeviceCredentials(*config, stuck).sessionPassword,
+              factory.sessionPassword);
+}
+
+// The dialog's other two settings: absent or zero is no key; a value that is
+// none of the choices reads as no choice.
+TEST_F(SettingsTest, ParallelTestsAndCsvSeparatorAreStoredAsChosen) {
+    WriteFile("Language=3\nCsvSeparator=|\n", 0600);
+    wxFileConfig* config = Settings::Open();
+    EXPECT_EQ(Settings::CsvSeparator(*config), "");
+    // The dialog's choices, as it sets them and reads them back.
+    for (const char* value : {",", ";", "\t", ""}) {
+        Settings::SetCsvSeparator(*config, value);
+        EXPECT_EQ(Settings::CsvSeparator(*config), value);
+    }
+    EXPECT_FALSE(Holds(ReadFile(), "CsvSeparator")) << ReadFile();
+    Settings::SetParallelDeviceTests(*config, 12);
+    EXPECT_TRUE(Holds(ReadFile(), "ParallelDeviceTests=12")) << ReadFile();
+    EXPECT_EQ(Settings::ParallelDeviceTests(*config), 12u);
+    Settings::SetParallelDeviceTests(*config, 0);
+    EXPECT_FALSE(Holds(ReadFile(), "ParallelDeviceTests")) << ReadFile();
+    EXPECT_EQ(Mode(), 0600u);
 }

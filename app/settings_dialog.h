@@ -1,0 +1,88 @@
+// "Settings": the devices' FTP and shell log-in (with a test of the values as
+// typed on the selected device), how many devices are tested at once, and
+// the CSV separator.
+//
+// The test runs in a worker thread of its own under a cancel token: the
+// dialog keeps painting, Cancel and OK end it at once (its sockets are shut
+// down), and the worker hands its result back by CallAfter. The dialog joins
+// the worker before it goes, so no result arrives at a dialog that is gone.
+#pragma once
+
+#include "core/cancel.h"
+#include "platform/thread.h"
+#include "session/login_check.h"
+#include "settings/device_credentials.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+
+class SettingsDialog : public wxDialog {
+public:
+    explicit SettingsDialog(wxWindow* parent);
+    ~SettingsDialog() override;
+
+    // The values as the dialog holds them.
+    Settings::DeviceCredentials GetCredentials() const;
+    unsigned GetParallelDeviceTests() const;
+    // "", ",", ";" or "tab", as stored.
+    wxString GetCsvSeparator() const;
+
+    // Starts the log-in test of the selected device with the values typed;
+    // nothing when no device is selected or a test runs.
+    void StartLogInTest();
+    bool IsTestRunning() const { return worker_ != nullptr; }
+    // The last test's result; valid once a test has ended.
+    const LogInCheck& GetLastCheck() const { return lastCheck_; }
+    bool HasTestResult() const { return hasResult_; }
+
+    // Puts `text` in the result's place, wrapped, the dialog grown to show it.
+    void ShowResult(const wxString& text);
+
+    wxTextCtrl* GetFtpUserField() const { return ftpUser_; }
+    wxTextCtrl* GetFtpPasswordField() const { return ftpPassword_; }
+    wxTextCtrl* GetSessionUserField() const { return sessionUser_; }
+    wxTextCtrl* GetSessionPasswordField() const { return sessionPassword_; }
+    wxButton* GetTestButton() const { return test_; }
+    wxStaticText* GetTestResultText() const { return result_; }
+    wxSpinCtrl* GetParallelTestsControl() const { return parallel_; }
+    wxChoice* GetCsvSeparatorChoice() const { return csvSeparator_; }
+
+private:
+    void OnTest(wxCommandEvent& event);
+    void OnOk(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnTestDone(const LogInCheck& check, const wxString& device);
+    void StopTest();
+
+    wxTextCtrl* ftpUser_ = nullptr;
+    wxTextCtrl* ftpPassword_ = nullptr;
+    wxTextCtrl* sessionUser_ = nullptr;
+    wxTextCtrl* sessionPassword_ = nullptr;
+    wxButton* test_ = nullptr;
+    wxStaticText* device_ = nullptr;
+    wxStaticText* result_ = nullptr;
+    wxSpinCtrl* parallel_ = nullptr;
+    wxChoice* csvSeparator_ = nullptr;
+    int resultWidth_ = 0;
+
+    std::unique_ptr<CancelToken> token_;
+    std::unique_ptr<platform::Thread> worker_;
+    LogInCheck lastCheck_;
+    bool hasResult_ = false;
+};
+
+// The words of a log-in test's result: a first line about the device, then
+// one line for FTP and one for the shell (translated).
+wxString LogInCheckText(const LogInCheck& check, const wxString& device);
+
+// Shows the dialog; on OK saves what changed and puts it to use (the log-in
+// for every later device operation, the number of parallel tests). Returns
+// whether the user pressed OK.
+bool EditSettings(wxWindow* parent);
