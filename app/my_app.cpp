@@ -6,6 +6,7 @@
 #include "core/session_log.h"
 #include "platform/user_data.h"
 #include "session/device_test.h"
+#include "settings/device_credentials.h"
 #include "settings/settings.h"
 #include "settings/version.h"
 
@@ -14,6 +15,7 @@
 #include <wx/datetime.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #ifdef __WXMSW__
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -56,7 +58,7 @@ bool MyApp::OnInit() {
 #endif
 
     wxFileConfig* config = Settings::Open();
-    Settings::LoadDeviceCredentials(*config);
+    const Settings::PasswordPlace passwords = Settings::LoadDeviceCredentials(*config);
     Settings::LoadSearchAddresses(*config);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
 
@@ -80,6 +82,17 @@ bool MyApp::OnInit() {
     const wxString title = wxString(_("Varimesh")) + " V" + VARIMESH_VERSION;
     auto* frame = new MyFrame(title, wxDefaultPosition, wxSize(670, 750));
     frame->Show(true);
+    if (passwords == Settings::PasswordPlace::StoreUnreachable) {
+        // Said once the window is there: the devices would otherwise refuse
+        // the factory log-in with no word why.
+        frame->CallAfter([frame] {
+            wxMessageBox(_("The device passwords are kept in the system's secret store, which "
+                           "cannot be reached now (the keyring may be locked). The factory log-in "
+                           "is used until then.\n\nUnlock the keyring and start Varimesh again, "
+                           "or enter the passwords in File > Settings."),
+                         _("Varimesh"), wxOK | wxICON_WARNING, frame);
+        });
+    }
     return true;
 }
 

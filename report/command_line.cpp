@@ -9,6 +9,7 @@
 #include "platform/user_data.h"
 #include "report/service_report.h"
 #include "session/device_test.h"
+#include "settings/device_credentials.h"
 #include "settings/settings.h"
 #include "settings/version.h"
 
@@ -203,7 +204,11 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
     // command line names one.
     const char separator = separatorGiven ? ParseCsvSeparator(separatorText)
                                           : Settings::EffectiveCsvSeparator(*config);
-    Settings::LoadDeviceCredentials(*config);
+    if (Settings::LoadDeviceCredentials(*config) == Settings::PasswordPlace::StoreUnreachable)
+        std::fprintf(stderr,
+                     "varimesh: the device passwords are kept in the desktop's secret store, "
+                     "which this session cannot reach; the factory log-in is used. Run it in "
+                     "the desktop session, or unlock the keyring.\n");
     Settings::LoadSearchAddresses(*config);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
     for (const wxCmdLineArg& arg : parser.GetArguments()) {

@@ -15,6 +15,9 @@ const char kFtpUserKey[] = "/Device/FtpUser";
 const char kFtpPasswordKey[] = "/Device/FtpPassword";
 const char kSessionUserKey[] = "/Device/SessionUser";
 const char kSessionPasswordKey[] = "/Device/SessionPassword";
+// Set while a password lives in the secret store, so that a run that cannot
+// reach the store knows it lacks one instead of taking the factory value.
+const char kPasswordsInStoreKey[] = "/Device/PasswordsInSecretStore";
 // The names in the secret store.
 const char kFtpPasswordSecret[] = "Device/FtpPassword";
 const char kSessionPasswordSecret[] = "Device/SessionPassword";
@@ -105,8 +108,11 @@ bool WritePassword(wxConfigBase& config, SecretStore& store, const PasswordKeys&
 }
 
 // Reads one password; `fileChanged` is set when a key moved out of the file.
+// `unreachable` is set when the password should be in the store and is not to
+// be had from it.
 wxString ReadPassword(wxConfigBase& config, SecretStore& store, const PasswordKeys& keys,
-                      const wxString& factory, bool* inStore, bool* fileChanged) {
+                      const wxString& factory, bool* inStore, bool* fileChanged,
+                      bool* unreachable) {
     *inStore = false;
     const bool storeAvailable = store.IsAvailable();
     if (config.Exists(keys.fileKey)) {
@@ -123,7 +129,17 @@ wxString ReadPassword(wxConfigBase& config, SecretStore& store, const PasswordKe
         *inStore = true;
         return value;
     }
+    if (config.ReadBool(kPasswordsInStoreKey, false)) *unreachable = true;
     return factory;
+}
+
+// The marker follows where the passwords are now.
+void MarkPasswordsInStore(wxConfigBase& config, bool inStore) {
+    if (inStore) {
+        config.Write(kPasswordsInStoreKey, true);
+    } else {
+        config.DeleteEntry(kPasswordsInStoreKey, true);
+    }
 }
 
 }  // namespace
@@ -147,17 +163,22 @@ DeviceCredentials ReadDeviceCredentials(wxConfigBase& config, SecretStore& store
     bool fileChanged = false;
     bool ftpInStore = false;
     bool sessionInStore = false;
+    bool unreachable = false;
     read.ftpPassword = ReadPassword(config, store, kFtpPassword, factory.ftpPassword, &ftpInStore,
-                                    &fileChanged);
+                                    &fileChanged, &unreachable);
     read.sessionPassword = ReadPassword(config, store, kSessionPassword, factory.sessionPassword,
-                                        &sessionInStore, &fileChanged);
+                                        &sessionInStore, &fileChanged, &unreachable);
     const bool storeAvailable = store.IsAvailable();
-    if (fileChanged) SaveFile(config);
+    if (fileChanged) {
+        MarkPasswordsInStore(config, true);
+        SaveFile(config);
+    }
     if (place != nullptr) {
         // A password still in the file after the move was not taken by the store.
         const bool leftInFile = config.Exists(kFtpPasswordKey) || config.Exists(kSessionPasswordKey);
-        *place = storeAvailable && !leftInFile ? PasswordPlace::SecretStore
-                                               : PasswordPlace::SettingsFile;
+        *place = unreachable                         ? PasswordPlace::StoreUnreachable
+                 : storeAvailable && !leftInFile ? PasswordPlace::SecretStore
+                                                 : PasswordPlace::SettingsFile;
     }
     return read;
 }
@@ -171,6 +192,11 @@ PasswordPlace SaveDeviceCredentials(wxConfigBase& config, SecretStore& store,
                                    factory.ftpPassword);
     const bool session = WritePassword(config, store, kSessionPassword,
                                        credentials.sessionPassword, factory.sessionPassword);
+    // A factory password is in neither place; any other went to the store
+    // when WritePassword says so.
+    const bool anyInStore = (ftp && credentials.ftpPassword != factory.ftpPassword) ||
+                            (session && credentials.sessionPassword != factory.sessionPassword);
+    MarkPasswordsInStore(config, anyInStore);
     SaveFile(config);
     return ftp && session ? PasswordPlace::SecretStore : PasswordPlace::SettingsFile;
 }

@@ -48,6 +48,10 @@ SecretStore& SystemSecretStore();
 enum class PasswordPlace {
     SecretStore,
     SettingsFile,
+    // The passwords were moved into the store, and it cannot give them now
+    // (no desktop session, a locked keyring): the factory values stand in,
+    // and the user must be told.
+    StoreUnreachable,
 };
 
 // Reads the log-in, moving passwords from the file into an available store.

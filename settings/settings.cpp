@@ -73,12 +73,14 @@ void SetLanguage(wxConfigBase& config, const wxString& value) {
     SaveFile(config);
 }
 
-void LoadDeviceCredentials(wxConfigBase& config) {
-    LoadDeviceCredentials(config, SystemSecretStore());
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config) {
+    return LoadDeviceCredentials(config, SystemSecretStore());
 }
 
-void LoadDeviceCredentials(wxConfigBase& config, SecretStore& store) {
-    UseDeviceCredentials(ReadDeviceCredentials(config, store));
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store) {
+    PasswordPlace place = PasswordPlace::SettingsFile;
+    UseDeviceCredentials(ReadDeviceCredentials(config, store, &place));
+    return place;
 }
 
 wxArrayString SearchAddresses(wxConfigBase& config) {

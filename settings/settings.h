@@ -10,6 +10,7 @@ class wxFileConfig;
 namespace Settings {
 
 class SecretStore;
+enum class PasswordPlace;
 
 // Creates the settings file object and installs it as the global
 // configuration. The file is made owner-only here and after every write.
@@ -29,8 +30,9 @@ void SaveFile(wxConfigBase& config);
 // settings file (group "Device"), passwords in the system's secret store or,
 // without one, in the file; a missing value keeps the factory one, which is
 // never written. Sets the log-in every device operation uses.
-void LoadDeviceCredentials(wxConfigBase& config);
-void LoadDeviceCredentials(wxConfigBase& config, SecretStore& store);
+// Returns where the passwords came from (StoreUnreachable: tell the user).
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config);
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store);
 
 // "SearchAddresses": single addresses and subnets (CIDR) that every search
 // also reaches, for devices behind a router; stored as one line separated by

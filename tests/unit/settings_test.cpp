@@ -312,6 +312,24 @@ TEST_F(SettingsTest, PasswordsInTheFileMoveIntoAWorkingStoreOnly) {
                 Settings::ReadDeviceCredentials(*config, store);
             EXPECT_EQ(again.ftpPassword, "f-secret");
             EXPECT_EQ(again.sessionPassword, "s-secret");
+            // A run that cannot reach the store (the command line over ssh,
+            // a locked keyring) knows the passwords are missing: it must say
+            // so rather than log in with the factory values unannounced.
+            store.available = false;
+            delete wxConfigBase::Set(nullptr);
+            config = Settings::Open();
+            Settings::PasswordPlace away = Settings::PasswordPlace::SecretStore;
+            const Settings::DeviceCredentials without =
+                Settings::ReadDeviceCredentials(*config, store, &away);
+            EXPECT_EQ(away, Settings::PasswordPlace::StoreUnreachable);
+            EXPECT_EQ(without.ftpPassword, Settings::FactoryDeviceCredentials().ftpPassword);
+            // Saved back to the factory values: nothing is in the store any
+            // more, and nothing is missing.
+            store.available = true;
+            Settings::SaveDeviceCredentials(*config, store, Settings::FactoryDeviceCredentials());
+            store.available = false;
+            Settings::ReadDeviceCredentials(*config, store, &away);
+            EXPECT_EQ(away, Settings::PasswordPlace::SettingsFile) << ReadFile();
         }
     }
 }
