@@ -1,4 +1,5 @@
-// Linux: getifaddrs for the addresses and flags, sysfs for the adapter type.
+// Linux: getifaddrs for the addresses and flags, sysfs for the adapter type,
+// the kernel's route table (/proc/net/route) for each adapter's gateway.
 #include "platform/local_addresses.h"
 
 #include <arpa/inet.h>
@@ -9,7 +10,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -27,6 +31,32 @@ bool IsWiredEthernet(const std::string& interfaceName) {
     if (!(typeFile >> type) || type != ARPHRD_ETHER) return false;
     // Wireless adapters report the Ethernet link type too; sysfs marks them.
     return !IsWireless(interfaceName);
+}
+
+// The gateways of the default routes, per adapter name (network order). The
+// file lists each route as hexadecimal words in the kernel's (network) byte
+// order: interface, destination, gateway, flags, ...
+std::map<std::string, std::uint32_t> DefaultGateways() {
+    std::map<std::string, std::uint32_t> result;
+    std::ifstream routes("/proc/net/route");
+    std::string line;
+    std::getline(routes, line);  // the heading
+    while (std::getline(routes, line)) {
+        std::istringstream words(line);
+        std::string name, destination, gateway, mask;
+        unsigned flags = 0;
+        if (!(words >> name >> destination >> gateway >> std::hex >> flags)) continue;
+        // Up, with a gateway; destination 0: the default route.
+        constexpr unsigned kRouteUp = 0x1, kRouteGateway = 0x2;
+        if ((flags & (kRouteUp | kRouteGateway)) != (kRouteUp | kRouteGateway)) continue;
+        unsigned long to = 0, via = 0;
+        if (std::sscanf(destination.c_str(), "%lx", &to) != 1 ||
+            std::sscanf(gateway.c_str(), "%lx", &via) != 1)
+            continue;
+        if (to != 0 || via == 0) continue;
+        result.emplace(name, static_cast<std::uint32_t>(via));  // the first one counts
+    }
+    return result;
 }
 
 }  // namespace
@@ -53,6 +83,7 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
     std::vector<BroadcastAdapter> result;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return result;
+    const std::map<std::string, std::uint32_t> gateways = DefaultGateways();
     for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
         const unsigned flags = entry->ifa_flags;
@@ -67,6 +98,12 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
             adapter.netmask =
                 reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
         adapter.wireless = IsWireless(adapter.name);
+        adapter.displayName = adapter.name;
+        // A gateway counts for this address only when it lies in its subnet.
+        const auto gateway = gateways.find(adapter.name);
+        if (gateway != gateways.end() &&
+            (gateway->second & adapter.netmask) == (adapter.address & adapter.netmask))
+            adapter.gateway = gateway->second;
         result.push_back(adapter);
     }
     ::freeifaddrs(list);

@@ -23,6 +23,7 @@
 #include "config/chip_ini.h"
 #include "core/cancel.h"
 #include "core/device_info.h"
+#include "core/local_networks.h"
 #include "core/network_operation.h"
 #include "core/protocol.h"
 #include "ftp/device_ftp_session.h"
@@ -124,6 +125,11 @@ bool TestShell(DeviceInfo& device) {
 
 bool TestDeviceRecord(DeviceInfo& device) {
     if (CancelRequested()) return false;
+    // Outside every subnet of this computer with no route there: every
+    // connect would fail at once and say "failed" of what was never tried.
+    // The record stays untested and says why.
+    device.testSkippedOutside = UnreachableOutsideLocalNetworks(device);
+    if (device.testSkippedOutside) return true;
     // The library's default transfer mode, unlike the file tree.
     DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword, FtpTransferMode::kPassive);
     // A device that stops answering costs one session time-out, as on the
