@@ -2,12 +2,14 @@
 #include "device/page_devices.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
 #include "device/device_search.h"
 #include "device/search_addresses_dialog.h"
 #include "device/device_selector_ui.h"
+#include "device/readdress_ui.h"
 #include "images/page_background.h"
 
 #include <wx/intl.h>
@@ -19,6 +21,8 @@ bool firstRefreshPending = true;
 wxBEGIN_EVENT_TABLE(NBpageDevices, wxPanel)
     EVT_BUTTON(wxID_ANY, NBpageDevices::OnPageButton)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, NBpageDevices::OnItemSelected)
+    EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, NBpageDevices::OnItemRightClick)
+    EVT_MENU(NBpageDevices::kMoveIntoMyNetworkId, NBpageDevices::OnDeviceMenu)
 wxEND_EVENT_TABLE()
 
 NBpageDevices::NBpageDevices(wxWindow* notebook)
@@ -118,4 +122,40 @@ void NBpageDevices::OnItemSelected(wxListEvent& event) {
     std::int32_t serial = 0;
     if (!ParseSerial(text, &serial)) return;
     if (devices.Find(serial) != nullptr) selectedSerial = serial;
+}
+
+wxMenu* NBpageDevices::CreateDeviceMenu(std::int32_t serial) const {
+    auto* menu = new wxMenu;
+    menu->Append(kMoveIntoMyNetworkId, _("Give it an address in my network ..."));
+    const DeviceInfo* device = devices.Find(serial);
+    // Only a device outside every subnet of this computer needs it; the
+    // others are moved with Save and reboot on Device Options.
+    menu->Enable(kMoveIntoMyNetworkId, device != nullptr && device->outsideLocalNetworks);
+    return menu;
+}
+
+void NBpageDevices::OnItemRightClick(wxListEvent& event) {
+    if (event.GetEventObject() != list_) {
+        event.Skip();
+        return;
+    }
+    const wxString text = list_->GetItemText(event.GetIndex(), DeviceListCtrl::kColumnSerial);
+    std::int32_t serial = 0;
+    if (!ParseSerial(text, &serial) || devices.Find(serial) == nullptr) return;
+    list_->SetItemState(event.GetIndex(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    menuSerial_ = serial;
+    std::unique_ptr<wxMenu> menu(CreateDeviceMenu(serial));
+    PopupMenu(menu.get());
+}
+
+void NBpageDevices::OnDeviceMenu(wxCommandEvent&) { MoveIntoMyNetwork(menuSerial_); }
+
+void NBpageDevices::MoveIntoMyNetwork(std::int32_t serial) {
+    const GatedOperation operation(gate_);
+    if (!operation.Entered() || devices.Find(serial) == nullptr) return;
+    GiveAddressInMyNetwork(this, serial, [this](wxProgressDialog* wait) {
+        RunRefresh(this, wait, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
+    });
+    FillDeviceList();
 }

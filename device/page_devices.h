@@ -5,8 +5,11 @@
 
 #include "ui/operation_gate.h"
 
+#include <cstdint>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
@@ -31,17 +34,29 @@ public:
     // Shown in the list's place after a search that nobody answered.
     wxStaticText* GetNobodyAnsweredText() const { return nobodyAnswered_; }
 
+    // The context menu of a device's row: "Give it an address in my network
+    // ..." (enabled for a device outside this computer's networks). Its
+    // command reaches the page as a menu event with kMoveIntoMyNetworkId.
+    enum { kMoveIntoMyNetworkId = wxID_HIGHEST + 300 };
+    wxMenu* CreateDeviceMenu(std::int32_t serial) const;
+    // Runs the menu's command for the device (the page's Refresh gate held).
+    void MoveIntoMyNetwork(std::int32_t serial);
+
 protected:
     void OnInternalIdle() override;
 
 private:
     void OnPageButton(wxCommandEvent& event);
     void OnItemSelected(wxListEvent& event);
+    void OnItemRightClick(wxListEvent& event);
+    void OnDeviceMenu(wxCommandEvent& event);
 
     wxButton* refresh_ = nullptr;
     wxButton* searchAddresses_ = nullptr;
     DeviceListCtrl* list_ = nullptr;
     wxStaticText* nobodyAnswered_ = nullptr;
+    // The device whose row the context menu was opened on.
+    std::int32_t menuSerial_ = 0;
     // Socket waits run the event loop: a refresh must not start inside another.
     OperationGate gate_;
 

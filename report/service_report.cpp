@@ -199,6 +199,10 @@ const std::vector<Field>& Fields() {
         {wxTRANSLATE("FTP server IP"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpServerIp; }},
         {wxTRANSLATE("FTP user"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpUser; }},
         {wxTRANSLATE("FTP NOOP time"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpNoopTime; }},
+        // Why a device shows grey: the search found it outside every subnet
+        // of this computer.
+        {wxTRANSLATE("Network"), Source::Search,
+         [](const DeviceInfo& d, const Word& w) { return OutsideNetworksText(d, w); }},
     };
     return fields;
 }
@@ -211,8 +215,11 @@ const char* const kJsonKeys[] = {
     "error_rate",    "serial_link",  "chip_ini_read", "boot_file",    "boot_from_file",
     "boot_file_found", "ini_name",   "ini_baudrate", "ini_ip",        "ini_netmask",
     "ini_gateway",   "ini_dhcp",     "ini_drive_b",  "ini_drive_d",   "ini_drive_z",
-    "ini_ftp_server_ip", "ini_ftp_user", "ini_ftp_noop_time",
+    "ini_ftp_server_ip", "ini_ftp_user", "ini_ftp_noop_time", "outside_networks",
 };
+// The field the table shows last: the note on a device outside this
+// computer's networks.
+constexpr std::size_t kNetworkNoteField = 33;
 
 wxString FieldText(const Field& field, const DeviceInfo& device, const Word& word, bool tested) {
     if (!tested && field.source == Source::TestStatus) return word(wxTRANSLATE("not tested"));
@@ -320,7 +327,7 @@ std::string BuildReportCsv(const std::vector<DeviceInfo>& devices, bool tested, 
 
 std::string BuildReportJson(const std::vector<DeviceInfo>& devices, const ReportHeader& header,
                             bool tested) {
-    static_assert(sizeof kJsonKeys / sizeof kJsonKeys[0] == 33, "one key per field");
+    static_assert(sizeof kJsonKeys / sizeof kJsonKeys[0] == 34, "one key per field");
     const auto& fields = Fields();
     std::string out = "{\n";
     out += "  \"program\": \"Varimesh\",\n";
@@ -346,8 +353,9 @@ std::string BuildReportJson(const std::vector<DeviceInfo>& devices, const Report
 }
 
 std::string BuildReportTable(const std::vector<DeviceInfo>& devices, bool tested) {
-    // Serial, name, IP, netmask, gateway, DHCP, FTP server, SD, USB, FTP client.
-    const std::size_t shown[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    // Serial, name, IP, netmask, gateway, DHCP, FTP server, SD, USB, FTP
+    // client, and why a device may be unreachable.
+    const std::size_t shown[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, kNetworkNoteField};
     const auto& fields = Fields();
     std::vector<std::vector<wxString>> rows;
     std::vector<wxString> headings;
