@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "config/device_options_words.h"
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
 #include "device/device_search.h"
@@ -63,6 +64,12 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
         wxDefaultPosition, wxDefaultSize, 0, "nobodyAnswered");
     nobodyAnswered_->Hide();
     sizer->Add(nobodyAnswered_, 1, wxEXPAND | wxALL, 12);
+    // The list's note column may be scrolled out of sight: the reason for the
+    // grey rows and the way out are said here too.
+    outsideNotice_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                      wxDefaultSize, 0, "outsideNotice");
+    outsideNotice_->Hide();
+    sizer->Add(outsideNotice_, 0, wxEXPAND | wxALL, 6);
     // Not Fit/SetSizeHints: the notebook gives the page its client size,
     // and a minimum from the sizer would make the page larger than that.
     SetSizer(sizer);
@@ -81,12 +88,45 @@ void NBpageDevices::RefreshDevices() {
 
 void NBpageDevices::UpdateView() { FillDeviceList(); }
 
+namespace {
+
+// At most this many devices are named below the list; the list has them all.
+constexpr int kMostNamedOutside = 3;
+
+wxString OutsideNoticeText() {
+    wxString text;
+    int outside = 0;
+    for (const DeviceInfo& device : devices) {
+        if (!device.outsideLocalNetworks) continue;
+        if (++outside > kMostNamedOutside) continue;
+        if (!text.empty()) text += "\n";
+        // TRANSLATORS: a device's name and address, then why it is not reached.
+        text += wxString::Format(_("%s (%s): %s"), device.name, device.ipAddress,
+                                 OutsideNetworksText(device));
+    }
+    if (outside == 0) return text;
+    if (outside > kMostNamedOutside) {
+        text += "\n";
+        text += wxString::Format(_("... and %lu more"),
+                                 static_cast<unsigned long>(outside - kMostNamedOutside));
+    }
+    text += "\n";
+    text += _("Right-click such a device and choose \"Give it an address in my network "
+              "...\".");
+    return text;
+}
+
+}  // namespace
+
 void NBpageDevices::FillDeviceList() {
     list_->Fill();
     const bool nobody = searchCompleted && devices.IsEmpty();
-    if (nobodyAnswered_->IsShown() != nobody) {
+    const wxString notice = nobody ? wxString() : OutsideNoticeText();
+    if (nobodyAnswered_->IsShown() != nobody || outsideNotice_->GetLabelText() != notice) {
         list_->Show(!nobody);
         nobodyAnswered_->Show(nobody);
+        outsideNotice_->SetLabelText(notice);
+        outsideNotice_->Show(!notice.empty());
         Layout();
     }
     TellDeviceListShown(this);

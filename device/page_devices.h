@@ -34,6 +34,10 @@ public:
     // Shown in the list's place after a search that nobody answered.
     wxStaticText* GetNobodyAnsweredText() const { return nobodyAnswered_; }
 
+    // Below the list while devices are outside this computer's networks:
+    // which, and what to do.
+    wxStaticText* GetOutsideNotice() const { return outsideNotice_; }
+
     // The context menu of a device's row: "Give it an address in my network
     // ..." (enabled for a device outside this computer's networks). Its
     // command reaches the page as a menu event with kMoveIntoMyNetworkId.
@@ -55,6 +59,7 @@ private:
     wxButton* searchAddresses_ = nullptr;
     DeviceListCtrl* list_ = nullptr;
     wxStaticText* nobodyAnswered_ = nullptr;
+    wxStaticText* outsideNotice_ = nullptr;
     // The device whose row the context menu was opened on.
     std::int32_t menuSerial_ = 0;
     // Socket waits run the event loop: a refresh must not start inside another.

@@ -94,6 +94,12 @@ TEST_F(SubnetTest, AOutsideDeviceIsMarkedAndLeftUntested) {
 
     EXPECT_TRUE(MenuOffers(kStray));
     EXPECT_FALSE(MenuOffers(kMill));
+    // The note column may be scrolled away: the page says it below the list.
+    EXPECT_TRUE(Page()->GetOutsideNotice()->IsShown());
+    EXPECT_EQ(Page()->GetOutsideNotice()->GetLabelText(),
+              wxString("stray (198.18.0.200): not tested: ") + kOutside +
+                  "\nRight-click such a device and choose \"Give it an address in my network "
+                  "...\".");
 
     const std::string json = BuildReportJson(RegistrySnapshot(), MakeReportHeader());
     EXPECT_NE(json.find(std::string("\"outside_networks\": \"not tested: ") + kOutside + "\""),
@@ -161,4 +167,5 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnNote), "");
     EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnIp), "198.18.0.60");
     EXPECT_FALSE(MenuOffers(kStray));
+    EXPECT_FALSE(Page()->GetOutsideNotice()->IsShown());
 }
