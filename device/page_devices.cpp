@@ -75,6 +75,25 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
     SetSizer(sizer);
     SetAutoLayout(true);
 
+    // The menu key and Shift+F10 open the selected row's menu: the right
+    // click is not the only way there.
+    list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        if (event.GetPosition() != wxDefaultPosition) {
+            event.Skip();  // a click: the row's right-click event follows
+            return;
+        }
+        const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        std::int32_t serial = 0;
+        if (row < 0 || !ParseSerial(list_->GetItemText(row, DeviceListCtrl::kColumnSerial),
+                                    &serial))
+            return;
+        menuSerial_ = serial;
+        std::unique_ptr<wxMenu> menu(CreateDeviceMenu(serial));
+        wxRect cell;
+        list_->GetItemRect(row, cell);
+        PopupMenu(menu.get(), ScreenToClient(list_->ClientToScreen(cell.GetBottomLeft())));
+    });
+
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.
     list_->Fill();

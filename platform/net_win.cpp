@@ -471,10 +471,14 @@ bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* po
 // never does. (timeBeginPeriod would make 10 ms last 10 ms rather than a tick,
 // but it changes the timer of the whole system; a longer pause does no harm.)
 bool HasRouteTo(std::uint32_t addressNetworkOrder) {
-    DWORD index = 0;
-    const DWORD status = ::GetBestInterface(static_cast<IPAddr>(addressNetworkOrder), &index);
+    // Connecting a datagram socket looks the route up and sends nothing.
+    const ScopedSocket probe(OpenUdpSocket());
+    if (probe.get() == kInvalidSocket) return true;
+    sockaddr_in a = MakeAddress(addressNetworkOrder, kDiscardPort);
+    if (::connect(static_cast<SOCKET>(probe.get()), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return true;
     // Only "no route" says no; any other failure leaves the caller trying.
-    return status != ERROR_NETWORK_UNREACHABLE && status != ERROR_HOST_UNREACHABLE;
+    return ::WSAGetLastError() != WSAENETUNREACH;
 }
 
 bool NeighbourAnswers(std::uint32_t addressNetworkOrder, int /*timeoutMs*/) {

@@ -106,6 +106,8 @@ TEST_F(SubnetTest, AOutsideDeviceIsMarkedAndLeftUntested) {
               std::string::npos);
     const std::string table = BuildReportTable(RegistrySnapshot());
     EXPECT_NE(table.find(kOutside), std::string::npos) << table;
+    const std::string csv = BuildReportCsv(RegistrySnapshot(), true, true);
+    EXPECT_NE(csv.find(std::string("\"not tested: ") + kOutside + "\""), std::string::npos);
 
     // Device Options offers the way out for stray only.
     ShowPage(kDeviceOptionsPage);
