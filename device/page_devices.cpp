@@ -75,6 +75,11 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
     SetSizer(sizer);
     SetAutoLayout(true);
 
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        if (outsideNotice_->IsShown()) WrapOutsideNotice();
+        event.Skip();  // the sizer lays the page out after it
+    });
+
     // The menu key and Shift+F10 open the selected row's menu: the right
     // click is not the only way there.
     list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
@@ -141,10 +146,11 @@ void NBpageDevices::FillDeviceList() {
     list_->Fill();
     const bool nobody = searchCompleted && devices.IsEmpty();
     const wxString notice = nobody ? wxString() : OutsideNoticeText();
-    if (nobodyAnswered_->IsShown() != nobody || outsideNotice_->GetLabelText() != notice) {
+    if (nobodyAnswered_->IsShown() != nobody || outsideNoticeText_ != notice) {
         list_->Show(!nobody);
         nobodyAnswered_->Show(nobody);
-        outsideNotice_->SetLabelText(notice);
+        outsideNoticeText_ = notice;
+        WrapOutsideNotice();
         outsideNotice_->Show(!notice.empty());
         Layout();
     }
@@ -206,6 +212,13 @@ void NBpageDevices::OnItemRightClick(wxListEvent& event) {
     menuSerial_ = serial;
     std::unique_ptr<wxMenu> menu(CreateDeviceMenu(serial));
     PopupMenu(menu.get());
+}
+
+void NBpageDevices::WrapOutsideNotice() {
+    constexpr int kMarginsDip = 12;  // the notice's border on both sides
+    outsideNotice_->SetLabelText(outsideNoticeText_);
+    const int width = GetClientSize().x - FromDIP(kMarginsDip);
+    if (width > 0) outsideNotice_->Wrap(width);
 }
 
 void NBpageDevices::OnDeviceMenu(wxCommandEvent&) { MoveIntoMyNetwork(menuSerial_); }

@@ -37,6 +37,8 @@ public:
     // Below the list while devices are outside this computer's networks:
     // which, and what to do.
     wxStaticText* GetOutsideNotice() const { return outsideNotice_; }
+    // Its words before they were wrapped to the page's width.
+    const wxString& GetOutsideNoticeText() const { return outsideNoticeText_; }
 
     // The context menu of a device's row: "Give it an address in my network
     // ..." (enabled for a device outside this computer's networks). Its
@@ -53,6 +55,9 @@ private:
     void OnPageButton(wxCommandEvent& event);
     void OnItemSelected(wxListEvent& event);
     void OnItemRightClick(wxListEvent& event);
+    // Breaks the notice's lines at the page's width (a long adapter list, a
+    // larger font, a longer language).
+    void WrapOutsideNotice();
     void OnDeviceMenu(wxCommandEvent& event);
 
     wxButton* refresh_ = nullptr;
@@ -60,6 +65,7 @@ private:
     DeviceListCtrl* list_ = nullptr;
     wxStaticText* nobodyAnswered_ = nullptr;
     wxStaticText* outsideNotice_ = nullptr;
+    wxString outsideNoticeText_;
     // The device whose row the context menu was opened on.
     std::int32_t menuSerial_ = 0;
     // Socket waits run the event loop: a refresh must not start inside another.

@@ -96,7 +96,7 @@ TEST_F(SubnetTest, AOutsideDeviceIsMarkedAndLeftUntested) {
     EXPECT_FALSE(MenuOffers(kMill));
     // The note column may be scrolled away: the page says it below the list.
     EXPECT_TRUE(Page()->GetOutsideNotice()->IsShown());
-    EXPECT_EQ(Page()->GetOutsideNotice()->GetLabelText(),
+    EXPECT_EQ(Page()->GetOutsideNoticeText(),
               wxString("stray (198.18.0.200): not tested: ") + kOutside +
                   "\nRight-click such a device and choose \"Give it an address in my network "
                   "...\".");
