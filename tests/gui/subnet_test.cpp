@@ -4,7 +4,8 @@
 // reach it. The list, the report and Device Options say so, the connection
 // test leaves it alone, and "Give it an address in my network ..." proposes
 // a free address (not mill's, which the search found at .62, nor .61, where
-// "quiet" answers TCP without answering searches), moves the device there by
+// "quiet" answers TCP without answering searches, nor .60, where a host
+// answers nothing but address requests), moves the device there by
 // command 5 and the reboot, after which the refresh tests it fully.
 #include "app/my_frame.h"
 #include "config/address_in_use.h"
@@ -137,21 +138,26 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     ASSERT_NE(devices.Find(kStray), nullptr);
     const std::size_t quietFrom = vmlan::LogSize("quiet");
     const std::size_t strayFrom = vmlan::LogSize("stray");
+    // .60 holds a host that answers no TCP port (a firewall): the workstation
+    // has its hardware address, so only the neighbour table shows it.
+    const vmlan::GoneHost silent("198.18.0.60");
+    ASSERT_TRUE(silent.ok());
     wxString proposed;
     wxTEST_DIALOG(
         Page()->MoveIntoMyNetwork(kStray), ExpectProposal(&proposed),
-        ExpectMessage("Give stray the IP address 198.18.0.60 (netmask 255.255.255.192, gateway "
+        ExpectMessage("Give stray the IP address 198.18.0.59 (netmask 255.255.255.192, gateway "
                       "none) and reboot it?\n\nOnly the network settings are sent: the device's "
                       "CHIP.INI cannot be read from here. The device takes them at its reboot.",
                       wxID_YES));
-    // .63 is the broadcast, .62 mill's (from the registry), .61 answers.
-    EXPECT_EQ(proposed, "198.18.0.60");
+    // .63 is the broadcast, .62 mill's (from the registry), .61 answers TCP,
+    // .60 an address request.
+    EXPECT_EQ(proposed, "198.18.0.59");
     EXPECT_FALSE(vmlan::LogEvents("quiet", "tcp_accept", quietFrom).empty());
 
     // Command 5 by broadcast with the adapter's netmask and no gateway.
     const auto sent = vmlan::LogEvents("stray", "cmd5_pending", strayFrom);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(vmlan::JsonString(sent[0], "ip"), "198.18.0.60");
+    EXPECT_EQ(vmlan::JsonString(sent[0], "ip"), "198.18.0.59");
     EXPECT_EQ(vmlan::JsonString(sent[0], "netmask"), "255.255.255.192");
     EXPECT_EQ(vmlan::JsonString(sent[0], "gateway"), "0.0.0.0");
     EXPECT_FALSE(vmlan::LogEvents("stray", "cmd5_applied", strayFrom).empty());
@@ -159,7 +165,7 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     // The refresh after the reboot found it in the subnet and tested it.
     const DeviceInfo* stray = devices.Find(kStray);
     ASSERT_NE(stray, nullptr);
-    EXPECT_EQ(stray->ipAddress, "198.18.0.60");
+    EXPECT_EQ(stray->ipAddress, "198.18.0.59");
     EXPECT_FALSE(stray->outsideLocalNetworks);
     EXPECT_TRUE(stray->connectionTested);
     EXPECT_EQ(FtpServerStatus(*stray), DeviceStatus::Working);
@@ -167,7 +173,7 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     const long row = RowOf(kStray);
     ASSERT_GE(row, 0);
     EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnNote), "");
-    EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnIp), "198.18.0.60");
+    EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnIp), "198.18.0.59");
     EXPECT_FALSE(MenuOffers(kStray));
     EXPECT_FALSE(Page()->GetOutsideNotice()->IsShown());
 }
