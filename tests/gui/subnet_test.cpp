@@ -1,5 +1,6 @@
 // A device in another subnet on the workstation's wire (subnet.json): the
-// workstation is 198.18.0.1/26 without a default route; "stray" answers the
+// workstation is 198.18.0.1/26 on the devices' wire and 198.18.0.65/26 on an
+// office segment, without a default route; "stray" answers the
 // search from 198.18.0.200, outside that subnet, where no TCP connection can
 // reach it. The list, the report and Device Options say so, the connection
 // test leaves it alone, and "Give it an address in my network ..." proposes
@@ -29,7 +30,8 @@ namespace {
 
 constexpr std::int32_t kMill = 0x51;
 constexpr std::int32_t kStray = 0x53;
-const char kOutside[] = "outside this computer's networks: eth0 198.18.0.1/26";
+const char kOutside[] =
+    "outside this computer's networks: eth0 198.18.0.1/26, eth1 198.18.0.65/26";
 
 enum PageIndex { kDevicesPage = 0, kDeviceOptionsPage = 2 };
 
@@ -144,7 +146,7 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     ASSERT_TRUE(silent.ok());
     wxString proposed;
     wxTEST_DIALOG(
-        Page()->MoveIntoMyNetwork(kStray), ExpectProposal(&proposed),
+        Page()->MoveIntoMyNetwork(kStray), ExpectChoice(0), ExpectProposal(&proposed),
         ExpectMessage("Give stray the IP address 198.18.0.59 (netmask 255.255.255.192, gateway "
                       "none) and reboot it?\n\nOnly the network settings are sent: the device's "
                       "CHIP.INI cannot be read from here. The device takes them at its reboot.",
