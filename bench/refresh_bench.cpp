@@ -184,8 +184,13 @@ void BenchRefresh(int repeat) {
                       addresses);
     // Devices naming FTP servers of their own are asked "msg tstftp" side by
     // side; the others share one server and take turns.
+    // Devices naming no server wait for nobody either.
     const std::vector<vmlan::Device> lan = vmlan::Devices();
-    if (!lan.empty() && vmlan::GetDeviceKey(lan.front().name, "ftp_server_ip") != "null")
+    const std::string server =
+        lan.empty() ? "null" : vmlan::GetDeviceKey(lan.front().name, "ftp_server_ip");
+    if (server == "\"\"" || server.empty())
+        std::snprintf(figure, sizeof figure, "Refresh, %zu devices naming no FTP server", expected);
+    else if (server != "null")
         std::snprintf(figure, sizeof figure, "Refresh, %zu devices, each naming its own FTP server",
                       expected);
 

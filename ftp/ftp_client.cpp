@@ -447,6 +447,44 @@ public:
         return hasWholeDeadline ? std::min(progressDeadline, wholeDeadline) : progressDeadline;
     }
 
+    // A download's receive loop, whatever takes the bytes: `receive` returns
+    // how many it took (> 0), 0 when the server closed the data connection
+    // (the end), -1 with the system's error, or another negative value for a
+    // failure of our own, which is handed back as it is. The receive comes
+    // first and the wait only when nothing is there: a fast transfer then
+    // costs one system call per read, not two.
+    template <typename Receive>
+    long ReceiveData(std::size_t size, Receive receive) {
+        if (state != State::Download || transferFailed) return -1;
+        if (dataEnded || size == 0) return 0;
+        for (;;) {
+            const long got = receive();
+            if (got > 0) {
+                Progressed(static_cast<std::size_t>(got));
+                return got;
+            }
+            // Zero bytes: the server closed the data connection (the end).
+            if (got == 0) {
+                dataEnded = true;
+                return 0;
+            }
+            if (got != -1) {
+                transferFailed = true;
+                return got;
+            }
+            // An error but "not yet": the server reset it (a failure).
+            if (platform::LastError() != platform::kErrWouldBlock) break;
+            if (WaitReadable(data.get(), DataDeadline()) != SocketWaitResult::Ready) {
+                Fail(FtpFailure::TimedOut);
+                transferFailed = true;
+                return -1;
+            }
+        }
+        Fail(FtpFailure::Broken);
+        transferFailed = true;
+        return -1;
+    }
+
     bool Send(const void* bytes, std::size_t size) {
         const char* at = static_cast<const char*>(bytes);
         while (size > 0) {
@@ -695,63 +733,20 @@ bool FtpClient::BeginDownload(const wxString& name) {
 
 long FtpClient::Read(void* buffer, std::size_t size) {
     Impl& d = *impl_;
-    if (d.state != Impl::State::Download || d.transferFailed) return -1;
-    if (d.dataEnded || size == 0) return 0;
-    // The receive comes first and the wait only when nothing is there: a
-    // fast transfer then costs one system call per read, not two.
-    for (;;) {
+    return d.ReceiveData(size, [&] {
         const long got =
             platform::Receive(d.data.get(), buffer, std::min<std::size_t>(size, kMaxCallBytes));
-        if (got > 0) {
-            d.Progressed(static_cast<std::size_t>(got));
-            return got;
-        }
-        // Zero bytes: the server closed the data connection (the end). An
-        // error: it reset it (a failure).
-        if (got == 0) {
-            d.dataEnded = true;
-            return 0;
-        }
-        if (platform::LastError() != platform::kErrWouldBlock) break;
-        if (WaitReadable(d.data.get(), d.DataDeadline()) != SocketWaitResult::Ready) {
-            d.Fail(FtpFailure::TimedOut);
-            d.transferFailed = true;
-            return -1;
-        }
-    }
-    d.Fail(FtpFailure::Broken);
-    d.transferFailed = true;
-    return -1;
+        return got < 0 ? -1L : got;
+    });
 }
 
 long FtpClient::ReadIntoFile(int fd, std::size_t size) {
     Impl& d = *impl_;
-    if (d.state != Impl::State::Download || d.transferFailed) return -1;
-    if (d.dataEnded || size == 0) return 0;
-    for (;;) {
+    return d.ReceiveData(size, [&] {
         const long got = platform::ReceiveToFile(d.data.get(), fd, size);
-        if (got > 0) {
-            d.Progressed(static_cast<std::size_t>(got));
-            return got;
-        }
-        if (got == 0) {
-            d.dataEnded = true;
-            return 0;
-        }
-        if (got == platform::kFileWriteFailed) {
-            d.transferFailed = true;
-            return kReadIntoFileFailed;
-        }
-        if (platform::LastError() != platform::kErrWouldBlock) break;
-        if (WaitReadable(d.data.get(), d.DataDeadline()) != SocketWaitResult::Ready) {
-            d.Fail(FtpFailure::TimedOut);
-            d.transferFailed = true;
-            return -1;
-        }
-    }
-    d.Fail(FtpFailure::Broken);
-    d.transferFailed = true;
-    return -1;
+        if (got == platform::kFileWriteFailed) return kReadIntoFileFailed;
+        return got < 0 ? -1L : got;
+    });
 }
 
 bool FtpClient::BeginUpload(const wxString& name) {

@@ -39,10 +39,11 @@ private:
     bool first_ = true;
 };
 
-// Bytes read into the buffer, 0 at the end of the data, negative on error.
-using ChunkReader = std::function<long(char* buffer, std::size_t size)>;
-// False when not all bytes were taken.
-using ChunkWriter = std::function<bool(const char* data, std::size_t size)>;
+// One step of a transfer: the bytes it moved (> 0), 0 at the end of the
+// data, or which side failed.
+constexpr long kSourceFailed = -1;
+constexpr long kTargetFailed = -2;
+using ChunkStep = std::function<long()>;
 
 // A step on the network that failed: `step`, unless the client failed
 // because the server stopped answering or the work was cancelled.
@@ -56,38 +57,32 @@ TransferResult NetworkFailure(const FtpClient& ftp, TransferResult step) {
 
 // The loop of both directions, between the Begin and the Finish of a
 // transfer: the failure codes say which side is the network (Broken).
-TransferResult CopyChunks(FtpClient& ftp, const TransferHooks& hooks, const ChunkReader& read,
-                          TransferResult readFailed, const ChunkWriter& write,
-                          TransferResult writeFailed) {
-    const auto failed = [&ftp](TransferResult step) {
-        return step == TransferResult::Broken ? NetworkFailure(ftp, step) : step;
+TransferResult MoveChunks(FtpClient& ftp, const TransferHooks& hooks, const ChunkStep& step,
+                          TransferResult sourceFailed, TransferResult targetFailed) {
+    const auto failed = [&ftp](TransferResult result) {
+        return result == TransferResult::Broken ? NetworkFailure(ftp, result) : result;
     };
     Throttle throttle(hooks);
-    std::vector<char> buffer(kChunkBytes);
     std::uint64_t done = 0;
     for (;;) {
         if (!throttle.Step(done)) {
             ftp.AbortTransfer();
             return TransferResult::Cancelled;
         }
-        const long got = read(buffer.data(), buffer.size());
-        if (got < 0) {
+        const long moved = step();
+        if (moved == kSourceFailed || moved == kTargetFailed) {
             // Asked before the abort, which is a failure of its own.
-            const TransferResult result = failed(readFailed);
+            const TransferResult result =
+                failed(moved == kSourceFailed ? sourceFailed : targetFailed);
             ftp.AbortTransfer();
             return result;
         }
-        if (got == 0) {
+        if (moved == 0) {
             if (!ftp.FinishTransfer()) return NetworkFailure(ftp, TransferResult::Broken);
             throttle.Done(done);
             return TransferResult::Done;
         }
-        if (!write(buffer.data(), static_cast<std::size_t>(got))) {
-            const TransferResult result = failed(writeFailed);
-            ftp.AbortTransfer();
-            return result;
-        }
-        done += static_cast<std::uint64_t>(got);
+        done += static_cast<std::uint64_t>(moved);
     }
 }
 
@@ -109,45 +104,30 @@ TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
                            const TransferHooks& hooks) {
     if (!ftp.BeginDownload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
     // Straight from the socket into the file: no buffer of ours between.
-    Throttle throttle(hooks);
-    std::uint64_t done = 0;
-    for (;;) {
-        if (!throttle.Step(done)) {
-            ftp.AbortTransfer();
-            return TransferResult::Cancelled;
-        }
-        const long got = ftp.ReadIntoFile(out.fd(), kChunkBytes);
-        if (got == FtpClient::kReadIntoFileFailed) {
-            ftp.AbortTransfer();
-            return TransferResult::LocalFailed;
-        }
-        if (got < 0) {
-            // Asked before the abort, which is a failure of its own.
-            const TransferResult result = NetworkFailure(ftp, TransferResult::Broken);
-            ftp.AbortTransfer();
-            return result;
-        }
-        if (got == 0) {
-            if (!ftp.FinishTransfer()) return NetworkFailure(ftp, TransferResult::Broken);
-            throttle.Done(done);
-            return TransferResult::Done;
-        }
-        done += static_cast<std::uint64_t>(got);
-    }
+    return MoveChunks(
+        ftp, hooks,
+        [&ftp, &out] {
+            const long got = ftp.ReadIntoFile(out.fd(), kChunkBytes);
+            if (got == FtpClient::kReadIntoFileFailed) return kTargetFailed;
+            return got < 0 ? kSourceFailed : got;
+        },
+        TransferResult::Broken, TransferResult::LocalFailed);
 }
 
 TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
                         const TransferHooks& hooks) {
     if (!ftp.BeginUpload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
-    return CopyChunks(
+    std::vector<char> buffer(kChunkBytes);
+    return MoveChunks(
         ftp, hooks,
-        [&in](char* buffer, std::size_t size) {
-            const ssize_t got = in.Read(buffer, size);
-            return got == wxInvalidOffset ? -1L : static_cast<long>(got);
+        [&ftp, &in, &buffer] {
+            const ssize_t got = in.Read(buffer.data(), buffer.size());
+            if (got == wxInvalidOffset) return kSourceFailed;
+            if (got > 0 && !ftp.Write(buffer.data(), static_cast<std::size_t>(got)))
+                return kTargetFailed;
+            return static_cast<long>(got);
         },
-        TransferResult::LocalFailed,
-        [&ftp](const char* data, std::size_t size) { return ftp.Write(data, size); },
-        TransferResult::Broken);
+        TransferResult::LocalFailed, TransferResult::Broken);
 }
 
 wxString PartialDownloadPath(const wxString& target) {

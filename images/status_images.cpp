@@ -1,6 +1,8 @@
 // Status symbols and lamps.
 #include "images/status_images.h"
 
+#include "images/image_bundle.h"
+
 #include "images/lamp_bad.xpm"
 #include "images/lamp_bad_15x.xpm"
 #include "images/lamp_bad_2x.xpm"
@@ -33,26 +35,14 @@ wxBitmap StatusSymbolBitmap(StatusSymbol symbol) {
     }
 }
 
-namespace {
-
-wxBitmapBundle Bundle(const char* const* x1, const char* const* x15, const char* const* x2) {
-    wxVector<wxBitmap> bitmaps;
-    bitmaps.push_back(wxBitmap(x1));
-    bitmaps.push_back(wxBitmap(x15));
-    bitmaps.push_back(wxBitmap(x2));
-    return wxBitmapBundle::FromBitmaps(bitmaps);
-}
-
-}  // namespace
-
 wxBitmapBundle StatusSymbolBundle(StatusSymbol symbol) {
     switch (symbol) {
-    case kSymbolWorking: return Bundle(status_ok_xpm, status_ok_15_xpm, status_ok_20_xpm);
+    case kSymbolWorking: return ThreeScales(status_ok_xpm, status_ok_15_xpm, status_ok_20_xpm);
     case kSymbolFailed:
-        return Bundle(status_failed_xpm, status_failed_15_xpm, status_failed_20_xpm);
-    case kSymbolOn: return Bundle(status_on_xpm, status_on_15_xpm, status_on_20_xpm);
+        return ThreeScales(status_failed_xpm, status_failed_15_xpm, status_failed_20_xpm);
+    case kSymbolOn: return ThreeScales(status_on_xpm, status_on_15_xpm, status_on_20_xpm);
     case kSymbolAbsent:
-    default: return Bundle(status_absent_xpm, status_absent_15_xpm, status_absent_20_xpm);
+    default: return ThreeScales(status_absent_xpm, status_absent_15_xpm, status_absent_20_xpm);
     }
 }
 
@@ -60,20 +50,12 @@ wxBitmap LampGoodBitmap() { return wxBitmap(lamp_good_xpm); }
 wxBitmap LampBadBitmap() { return wxBitmap(lamp_bad_xpm); }
 wxBitmap LampUnknownBitmap() { return wxBitmap(lamp_unknown_xpm); }
 
-namespace {
-
-wxBitmapBundle Lamp(const char* const* x1, const char* const* x15, const char* const* x2) {
-    wxVector<wxBitmap> bitmaps;
-    bitmaps.push_back(wxBitmap(x1));
-    bitmaps.push_back(wxBitmap(x15));
-    bitmaps.push_back(wxBitmap(x2));
-    return wxBitmapBundle::FromBitmaps(bitmaps);
+wxBitmapBundle LampGoodBundle() {
+    return ThreeScales(lamp_good_xpm, lamp_good_15x_xpm, lamp_good_2x_xpm);
 }
-
-}  // namespace
-
-wxBitmapBundle LampGoodBundle() { return Lamp(lamp_good_xpm, lamp_good_15x_xpm, lamp_good_2x_xpm); }
-wxBitmapBundle LampBadBundle() { return Lamp(lamp_bad_xpm, lamp_bad_15x_xpm, lamp_bad_2x_xpm); }
+wxBitmapBundle LampBadBundle() {
+    return ThreeScales(lamp_bad_xpm, lamp_bad_15x_xpm, lamp_bad_2x_xpm);
+}
 wxBitmapBundle LampUnknownBundle() {
-    return Lamp(lamp_unknown_xpm, lamp_unknown_15x_xpm, lamp_unknown_2x_xpm);
+    return ThreeScales(lamp_unknown_xpm, lamp_unknown_15x_xpm, lamp_unknown_2x_xpm);
 }

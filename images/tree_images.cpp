@@ -1,6 +1,8 @@
 // File tree icons.
 #include "images/tree_images.h"
 
+#include "images/image_bundle.h"
+
 #include "images/tree_file.xpm"
 #include "images/tree_file_15.xpm"
 #include "images/tree_file_20.xpm"
@@ -48,11 +50,7 @@ wxBitmap TreeFolderMarkedIcon() { return ScaledIcon(tree_folder_marked_xpm); }
 namespace {
 
 wxBitmapBundle IconBundle(const char* const* x1, const char* const* x15, const char* const* x2) {
-    wxVector<wxBitmap> bitmaps;
-    bitmaps.push_back(ScaledIcon(x1));
-    bitmaps.push_back(wxBitmap(x15));
-    bitmaps.push_back(wxBitmap(x2));
-    return wxBitmapBundle::FromBitmaps(bitmaps);
+    return ThreeScales(ScaledIcon(x1), wxBitmap(x15), wxBitmap(x2));
 }
 
 }  // namespace

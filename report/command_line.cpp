@@ -27,8 +27,8 @@ constexpr int kExitFound = 0;
 constexpr int kExitError = 1;
 constexpr int kExitNoneFound = 2;
 
-const char* const kOwnOptions[] = {"--list", "--json", "--csv", "--no-test", "--address",
-                                   "--help", "-h",     "--version"};
+const char* const kOwnOptions[] = {"--list",    "--json", "--csv", "--csv-separator", "--no-test",
+                                   "--address", "--help", "-h",    "--version"};
 
 // The command line has no window and no event loop of its own.
 class CommandLineApp : public wxAppConsole {};
@@ -72,6 +72,10 @@ void DescribeOptions(wxCmdLineParser& parser, bool opensWindow) {
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "csv", "with --list: print the report's data as CSV",
          wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, nullptr, "csv-separator",
+         "with --csv: separate the fields by , ; or tab (default: the settings' choice, else ; "
+         "for German and French, , otherwise)",
+         wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_SWITCH, nullptr, "no-test", "with --list: stop after the search",
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_OPTION, nullptr, "address",
@@ -90,7 +94,15 @@ void DescribeOptions(wxCmdLineParser& parser, bool opensWindow) {
         VARIMESH_VERSION, opensWindow ? " Without options it opens the window." : ""));
 }
 
-int RunList(bool test, bool json, bool csv) {
+// The separator --csv-separator names: ',' ';' or a tab (given as "tab", "\t"
+// or the character itself); 0 for anything else.
+char ParseCsvSeparator(const wxString& text) {
+    if (text == "," || text == ";") return static_cast<char>(text[0].GetValue());
+    if (text == "\t" || text == "\\t" || text.IsSameAs("tab", false)) return '\t';
+    return 0;
+}
+
+int RunList(bool test, bool json, bool csv, char separator) {
     const SearchResult search = SearchDevices();
     if (search != SearchResult::Done) {
         std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(search));
@@ -104,7 +116,7 @@ int RunList(bool test, bool json, bool csv) {
     if (json) {
         Print(BuildReportJson(list, MakeReportHeader(), test));
     } else if (csv) {
-        Print(BuildReportCsv(list, test, true));
+        Print(BuildReportCsv(list, test, true, separator));
     } else {
         Print(BuildReportTable(list, test));
     }
@@ -168,7 +180,8 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
     const bool csv = parser.Found("csv");
     if (!parser.Found("list")) {
         std::fprintf(stderr, opensWindow
-                                 ? "varimesh: --json, --csv and --no-test go with --list.\n"
+                                 ? "varimesh: --json, --csv, --csv-separator and --no-test go "
+                                   "with --list.\n"
                                  : "varimesh: give --list (--help lists the options).\n");
         return kExitError;
     }
@@ -176,8 +189,25 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
         std::fprintf(stderr, "varimesh: choose one of --json and --csv.\n");
         return kExitError;
     }
+    wxString separatorText;
+    const bool separatorGiven = parser.Found("csv-separator", &separatorText);
+    if (separatorGiven && !csv) {
+        std::fprintf(stderr, "varimesh: --csv-separator goes with --csv.\n");
+        return kExitError;
+    }
+    if (separatorGiven && ParseCsvSeparator(separatorText) == 0) {
+        std::fprintf(stderr,
+                     "varimesh: \"%s\" is no CSV separator (give --csv-separator \",\", \";\" "
+                     "or tab).\n",
+                     static_cast<const char*>(separatorText.utf8_str()));
+        return kExitError;
+    }
     // The same device credentials and search addresses as the window uses.
     std::unique_ptr<wxFileConfig> config(Settings::Open());
+    // The settings' separator, or the one of the user's language, unless the
+    // command line names one.
+    const char separator = separatorGiven ? ParseCsvSeparator(separatorText)
+                                          : Settings::EffectiveCsvSeparator(*config);
     Settings::LoadDeviceCredentials(*config);
     Settings::LoadSearchAddresses(*config);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
@@ -194,7 +224,7 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
         searchAddresses.Add(address);
     }
     wxSocketBase::Initialize();
-    const int code = RunList(!parser.Found("no-test"), json, csv);
+    const int code = RunList(!parser.Found("no-test"), json, csv, separator);
     wxSocketBase::Shutdown();
     wxConfigBase::Set(nullptr);
     return code;

@@ -1,4 +1,4 @@
-// File > Save report ...: asks where, writes the service report as HTML or CSV
+// File > Save report ...: asks where, writes the service report as HTML, CSV or JSON
 // and says when that failed.
 #pragma once
 

@@ -11,8 +11,12 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -207,16 +211,6 @@ const std::vector<Field>& Fields() {
     return fields;
 }
 
-// JSON keys of the fields, in the same order: stable for scripts.
-const char* const kJsonKeys[] = {
-    "serial",        "name",         "ip",           "netmask",       "gateway",
-    "dhcp",          "ftp_server",   "sd_card",      "usb_storage",   "ftp_client_test",
-    "version",       "rtos_version", "rx_bytes",     "tx_bytes",      "errors",
-    "error_rate",    "serial_link",  "chip_ini_read", "boot_file",    "boot_from_file",
-    "boot_file_found", "ini_name",   "ini_baudrate", "ini_ip",        "ini_netmask",
-    "ini_gateway",   "ini_dhcp",     "ini_drive_b",  "ini_drive_d",   "ini_drive_z",
-    "ini_ftp_server_ip", "ini_ftp_user", "ini_ftp_noop_time", "outside_networks",
-};
 // The field the table shows last: the note on a device outside this
 // computer's networks.
 constexpr std::size_t kNetworkNoteField = 33;
@@ -241,6 +235,151 @@ std::string HtmlDetailRow(const char* heading, const wxString& value) {
     return "<tr><th>" + EscapeHtml(Translated(heading)) + "</th>" + HtmlCell(value) + "</tr>\n";
 }
 
+// --- JSON -------------------------------------------------------------------
+
+// Keys in the order written, so a person reading the file finds them as the
+// README lists them.
+using Json = nlohmann::ordered_json;
+
+// Raised when a key changes its meaning or type, or disappears; new keys
+// keep it.
+constexpr int kJsonFormat = 1;
+
+Json Text(const wxString& text) { return Utf8(text); }
+
+// A test result a run without the test, or a test that got no answer, lacks.
+Json TextOrNull(const wxString& text) { return text.empty() ? Json() : Text(text); }
+
+Json CountOrNull(std::int32_t value) { return value < 0 ? Json() : Json(value); }
+
+// A whole number of CHIP.INI ("115200", "30"); null when the key is absent or
+// holds no plain number (a hand edit).
+Json NumberOrNull(const wxString& text) {
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    unsigned long value = 0;
+    if (trimmed.empty() || !trimmed.IsNumber() || !trimmed.ToULong(&value, 10)) return Json();
+    return Json(static_cast<std::uint64_t>(value));
+}
+
+// Working and Absent as true and false; what the test could not judge is null.
+Json Presence(DeviceStatus status) {
+    switch (status) {
+    case DeviceStatus::Working: return true;
+    case DeviceStatus::Absent: return false;
+    default: return Json();
+    }
+}
+
+Json FtpServerJson(DeviceStatus status) {
+    if (status == DeviceStatus::NotTested) return Json();
+    return StatusWord(status, kFtpServerWords);
+}
+
+// The device's own FTP client test: passed, failed, or no answer (null).
+Json FtpClientJson(DeviceStatus status) {
+    switch (status) {
+    case DeviceStatus::Working: return true;
+    case DeviceStatus::Failed: return false;
+    default: return Json();
+    }
+}
+
+// The error share in per cent, one decimal as the list shows it.
+Json ErrorRateJson(const DeviceInfo& device) {
+    if (StatisticsLamp(device) == LampState::NoInformation) return Json();
+    const double total = static_cast<double>(static_cast<std::uint32_t>(device.rxCount)) +
+                         static_cast<double>(static_cast<std::uint32_t>(device.txCount));
+    if (total <= 0) return Json();
+    return std::round(1000.0 * device.errorCount / total) / 10.0;
+}
+
+Json SerialLinkJson(const DeviceInfo& device) {
+    const LampState lamp = StatisticsLamp(device);
+    if (lamp == LampState::NoInformation) return Json();
+    return LampWord(lamp);
+}
+
+const char* BootFileStateWord(BootFileState state) {
+    switch (state) {
+    case BootFileState::Blank: return nullptr;
+    case BootFileState::Found: return "found";
+    case BootFileState::NoneFound: return "none found";
+    case BootFileState::MultipleFound: return "multiple found";
+    case BootFileState::ConnectionFailed: return "connection failed";
+    case BootFileState::EmptyPath: return "empty path";
+    }
+    return nullptr;
+}
+
+// One device. Without the test (or when it did not run to its end for this
+// device: a cancelled refresh) every field of the test is null; without
+// CHIP.INI every field read from it is.
+Json DeviceJson(const DeviceInfo& d, bool tested) {
+    Json j;
+    j["serial"] = Text(d.serialText);
+    j["name"] = Text(d.name);
+    j["ip"] = Text(d.ipAddress);
+    j["netmask"] = Text(d.netmask);
+    j["gateway"] = Text(d.gateway);
+    j["dhcp"] = d.dhcp;
+    const bool ran = tested && d.connectionTested;
+    const bool ini = ran && d.chipIniLoaded;
+    const auto fromTest = [ran](Json value) { return ran ? value : Json(); };
+    const auto fromIni = [ini](Json value) { return ini ? value : Json(); };
+    j["ftp_server"] = fromTest(FtpServerJson(FtpServerStatus(d)));
+    j["sd_card"] = fromTest(Presence(SdCardStatus(d)));
+    j["usb_storage"] = fromTest(Presence(UsbStorageStatus(d)));
+    j["ftp_client_test"] = fromTest(FtpClientJson(FtpClientStatus(d)));
+    j["version"] = fromTest(TextOrNull(d.versionText));
+    j["rtos_version"] = fromTest(TextOrNull(d.rtosVersion));
+    j["rx_bytes"] = fromTest(CountOrNull(d.rxCount));
+    j["tx_bytes"] = fromTest(CountOrNull(d.txCount));
+    j["errors"] = fromTest(CountOrNull(d.errorCount));
+    j["error_rate"] = fromTest(ErrorRateJson(d));
+    j["serial_link"] = fromTest(SerialLinkJson(d));
+    j["chip_ini_read"] = fromTest(Json(d.chipIniLoaded));
+    j["boot_file"] = fromIni(Text(d.iniBootFile));
+    j["boot_from_file"] = fromIni(Json(d.iniSync));
+    const BootFileView boot = ShownBootFile(d);
+    const char* bootState = BootFileStateWord(boot.state);
+    j["boot_file_found"] = fromIni(bootState ? Json(bootState) : Json());
+    j["boot_file_entry"] = fromIni(boot.state == BootFileState::Found ? Text(boot.entry) : Json());
+    j["ini_name"] = fromIni(Text(d.iniDeviceName));
+    j["ini_baudrate"] = fromIni(NumberOrNull(d.iniBaudrate));
+    j["ini_ip"] = fromIni(Text(d.iniIpAddress));
+    j["ini_netmask"] = fromIni(Text(d.iniNetmask));
+    j["ini_gateway"] = fromIni(Text(d.iniGateway));
+    j["ini_dhcp"] = fromIni(Json(d.iniDhcp));
+    j["ini_drive_b"] = fromIni(Json(d.driveBEnabled));
+    j["ini_drive_d"] = fromIni(Json(d.driveDEnabled));
+    j["ini_drive_z"] = fromIni(Json(d.driveZEnabled));
+    j["ini_ftp_server_ip"] = fromIni(Text(d.iniFtpServerIp));
+    j["ini_ftp_user"] = fromIni(Text(d.iniFtpUser));
+    j["ini_ftp_noop_time"] = fromIni(NumberOrNull(d.iniFtpNoopTime));
+    // This computer's networks, named, when the device answered from outside
+    // all of them; null otherwise.
+    j["outside_networks"] = d.outsideLocalNetworks ? Text(d.localNetworks) : Json();
+    return j;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar
+// (H. Hinnant's days_from_civil): the offset below is the difference of two
+// calendar readings of the same instant, which needs no time zone API.
+long long DaysFromCivil(long long year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
+}
+
+long long SecondsOf(const wxDateTime::Tm& tm) {
+    return DaysFromCivil(tm.year, static_cast<unsigned>(tm.mon) + 1, tm.mday) * 86400LL +
+           tm.hour * 3600LL + tm.min * 60LL + tm.sec;
+}
+
 }  // namespace
 
 ReportHeader MakeReportHeader() {
@@ -256,6 +395,16 @@ std::vector<DeviceInfo> RegistrySnapshot() {
     std::vector<DeviceInfo> list;
     for (const DeviceInfo& device : devices) list.push_back(device);
     return list;
+}
+
+std::string IsoTimeWithOffset(const wxDateTime& when) {
+    const wxDateTime::Tm local = when.GetTm(wxDateTime::Local);
+    const wxDateTime::Tm utc = when.GetTm(wxDateTime::UTC);
+    const long long offsetMinutes = (SecondsOf(local) - SecondsOf(utc)) / 60;
+    const long long minutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    return Utf8(wxString::Format("%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", local.year,
+                                 local.mon + 1, local.mday, local.hour, local.min, local.sec,
+                                 offsetMinutes < 0 ? '-' : '+', minutes / 60, minutes % 60));
 }
 
 std::string EscapeHtml(const wxString& text) {
@@ -274,13 +423,16 @@ std::string EscapeHtml(const wxString& text) {
 }
 
 std::string EscapeJson(const wxString& text) {
+    // The library's string, without its quotes; '<' escaped as well, so the
+    // text is safe inside a <script> block too.
+    const std::string quoted = nlohmann::json(Utf8(text)).dump(-1, ' ', false,
+                                                               nlohmann::json::error_handler_t::replace);
     std::string out;
-    for (const char c : Utf8(text)) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '<': out += "\\u003c"; break;  // safe inside a <script> block too
-        default: out += c;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] == '<') {
+            out += "\\u003c";
+        } else {
+            out += quoted[i];
         }
     }
     return out;
@@ -306,18 +458,19 @@ std::string CsvField(const wxString& text) {
     return out;
 }
 
-std::string BuildReportCsv(const std::vector<DeviceInfo>& devices, bool tested, bool untranslated) {
+std::string BuildReportCsv(const std::vector<DeviceInfo>& devices, bool tested, bool untranslated,
+                           char separator) {
     const Word& word = untranslated ? kEnglish : kTranslated;
     std::string out = "\xEF\xBB\xBF";
     const auto& fields = Fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += ',';
+        if (i > 0) out += separator;
         out += CsvField(word(fields[i].heading));
     }
     out += "\r\n";
     for (const DeviceInfo& device : devices) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out += ',';
+            if (i > 0) out += separator;
             out += CsvField(FieldText(fields[i], device, word, tested));
         }
         out += "\r\n";
@@ -327,29 +480,25 @@ std::string BuildReportCsv(const std::vector<DeviceInfo>& devices, bool tested, 
 
 std::string BuildReportJson(const std::vector<DeviceInfo>& devices, const ReportHeader& header,
                             bool tested) {
-    static_assert(sizeof kJsonKeys / sizeof kJsonKeys[0] == 34, "one key per field");
-    const auto& fields = Fields();
-    std::string out = "{\n";
-    out += "  \"program\": \"Varimesh\",\n";
-    out += "  \"version\": \"" + EscapeJson(header.version) + "\",\n";
-    out += "  \"time\": \"" + EscapeJson(header.when.FormatISOCombined(' ')) + "\",\n";
-    out += "  \"workstation\": \"" + EscapeJson(header.workstation) + "\",\n";
-    out += "  \"addresses\": \"" + EscapeJson(header.addresses) + "\",\n";
-    out += std::string("  \"tested\": ") + (tested ? "true" : "false") + ",\n";
-    out += "  \"devices\": [";
-    bool first = true;
-    for (const DeviceInfo& device : devices) {
-        out += first ? "\n    {" : ",\n    {";
-        first = false;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out += ", ";
-            out += std::string("\"") + kJsonKeys[i] + "\": \"" +
-                   EscapeJson(FieldText(fields[i], device, kEnglish, tested)) + "\"";
-        }
-        out += "}";
+    Json report;
+    report["format"] = kJsonFormat;
+    report["program"] = "Varimesh";
+    report["version"] = Utf8(header.version);
+    report["time"] = header.when.IsValid() ? Json(IsoTimeWithOffset(header.when)) : Json();
+    report["workstation"] = Utf8(header.workstation);
+    Json addresses = Json::array();
+    wxStringTokenizer words(header.addresses, ", ", wxTOKEN_STRTOK);
+    while (words.HasMoreTokens()) {
+        const wxString address = words.GetNextToken();
+        if (address != "-") addresses.push_back(Utf8(address));  // "-": none up
     }
-    out += devices.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    report["addresses"] = addresses;
+    report["tested"] = tested;
+    report["devices"] = Json::array();
+    for (const DeviceInfo& device : devices) report["devices"].push_back(DeviceJson(device, tested));
+    // Utf8() has made every text valid UTF-8; replace is the guard should one
+    // ever slip through, rather than an exception in the middle of a report.
+    return report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string BuildReportTable(const std::vector<DeviceInfo>& devices, bool tested) {

@@ -35,15 +35,20 @@ std::vector<DeviceInfo> RegistrySnapshot();
 // words go through the catalogue; pass untranslated=true for fixed English
 // words (the command line, where scripts read the output). Without `tested`
 // (a search without the connection test) the test's fields say "not tested"
-// or stay empty, here and in the JSON and table below.
+// or stay empty, here and in the table below. `separator` is ',' ';' or '\t'
+// (Settings::EffectiveCsvSeparator): German and French spreadsheet programs
+// split a line on ';'.
 std::string BuildReportCsv(const std::vector<DeviceInfo>& devices, bool tested = true,
-                           bool untranslated = false);
+                           bool untranslated = false, char separator = ',');
 
 // A self-contained, printable HTML page (UTF-8): header, one table of all
 // devices with their status as text and colour, then the details per device.
 std::string BuildReportHtml(const std::vector<DeviceInfo>& devices, const ReportHeader& header);
 
-// The report's data as JSON (UTF-8, English keys and status words).
+// The report's data as JSON (UTF-8, English keys and status words), with
+// typed values: numbers, booleans, and null for what is not known or was not
+// tested; "format" names the version of this layout (README, "JSON and CSV
+// output"; tests/cli/report.schema.json checks it).
 std::string BuildReportJson(const std::vector<DeviceInfo>& devices, const ReportHeader& header,
                             bool tested = true);
 
@@ -59,7 +64,10 @@ ReportWriteResult WriteReportFile(const wxString& path, const std::string& bytes
 
 // Pure helpers, exposed for tests.
 std::string EscapeHtml(const wxString& text);
+// A JSON string's content (without its quotes), '<' escaped as well.
 std::string EscapeJson(const wxString& text);
+// ISO 8601 with the local offset: 2026-12-13T17:20:05+01:00.
+std::string IsoTimeWithOffset(const wxDateTime& when);
 // One CSV field: quoted, quotes doubled, and a leading = + - @ TAB or CR
 // turned into text by a leading apostrophe unless the field is a plain number.
 std::string CsvField(const wxString& text);

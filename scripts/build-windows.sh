@@ -23,7 +23,7 @@ tests=0
 [[ ${1:-} == --tests ]] && tests=1
 build=${VARIMESH_WINDOWS_BUILD:-build-windows}
 
-packages=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis imagemagick gettext
+packages=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nlohmann-json3-dev nsis imagemagick gettext
           googletest msitools wixl osslsigncode)
 ((tests)) && packages+=(wine64 xvfb xauth python3 iproute2)
 missing=()

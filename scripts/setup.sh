@@ -5,13 +5,14 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libwxgtk3.2-dev wx3.2-headers wx-common
-    libgtest-dev googletest
+    libgtest-dev googletest nlohmann-json3-dev
     gettext locales
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
-    iproute2 procps psmisc python3 python3-pyftpdlib curl
+    iproute2 procps psmisc python3 python3-pyftpdlib python3-jsonschema curl
     clang libclang-rt-14-dev valgrind
     vsftpd
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11
+    help2man librsvg2-bin desktop-file-utils appstream dpkg-dev strace
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -18,15 +19,24 @@ using Clock = std::chrono::steady_clock;
 // ends the wait well within a second.
 constexpr auto kCancelLookInterval = std::chrono::milliseconds(100);
 
-struct Turn {
+// One device waiting for a server; woken on its own when the turn is handed
+// to it.
+struct Waiter {
     unsigned long long ticket;
-    Clock::time_point until;
+    std::condition_variable handedOver;
+};
+
+struct Turn {
+    unsigned long long ticket;   // the device asking now
+    Clock::time_point until;     // when its turn runs out
+    std::deque<Waiter*> waiting; // in the order they came
 };
 
 std::mutex turnsMutex;
-std::condition_variable turnEnded;
 std::map<wxString, Turn> turns;         // server -> the turn under way; under turnsMutex
 unsigned long long lastTicket = 0;      // under turnsMutex
+
+Clock::time_point TurnEnd() { return Clock::now() + std::chrono::milliseconds(kFtpServerTurnMs); }
 
 }  // namespace
 
@@ -37,25 +47,66 @@ FtpServerTurn::FtpServerTurn(const wxString& server) : server_(server) {
         return;
     }
     std::unique_lock<std::mutex> lock(turnsMutex);
-    for (;;) {
-        if (CancelRequested()) return;
-        const Clock::time_point now = Clock::now();
-        const auto current = turns.find(server_);
-        if (current == turns.end() || current->second.until <= now) break;
-        turnEnded.wait_for(lock, std::min<Clock::duration>(kCancelLookInterval,
-                                                           current->second.until - now));
-    }
     ticket_ = ++lastTicket;
-    turns[server_] = {ticket_, Clock::now() + std::chrono::milliseconds(kFtpServerTurnMs)};
+    const auto found = turns.find(server_);
+    if (found == turns.end()) {
+        turns[server_] = Turn{ticket_, TurnEnd(), {}};
+        held_ = true;
+        return;
+    }
+    Turn& turn = found->second;
+    Waiter self{ticket_, {}};
+    turn.waiting.push_back(&self);
+    for (;;) {
+        if (turn.ticket == ticket_) break;  // handed over
+        const Clock::time_point now = Clock::now();
+        if (turn.until <= now && turn.waiting.front() == &self) {
+            // The device asked before ran out of time: the next one in line
+            // goes on without it.
+            turn.waiting.pop_front();
+            turn.ticket = ticket_;
+            turn.until = TurnEnd();
+            break;
+        }
+        if (CancelRequested()) {
+            turn.waiting.erase(std::find(turn.waiting.begin(), turn.waiting.end(), &self));
+            // The front may have changed: whoever is first now looks at the
+            // clock itself.
+            if (!turn.waiting.empty()) turn.waiting.front()->handedOver.notify_one();
+            return;
+        }
+        const Clock::time_point wake =
+            turn.waiting.front() == &self ? std::min(turn.until, now + kCancelLookInterval)
+                                          : now + kCancelLookInterval;
+        self.handedOver.wait_until(lock, wake);
+    }
     held_ = true;
 }
 
-FtpServerTurn::~FtpServerTurn() {
-    if (!held_ || server_.empty()) return;
-    {
-        std::lock_guard<std::mutex> lock(turnsMutex);
-        const auto current = turns.find(server_);
-        if (current != turns.end() && current->second.ticket == ticket_) turns.erase(current);
+FtpServerTurn::~FtpServerTurn() { Release(); }
+
+void FtpServerTurn::Release() {
+    if (!held_) return;
+    held_ = false;
+    if (server_.empty()) return;
+    std::lock_guard<std::mutex> lock(turnsMutex);
+    const auto current = turns.find(server_);
+    if (current == turns.end() || current->second.ticket != ticket_) return;
+    Turn& turn = current->second;
+    if (turn.waiting.empty()) {
+        turns.erase(current);
+        return;
     }
-    turnEnded.notify_all();
+    Waiter* next = turn.waiting.front();
+    turn.waiting.pop_front();
+    turn.ticket = next->ticket;
+    turn.until = TurnEnd();
+    next->handedOver.notify_one();
+}
+
+std::size_t FtpServerTurn::Waiting(const wxString& server) {
+    const wxString name = wxString(server).Trim(true).Trim(false);
+    std::lock_guard<std::mutex> lock(turnsMutex);
+    const auto found = turns.find(name);
+    return found == turns.end() ? 0 : found->second.waiting.size();
 }

@@ -9,8 +9,10 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
 
 namespace Settings {
 namespace {
@@ -24,6 +26,9 @@ const char kWindowMaximized[] = "/Window/Maximized";
 // A hand-edited or damaged file must not make a window of a million pixels.
 constexpr long kLargestWindowSide = 32767;
 const char kParallelDeviceTestsKey[] = "/ParallelDeviceTests";
+const char kCsvSeparatorKey[] = "/CsvSeparator";
+// A tab is blank in a text file: it is stored as a word a person can read.
+const char kStoredTab[] = "tab";
 
 // Only a key the user has put there replaces the built-in value. The factory
 // values are not written: a file that holds no password has none to lose.
@@ -145,6 +150,54 @@ unsigned ParallelDeviceTests(wxConfigBase& config) {
     // an unsigned.
     constexpr long kMostAccepted = 1L << 20;
     return static_cast<unsigned>(value > kMostAccepted ? kMostAccepted : value);
+}
+
+wxString CsvSeparator(wxConfigBase& config) {
+    wxString stored = config.Read(kCsvSeparatorKey, wxEmptyString);
+    stored.Trim(true).Trim(false);
+    if (stored.IsSameAs(kStoredTab, false)) return "\t";
+    if (stored == "," || stored == ";") return stored;
+    return wxEmptyString;  // none, or nothing we write: the language's default
+}
+
+void SetCsvSeparator(wxConfigBase& config, const wxString& value) {
+    if (value == "\t" || value.IsSameAs(kStoredTab, false)) {
+        config.Write(kCsvSeparatorKey, wxString(kStoredTab));
+    } else if (value == "," || value == ";") {
+        config.Write(kCsvSeparatorKey, value);
+    } else {
+        config.DeleteEntry(kCsvSeparatorKey);
+    }
+    Save(config);
+}
+
+bool IsGermanOrFrench(const wxString& language) {
+    if (language == "1" || language == "2") return true;
+    if (!language.empty() && language != "0") return false;
+    const int system = wxLocale::GetSystemLanguage();
+    wxString name;
+    if (system != wxLANGUAGE_UNKNOWN && system != wxLANGUAGE_DEFAULT) {
+        name = wxLocale::GetLanguageCanonicalName(system);
+    } else {
+        // The library knows only the locales the system has installed; the
+        // language asked for is still the user's (de_AT without its locale).
+        for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            if (wxGetEnv(variable, &name) && !name.empty()) break;
+        }
+    }
+    // de_AT, fr_CH, ...: every country's German and French.
+    return name.StartsWith("de") || name.StartsWith("fr");
+}
+
+char CsvSeparatorFor(const wxString& choice, const wxString& language) {
+    if (choice == "," || choice == ";") return static_cast<char>(choice[0].GetValue());
+    if (choice == "\t" || choice.IsSameAs(kStoredTab, false)) return '\t';
+    // Those spreadsheet programs take ',' as the decimal mark and split on ';'.
+    return IsGermanOrFrench(language) ? ';' : ',';
+}
+
+char EffectiveCsvSeparator(wxConfigBase& config) {
+    return CsvSeparatorFor(CsvSeparator(config), Language(config));
 }
 
 }  // namespace Settings

@@ -52,4 +52,19 @@ void SetMainWindowPlacement(wxConfigBase& config, const WindowPlacement& placeme
 // (also absent, not a number, or below 0) sets no limit of its own.
 unsigned ParallelDeviceTests(wxConfigBase& config);
 
+// "CsvSeparator": the field separator of CSV output, one of "," ";" or "\t"
+// stored as "tab"; empty (the default) picks ";" when the program's language is German or French, "," otherwise.
+wxString CsvSeparator(wxConfigBase& config);          // the stored choice, "" when none
+void SetCsvSeparator(wxConfigBase& config, const wxString& value);
+// The separator a choice stands for: "," ";" "\t" (or "tab") as given, and for
+// anything else (empty, a hand-edited word) the language's own: ';' where a
+// spreadsheet program of that language reads ';' (German, French), ','
+// elsewhere. `language` is a "Language" value; "0" and "" mean the system's.
+char CsvSeparatorFor(const wxString& choice, const wxString& language);
+// The separator the settings ask for: CsvSeparatorFor(CsvSeparator, Language).
+char EffectiveCsvSeparator(wxConfigBase& config);
+// Whether a "Language" value means German or French; for "0" and "" the
+// system's language decides (LC_ALL, LC_MESSAGES, LANG on Linux).
+bool IsGermanOrFrench(const wxString& language);
+
 }  // namespace Settings

@@ -2,7 +2,9 @@
 and the shell's "msg listftp" write, the check that an address is one of the
 LAN's, and running a command of the namespace (addresses, links)."""
 
+import ipaddress
 import os
+import re
 import subprocess
 import sys
 import time
@@ -45,10 +47,26 @@ def safe_listdir(d):
         return []
 
 
+# The virtual LAN's addresses: 198.18.0.0/22 (most scenarios use only the
+# first /24 of it; a hall of a thousand devices needs the rest).
+LAN_NETWORK = ipaddress.ip_network("198.18.0.0/22")
+
+
 def in_lan(ip):
-    parts = str(ip).split(".")
-    return (len(parts) == 4 and parts[:3] == ["198", "18", "0"]
-            and parts[3].isdigit() and 1 <= int(parts[3]) <= 254)
+    """A host address of the virtual LAN, and nothing else."""
+    if not re.fullmatch(r"\d{1,3}(\.\d{1,3}){3}", str(ip)):
+        return False
+    try:
+        addr = ipaddress.ip_address(str(ip))
+    except ValueError:
+        return False
+    return (addr in LAN_NETWORK and addr != LAN_NETWORK.network_address
+            and addr != LAN_NETWORK.broadcast_address)
+
+
+def next_address(ip, k):
+    """The address k after `ip` (clone addresses run on past a .255)."""
+    return str(ipaddress.ip_address(str(ip)) + k)
 
 
 def run(argv):

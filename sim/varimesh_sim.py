@@ -31,7 +31,7 @@ import sys
 import threading
 import time
 
-from sim_common import in_lan, list_line, run, safe_listdir
+from sim_common import in_lan, list_line, next_address, run, safe_listdir
 
 # ----------------------------------------------------------------------------
 # Configuration
@@ -140,8 +140,7 @@ def esc(data):
 
 def clone_addresses(cfg):
     """The device's own address and the clone_addresses after it."""
-    first = cfg["ip"].rsplit(".", 1)
-    return [cfg["ip"]] + ["%s.%d" % (first[0], int(first[1]) + k)
+    return [cfg["ip"]] + [next_address(cfg["ip"], k)
                           for k in range(1, int(cfg.get("clone_addresses") or 0) + 1)]
 
 
@@ -684,7 +683,7 @@ class Device:
                 data["iface_ip"] = p["ip"]
             else:
                 # Never put an address outside the test range on an interface.
-                self.log("warning", msg="new address outside 198.18.0.0/24 kept off the interface", ip=p["ip"])
+                self.log("warning", msg="new address outside the LAN kept off the interface", ip=p["ip"])
         atomic_write(self.state.config, json.dumps(data, indent=1))
         self.log("cmd5_applied", **p)
 

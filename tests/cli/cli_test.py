@@ -3,19 +3,30 @@
 
   tests/lan/lan run tests/lan/scenarios/cli.json -- /usr/bin/python3 tests/cli/cli_test.py build/varimesh
 
-The JSON output is checked field by field against the simulators'
-configuration and CHIP.INI; the CSV output with Python's csv reader, including
-a device whose name would be a spreadsheet formula; the exit codes for none
-found and for port 8003 held by another program. Ends with "N passed, M failed".
+The JSON output is validated against report/report.schema.json and checked
+field by field (values and their types) against the simulators' configuration
+and CHIP.INI; the CSV output with Python's csv reader, including a device whose
+name would be a spreadsheet formula and one whose name holds the separator, with
+the separator the language, the settings or --csv-separator choose; the exit
+codes for none found, a bad separator and port 8003 held by another program.
+Every run has a HOME of its own, so the settings file is the test's. Ends with
+"N passed, M failed".
 """
 
 import csv
+import datetime
 import io
 import json
 import os
+import re
+import shutil
 import socket
 import subprocess
 import sys
+import tempfile
+import zoneinfo
+
+import jsonschema
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
@@ -24,6 +35,11 @@ STATE = os.environ.get("VARIMESH_LAN")
 LANCTL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lan", "lanctl")
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 HOSTILE_NAME = "=cmd|'/Ccalc'!A0"
+# The name of noftp (one word, as a search answer carries it): a field with
+# the separators and a quote in it stays one field.
+SEPARATOR_NAME = 'Mill;hall2,bay"3"'
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "report",
+                      "report.schema.json")
 # A run with the silent shell is bounded by the session timeouts of its queries.
 RUN_LIMIT_S = 240
 
@@ -43,12 +59,39 @@ def lanctl(*args):
     return r.stdout.decode()
 
 
-def varimesh(*args):
+def varimesh(*args, lang="C", settings="", tz=None):
+    """Runs the program with LANG=lang, a fresh HOME whose settings file holds
+    `settings`, and TZ=tz when given."""
     env = dict(os.environ)
     env.pop("DISPLAY", None)  # the command line must not need a display
     env.pop("WAYLAND_DISPLAY", None)
-    return subprocess.run([PROGRAM] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=RUN_LIMIT_S, env=env)
+    for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE", "TZ"):
+        env.pop(name, None)
+    env["LANG"] = lang
+    if tz:
+        env["TZ"] = tz
+    home = tempfile.mkdtemp(prefix="varimesh-cli-home-")
+    try:
+        if settings:
+            with open(os.path.join(home, ".Varimesh"), "w") as f:
+                f.write(settings)
+        env["HOME"] = home
+        return subprocess.run([PROGRAM] + list(args), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=RUN_LIMIT_S, env=env)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def schema_problems(report):
+    with open(SCHEMA, encoding="utf-8") as f:
+        validator = jsonschema.Draft202012Validator(json.load(f))
+    return ["%s: %s" % ("/".join(str(p) for p in e.absolute_path) or "(top)", e.message)
+            for e in validator.iter_errors(report)]
+
+
+def csv_rows(stdout, separator):
+    return list(csv.reader(io.StringIO(stdout.decode("utf-8-sig"), newline=""),
+                           delimiter=separator))
 
 
 def chip_ini(device):
@@ -72,25 +115,44 @@ def by_serial(devices):
 
 @group
 def json_report_matches_the_devices():
-    r = varimesh("--list", "--json")
+    r = varimesh("--list", "--json", tz="Europe/Berlin")
     check("exit code 0 with devices", r.returncode == 0, "%d %s" % (r.returncode, r.stderr[-400:]))
     report = json.loads(r.stdout.decode("utf-8"))
-    check("program and version", report["program"] == "Varimesh" and report["version"] == "1.06")
+    problems = schema_problems(report)
+    check("the report matches report/report.schema.json", not problems, "; ".join(problems[:5]))
+    check("format, program and version",
+          report["format"] == 1 and report["program"] == "Varimesh" and report["version"] == "1.06",
+          str({k: report.get(k) for k in ("format", "program", "version")}))
+    check("tested", report["tested"] is True)
+    check("the workstation's address", "198.18.0.1" in report["addresses"], str(report["addresses"]))
+    # The time carries Berlin's offset for that moment (+01:00 or +02:00).
+    when = datetime.datetime.fromisoformat(report["time"])
+    berlin = when.astimezone(zoneinfo.ZoneInfo("Europe/Berlin"))
+    check("time with Berlin's offset", re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d",
+                                                   report["time"]) is not None
+          and when.utcoffset() == berlin.utcoffset(), report["time"])
+    now = datetime.datetime.now(datetime.timezone.utc)
+    check("time is now", abs((now - when).total_seconds()) < RUN_LIMIT_S, report["time"])
     devs = by_serial(report["devices"])
     check("three devices in serial order", [d["serial"] for d in report["devices"]] == ["2A", "2B", "2C"],
           str(list(devs)))
 
+    def expect(what, device, expected):
+        for key, value in expected.items():
+            got = device.get(key, "missing")
+            # True == 1 in Python: the type must match too.
+            check("%s %s" % (what, key), got == value and type(got) is type(value),
+                  "%r != %r" % (got, value))
+
     healthy = devs["2A"]
-    expected = {
+    expect("healthy", healthy, {
         "name": "healthy", "ip": "198.18.0.10", "netmask": "255.255.255.0",
-        "gateway": "198.18.0.254", "dhcp": "off", "ftp_server": "working", "sd_card": "present",
-        "usb_storage": "present", "ftp_client_test": "passed", "version": "1.23",
-        "rtos_version": "1.10 SC143 Varimesh", "rx_bytes": "1000", "tx_bytes": "1000",
-        "errors": "100", "error_rate": "5.0%", "serial_link": "too many errors",
-        "chip_ini_read": "yes",
-    }
-    for key, value in expected.items():
-        check("healthy " + key, healthy.get(key) == value, "%r != %r" % (healthy.get(key), value))
+        "gateway": "198.18.0.254", "dhcp": False, "ftp_server": "working", "sd_card": True,
+        "usb_storage": True, "ftp_client_test": True, "version": "1.23",
+        "rtos_version": "1.10 SC143 Varimesh", "rx_bytes": 1000, "tx_bytes": 1000,
+        "errors": 100, "error_rate": 5.0, "serial_link": "too many errors",
+        "chip_ini_read": True,
+    })
     ini = chip_ini("healthy")
     for key, ini_key in (("ini_ip", "IP/ADDRESS"), ("ini_netmask", "IP/NETMASK"),
                          ("ini_gateway", "IP/GATEWAY"), ("ini_name", "DEVICE/NAME"),
@@ -98,21 +160,40 @@ def json_report_matches_the_devices():
         if ini_key in ini:
             check("healthy " + key, healthy.get(key) == ini[ini_key],
                   "%r != %r" % (healthy.get(key), ini[ini_key]))
+    for key, ini_key in (("ini_baudrate", "SERIAL/BAUDRATE"), ("ini_ftp_noop_time", "FTP/NOOPTIME")):
+        if ini.get(ini_key, "").isdigit():
+            check("healthy %s is a number" % key, healthy.get(key) == int(ini[ini_key]),
+                  "%r != %r" % (healthy.get(key), ini[ini_key]))
     check("the FTP password is never reported",
           all("password" not in k for k in healthy) and
-          all(ini.get("FTP/PASSWORD", "\0") not in v for v in healthy.values() if v))
+          all(ini.get("FTP/PASSWORD", "\0") not in v for v in healthy.values()
+              if isinstance(v, str) and v))
 
-    noftp = devs["2B"]
-    for key, value in {"dhcp": "on", "ftp_server": "not reachable", "sd_card": "not checked",
-                       "usb_storage": "not checked", "chip_ini_read": "no", "version": "1.23",
-                       "ftp_client_test": "passed"}.items():
-        check("noftp " + key, noftp.get(key) == value, "%r != %r" % (noftp.get(key), value))
+    expect("noftp", devs["2B"], {
+        "name": SEPARATOR_NAME, "dhcp": True, "ftp_server": "not reachable",
+        "sd_card": None, "usb_storage": None, "chip_ini_read": False, "version": "1.23",
+        "ftp_client_test": True, "ini_baudrate": None, "boot_file": None})
 
-    silent = devs["2C"]
-    for key, value in {"name": HOSTILE_NAME, "ftp_server": "working", "sd_card": "present",
-                       "usb_storage": "not present", "ftp_client_test": "no result",
-                       "version": ""}.items():
-        check("silent shell " + key, silent.get(key) == value, "%r != %r" % (silent.get(key), value))
+    expect("silent shell", devs["2C"], {
+        "name": HOSTILE_NAME, "ftp_server": "working", "sd_card": True, "usb_storage": False,
+        "ftp_client_test": None, "version": None, "rx_bytes": None, "error_rate": None})
+
+
+@group
+def json_after_the_search_only():
+    r = varimesh("--list", "--json", "--no-test")
+    check("exit code 0", r.returncode == 0, r.stderr[-400:])
+    report = json.loads(r.stdout.decode("utf-8"))
+    problems = schema_problems(report)
+    check("the report matches report/report.schema.json", not problems, "; ".join(problems[:5]))
+    check("tested is false", report["tested"] is False)
+    test_keys = ("ftp_server", "sd_card", "usb_storage", "ftp_client_test", "version", "rx_bytes",
+                 "error_rate", "serial_link", "chip_ini_read", "ini_ip", "ini_dhcp")
+    check("nothing of the test is claimed",
+          all(d[k] is None for d in report["devices"] for k in test_keys),
+          str([{k: d[k] for k in test_keys} for d in report["devices"]]))
+    check("the search's values are there",
+          [d["dhcp"] for d in report["devices"]] == [False, True, False], str(report["devices"]))
 
 
 @group
@@ -128,8 +209,57 @@ def csv_parses_and_formulas_stay_text():
     names = {row[0]: row[1] for row in rows[1:]}
     check("formula name prefixed with an apostrophe", names.get("2C") == "'" + HOSTILE_NAME,
           repr(names.get("2C")))
+    check("a name with , and ; is one cell", names.get("2B") == SEPARATOR_NAME,
+          repr(names.get("2B")))
     check("no cell starts a formula",
           all(not cell.startswith(("=", "+", "@")) for row in rows for cell in row))
+
+
+# The separator each language, setting and option gives: (what, LANG, settings
+# file, options, separator).
+SEPARATOR_CASES = [
+    ("German system", "de_DE.UTF-8", "", [], ";"),
+    ("French system", "fr_FR.UTF-8", "", [], ";"),
+    ("English system", "en_US.UTF-8", "", [], ","),
+    ("German chosen in the program", "C", "Language=1\n", [], ";"),
+    ("English chosen on a German system", "de_DE.UTF-8", "Language=3\n", [], ","),
+    ("comma set on a German system", "de_DE.UTF-8", "CsvSeparator=,\n", [], ","),
+    ("tab set", "C", "CsvSeparator=tab\n", [], "\t"),
+    ("--csv-separator ;", "C", "", ["--csv-separator", ";"], ";"),
+    ("--csv-separator tab over the setting", "C", "CsvSeparator=;\n", ["--csv-separator", "tab"],
+     "\t"),
+    ("--csv-separator , on a German system", "de_DE.UTF-8", "", ["--csv-separator=,"], ","),
+]
+
+
+@group
+def csv_separator_follows_language_settings_and_option():
+    for what, lang, settings, options, separator in SEPARATOR_CASES:
+        r = varimesh("--list", "--csv", "--no-test", *options, lang=lang, settings=settings)
+        check(what + ": exit code 0", r.returncode == 0, r.stderr[-400:])
+        header_line = r.stdout.decode("utf-8-sig").split("\r\n", 1)[0]
+        check(what + ": fields separated by %r" % separator,
+              header_line.startswith('"Serial number"%s"Name"' % separator), repr(header_line[:60]))
+        rows = csv_rows(r.stdout, separator)
+        check(what + ": every row as wide as the header, and wide",
+              len(rows) == 4 and len(rows[0]) > 30 and all(len(row) == len(rows[0]) for row in rows),
+              str([len(row) for row in rows]))
+        names = {row[0]: row[1] for row in rows[1:]}
+        check(what + ": the name with separators in it is one field",
+              names.get("2B") == SEPARATOR_NAME, repr(names.get("2B")))
+
+
+@group
+def bad_csv_separator_is_refused():
+    for what, options in (("a pipe", ["--csv", "--csv-separator", "|"]),
+                          ("a word", ["--csv", "--csv-separator", "semicolon"]),
+                          ("nothing", ["--csv", "--csv-separator="]),
+                          ("without --csv", ["--json", "--csv-separator", ";"])):
+        r = varimesh("--list", "--no-test", *options)
+        check(what + ": exit code 1", r.returncode == 1, "%d" % r.returncode)
+        check(what + ": nothing on stdout", r.stdout == b"", repr(r.stdout[:100]))
+        check(what + ": stderr says what to give", b"--csv" in r.stderr,
+              r.stderr.decode(errors="replace"))
 
 
 @group
@@ -172,6 +302,7 @@ def main():
         print("run me inside the virtual LAN with the program's path: see the docstring")
         return 2
     lanctl("set", "silent", "name", json.dumps(HOSTILE_NAME))
+    lanctl("set", "noftp", "name", json.dumps(SEPARATOR_NAME))
     for fn in GROUPS:
         run_group(fn)
     return summary()

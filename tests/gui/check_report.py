@@ -7,13 +7,24 @@
   check_report.py csv FILE TEXT...    reads FILE with Python's csv reader: rows as
                                       wide as the header, each TEXT a cell, and no
                                       cell that a spreadsheet runs as a formula
-Exit status 0 when every check holds; the first failure is printed.
+  check_report.py csv; FILE TEXT...   the same with ';' between the fields (csvtab: a tab)
+  check_report.py json FILE TEXT...   validates FILE against report/report.schema.json
+                                      and finds each TEXT as a device's name
+Exit status 0 when every check holds; every failure is printed.
 """
 
 import csv
 import html.parser
 import io
+import json
+import os
 import sys
+
+import jsonschema
+
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "report",
+                      "report.schema.json")
+SEPARATORS = {"csv": ",", "csv;": ";", "csvtab": "\t"}
 
 VOID = {"meta", "br", "hr", "img", "link", "input", "col", "wbr"}
 
@@ -52,12 +63,12 @@ def check_html(path, texts):
     return parser.problems
 
 
-def check_csv(path, texts):
+def check_csv(path, texts, separator=","):
     with open(path, "rb") as f:
         data = f.read()
     if not data.startswith(b"\xef\xbb\xbf"):
         return ["no UTF-8 byte order mark"]
-    rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+    rows = list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline=""), delimiter=separator))
     problems = []
     if len(rows) < 2:
         problems.append("no rows")
@@ -69,9 +80,37 @@ def check_csv(path, texts):
     return problems
 
 
+def schema_problems(report):
+    """What in a parsed report breaks the schema, one line each."""
+    with open(SCHEMA, encoding="utf-8") as f:
+        schema = json.load(f)
+    validator = jsonschema.Draft202012Validator(schema,
+                                                format_checker=jsonschema.FormatChecker())
+    return ["%s: %s" % ("/".join(str(p) for p in e.absolute_path) or "(top)", e.message)
+            for e in validator.iter_errors(report)]
+
+
+def check_json(path, texts):
+    with open(path, "rb") as f:
+        data = f.read()
+    try:
+        report = json.loads(data.decode("utf-8"))
+    except ValueError as e:
+        return ["not JSON: %s" % e]
+    problems = schema_problems(report)
+    names = [d.get("name") for d in report.get("devices", []) if isinstance(d, dict)]
+    problems += ["missing device name %r" % t for t in texts if t not in names]
+    return problems
+
+
 def main():
     kind, path, texts = sys.argv[1], sys.argv[2], sys.argv[3:]
-    problems = check_html(path, texts) if kind == "html" else check_csv(path, texts)
+    if kind == "html":
+        problems = check_html(path, texts)
+    elif kind == "json":
+        problems = check_json(path, texts)
+    else:
+        problems = check_csv(path, texts, SEPARATORS[kind])
     for p in problems:
         print("report check:", p)
     return 1 if problems else 0

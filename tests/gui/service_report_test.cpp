@@ -1,10 +1,14 @@
 // File > Save report ... after the first refresh, against a reachable lathe
 // (whose name the test turns into markup and a spreadsheet formula) and a
-// mill without FTP. Both types are written and read back by Python's HTML
-// parser and csv reader; a folder where no file can be made gives the error
-// box and no file.
+// mill without FTP. Every type is written and read back by Python's HTML
+// parser, csv reader (with each separator the settings can choose) and JSON
+// Schema validator; a folder where no file can be made gives the error box
+// and no file.
 #include "app/my_frame.h"
+#include "settings/settings.h"
 #include "tests/gui/file_exchange_support.h"
+
+#include <wx/confbase.h>
 
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -58,10 +62,30 @@ TEST_F(ServiceReportTest, HtmlReportHasEveryDeviceAndNoMarkupFromThem) {
 }
 
 TEST_F(ServiceReportTest, CsvReportReadsAsASpreadsheetWithoutFormulas) {
-    const wxString path = folder_ + "/visit.csv";
+    // The separator of the settings, read back with the same.
+    const struct {
+        const char* setting;
+        const char* kind;  // check_report.py's name for the separator
+    } cases[] = {{",", "csv"}, {";", "csv;"}, {"tab", "csvtab"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Settings::SetCsvSeparator(*wxConfigBase::Get(), c.setting);
+        const wxString path = folder_ + "/visit.csv";
+        wxTEST_DIALOG(SaveReport(), ExpectSaveAs(_("Save report"), path));
+        ASSERT_TRUE(wxFileExists(path));
+        EXPECT_EQ(Check(wxString("'") + c.kind + "'", path,
+                        wxString("1 2 198.18.0.11 \"'") + kHostileName + "\""),
+                  "");
+        wxRemoveFile(path);
+    }
+    Settings::SetCsvSeparator(*wxConfigBase::Get(), "");
+}
+
+TEST_F(ServiceReportTest, JsonReportMatchesTheSchema) {
+    const wxString path = folder_ + "/visit.json";
     wxTEST_DIALOG(SaveReport(), ExpectSaveAs(_("Save report"), path));
     ASSERT_TRUE(wxFileExists(path));
-    EXPECT_EQ(Check("csv", path, wxString("1 2 198.18.0.11 \"'") + kHostileName + "\""), "");
+    EXPECT_EQ(Check("json", path, wxString("'") + kHostileName + "'"), "");
 }
 
 TEST_F(ServiceReportTest, UnwritableFolderIsToldAndLeavesNoFile) {

@@ -30,8 +30,8 @@ namespace {
 
 constexpr std::int32_t kMill = 0x51;
 constexpr std::int32_t kStray = 0x53;
-const char kOutside[] =
-    "outside this computer's networks: eth0 198.18.0.1/26, eth1 198.18.0.65/26";
+const char kAdapters[] = "eth0 198.18.0.1/26, eth1 198.18.0.65/26";
+const std::string kOutside = std::string("outside this computer's networks: ") + kAdapters;
 
 enum PageIndex { kDevicesPage = 0, kDeviceOptionsPage = 2 };
 
@@ -105,8 +105,9 @@ TEST_F(SubnetTest, AOutsideDeviceIsMarkedAndLeftUntested) {
                   "...\".");
 
     const std::string json = BuildReportJson(RegistrySnapshot(), MakeReportHeader());
-    EXPECT_NE(json.find(std::string("\"outside_networks\": \"not tested: ") + kOutside + "\""),
-              std::string::npos);
+    EXPECT_NE(json.find(std::string("\"outside_networks\": \"") + kAdapters + "\""),
+              std::string::npos)
+        << json;
     const std::string table = BuildReportTable(RegistrySnapshot());
     EXPECT_NE(table.find(kOutside), std::string::npos) << table;
     const std::string csv = BuildReportCsv(RegistrySnapshot(), true, true);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -142,5 +143,80 @@ TEST_F(SettingsTest, ParallelDeviceTestsTakesOnlyAPositiveNumber) {
         delete wxConfigBase::Set(nullptr);
         wxFileConfig* config = Settings::Open();
         EXPECT_EQ(Settings::ParallelDeviceTests(*config), row.expected);
+    }
+}
+
+TEST_F(SettingsTest, CsvSeparatorIsStoredAsChosenAndFollowsTheLanguageWithoutAChoice) {
+    wxFileConfig* config = Settings::Open();
+    EXPECT_EQ(Settings::CsvSeparator(*config), "") << "nothing chosen on a new file";
+    const struct {
+        const char* set;
+        const char* stored;  // in the file, "" for no key
+        const char* read;
+    } choices[] = {
+        {";", "CsvSeparator=;", ";"},
+        {"\t", "CsvSeparator=tab", "\t"},  // a tab would be invisible in the file
+        {"tab", "CsvSeparator=tab", "\t"},
+        {",", "CsvSeparator=,", ","},
+        {"", "", ""},  // back to the language's default
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.set);
+        Settings::SetCsvSeparator(*config, c.set);
+        EXPECT_EQ(Settings::CsvSeparator(*config), c.read);
+        if (*c.stored) {
+            EXPECT_NE(ReadFile().find(c.stored), std::string::npos) << ReadFile();
+        } else {
+            EXPECT_EQ(ReadFile().find("CsvSeparator"), std::string::npos) << ReadFile();
+        }
+    }
+    // A hand-edited word is no choice: the language decides.
+    config->Write("/CsvSeparator", "|");
+    EXPECT_EQ(Settings::CsvSeparator(*config), "");
+
+    const char* oldLang = std::getenv("LANG");
+    const std::string savedLang = oldLang ? oldLang : "";
+    const char* oldAll = std::getenv("LC_ALL");
+    const std::string savedAll = oldAll ? oldAll : "";
+    const char* oldMessages = std::getenv("LC_MESSAGES");
+    const std::string savedMessages = oldMessages ? oldMessages : "";
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    const struct {
+        const char* choice;
+        const char* language;  // "Language": 1 German, 2 French, 3 English, 0/"" the system's
+        const char* system;    // LANG
+        char expected;
+    } cases[] = {
+        {"", "1", "en_US.UTF-8", ';'},   {"", "2", "en_US.UTF-8", ';'},
+        {"", "3", "de_DE.UTF-8", ','},   {"", "0", "de_DE.UTF-8", ';'},
+        {"", "", "de_AT.UTF-8", ';'},    {"", "0", "fr_CH.UTF-8", ';'},
+        {"", "0", "en_GB.UTF-8", ','},   {"", "0", "C", ','},
+        {",", "1", "de_DE.UTF-8", ','},  {";", "3", "en_US.UTF-8", ';'},
+        {"\t", "1", "de_DE.UTF-8", '\t'}, {"tab", "3", "C", '\t'},
+        {"|", "1", "C", ';'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("choice '") + c.choice + "' language '" + c.language +
+                     "' LANG " + c.system);
+        setenv("LANG", c.system, 1);
+        EXPECT_EQ(Settings::CsvSeparatorFor(c.choice, c.language), c.expected);
+    }
+    // The settings file's own choice and language together.
+    setenv("LANG", "C", 1);
+    Settings::SetCsvSeparator(*config, "");
+    Settings::SetLanguage(*config, "1");
+    EXPECT_EQ(Settings::EffectiveCsvSeparator(*config), ';');
+    Settings::SetCsvSeparator(*config, ",");
+    EXPECT_EQ(Settings::EffectiveCsvSeparator(*config), ',');
+    for (const auto& [name, value, was] :
+         {std::tuple<const char*, const std::string&, const char*>{"LANG", savedLang, oldLang},
+          {"LC_ALL", savedAll, oldAll},
+          {"LC_MESSAGES", savedMessages, oldMessages}}) {
+        if (was) {
+            setenv(name, value.c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
     }
 }
