@@ -3,11 +3,14 @@
 
 #include "app/language_dialog.h"
 #include "app/my_frame.h"
+#include "core/session_log.h"
+#include "platform/user_data.h"
 #include "session/device_test.h"
 #include "settings/settings.h"
 #include "settings/version.h"
 
 #include <wx/choicdlg.h>
+#include <wx/cmdline.h>
 #include <wx/datetime.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -38,6 +41,10 @@ bool MyApp::OnInit() {
 
     SetVendorName(VARIMESH_VENDOR);
     SetAppName(VARIMESH_APP_NAME);
+
+    // Without a folder for it the log stays in memory (View > Log).
+    session_log::OpenFile(platform::UserDataDirectory());
+    session_log::WriteStart(wxString::Format("Varimesh %s starts", VARIMESH_VERSION));
 
 #ifdef __WXMSW__
     // The installer puts de\Varimesh.mo and fr\Varimesh.mo (and wxWidgets'
@@ -74,6 +81,11 @@ bool MyApp::OnInit() {
     auto* frame = new MyFrame(title, wxDefaultPosition, wxSize(670, 750));
     frame->Show(true);
     return true;
+}
+
+bool MyApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (parser.Found("verbose")) session_log::SetStandardError(true);
+    return wxApp::OnCmdLineParsed(parser);
 }
 
 wxString MyApp::ChooseLanguage(wxConfigBase* config) {

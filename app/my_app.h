@@ -8,6 +8,9 @@
 class MyApp : public wxApp {
 public:
     bool OnInit() override;
+    // --verbose (the library's own switch) also sends the session log to
+    // standard error.
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     // Asks for the language, stores and returns the choice as "0" to "3".
     static wxString ChooseLanguage(wxConfigBase* config);
 

@@ -2,6 +2,7 @@
 #include "app/my_frame.h"
 
 #include "app/frame_placement.h"
+#include "app/log_window.h"
 #include "app/my_app.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
@@ -15,6 +16,7 @@
 #include "pages/page_firmware.h"
 #include "pages/page_local_ftp.h"
 #include "platform/net.h"
+#include "report/save_diagnostics_ui.h"
 #include "report/save_report_ui.h"
 #include "settings/version.h"
 #include "ui/gtk_runtime.h"
@@ -71,6 +73,8 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_CHANGE_LANGUAGE, MyFrame::OnChangeLanguage)
     EVT_MENU(ID_SEARCH_ADDRESSES, MyFrame::OnSearchAddresses)
     EVT_MENU(ID_SAVE_REPORT, MyFrame::OnSaveReport)
+    EVT_MENU(ID_VIEW_LOG, MyFrame::OnViewLog)
+    EVT_MENU(ID_SAVE_DIAGNOSTICS, MyFrame::OnSaveDiagnostics)
     EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, MyFrame::OnPageChanged)
     EVT_COMMAND(wxID_ANY, EVT_DEVICE_LIST_SHOWN, MyFrame::OnDeviceListShown)
     EVT_MENU(ID_REFRESH_PAGE, MyFrame::OnRefreshPage)
@@ -91,6 +95,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
 
     auto* helpMenu = new wxMenu;
     helpMenu->Append(wxID_ABOUT, _("&About...\tF1"), wxEmptyString);
+    helpMenu->Append(ID_SAVE_DIAGNOSTICS, _("Save &diagnostics ..."),
+                     _("Save the session log, settings and network details in one file for "
+                       "support"));
     helpMenu->AppendSeparator();
     helpMenu->Append(ID_CHANGE_LANGUAGE, _("Change Language..."), wxEmptyString);
     auto* fileMenu = new wxMenu;
@@ -103,7 +110,11 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, _("E&xit\tAlt-X"), wxEmptyString);
     auto* menuBar = new wxMenuBar;
+    auto* viewMenu = new wxMenu;
+    viewMenu->Append(ID_VIEW_LOG, _("&Log\tCtrl-L"),
+                     _("What the program said to the devices and what they answered"));
     menuBar->Append(fileMenu, _("&File"));
+    menuBar->Append(viewMenu, _("&View"));
     menuBar->Append(helpMenu, _("&Help"));
     SetMenuBar(menuBar);
 
@@ -209,6 +220,10 @@ void MyFrame::OnChangeLanguage(wxCommandEvent&) {
 }
 
 void MyFrame::OnSaveReport(wxCommandEvent&) { SaveServiceReport(this); }
+
+void MyFrame::OnViewLog(wxCommandEvent&) { LogWindow::Open(this); }
+
+void MyFrame::OnSaveDiagnostics(wxCommandEvent&) { SaveDiagnostics(this); }
 
 void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
     // Only react to our own notebook; nested book controls would bubble up here.

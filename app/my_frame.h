@@ -11,7 +11,8 @@ class NBpageFirmware;
 class NBpageLocalFTP;
 
 enum { ID_CHANGE_LANGUAGE = 5015, ID_SEARCH_ADDRESSES = 5016,
-       ID_SAVE_REPORT = 5017, ID_REFRESH_PAGE = 5018 };
+       ID_SAVE_REPORT = 5017, ID_REFRESH_PAGE = 5018, ID_VIEW_LOG = 5019,
+       ID_SAVE_DIAGNOSTICS = 5020 };
 
 class MyFrame : public wxFrame {
 public:
@@ -37,6 +38,8 @@ private:
     void OnChangeLanguage(wxCommandEvent& event);
     void OnSearchAddresses(wxCommandEvent& event);
     void OnSaveReport(wxCommandEvent& event);
+    void OnViewLog(wxCommandEvent& event);
+    void OnSaveDiagnostics(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnDeviceListShown(wxCommandEvent& event);
     void OnRefreshPage(wxCommandEvent& event);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 
 namespace {
@@ -105,14 +106,28 @@ void ReportMemory(std::size_t count, long anonymousKiB, long peakKiB) {
 }
 
 // Devices that went through the whole test: FTP, CHIP.INI, shell and queries.
-std::size_t FullyTested() {
+// The first step each of the others missed goes to standard error, so a
+// shortfall can be told from a slow simulator.
+std::size_t FullyTested(bool tellMissed = false) {
     std::size_t count = 0;
+    std::map<std::string, std::size_t> missed;
     for (const DeviceInfo& device : devices) {
-        if (device.ftpReachable && !device.ftpLoginFailed && device.chipIniLoaded &&
-            !device.sessionFailed && device.ftpTestOk && !device.rtosVersion.empty() &&
-            device.bootFileSearch.result == BootFileResult::Found)
+        const char* step = !device.ftpReachable                ? "FTP port"
+                           : device.ftpLoginFailed             ? "FTP log-in"
+                           : !device.chipIniLoaded             ? "CHIP.INI"
+                           : device.sessionFailed              ? "shell log-in"
+                           : !device.ftpTestOk                 ? "msg tstftp"
+                           : device.rtosVersion.empty()        ? "ver"
+                           : device.bootFileSearch.result != BootFileResult::Found ? "dir"
+                                                                                   : nullptr;
+        if (step == nullptr)
             ++count;
+        else
+            ++missed[step];
     }
+    if (tellMissed)
+        for (const auto& [step, n] : missed)
+            std::cerr << "bench: " << n << " device(s) missed at " << step << "\n";
     return count;
 }
 
@@ -130,7 +145,7 @@ double MedianRefresh(MyFrame* frame, int repeat, const char* figure, std::size_t
         pauses.push_back(static_cast<double>(bench::PausedMs() - pausedBefore) / 1000);
         *tested = std::min(*tested, FullyTested());
         std::cerr << "bench: " << figure << ": " << times.back() << " s, paused "
-                  << pauses.back() << " s, " << FullyTested() << " of " << devices.Count()
+                  << pauses.back() << " s, " << FullyTested(true) << " of " << devices.Count()
                   << " devices fully tested\n";
         PumpFor(100);
     }

@@ -1,6 +1,7 @@
 // Command 5: new network settings for one device, broadcast over UDP out of
 // every adapter, and the wait for that device's answer.
 #include "config/network_config.h"
+#include "core/session_log.h"
 #include "core/latin1.h"
 
 #include "core/search_addresses.h"
@@ -129,11 +130,21 @@ NetworkConfigResult SendNetworkConfig(const DeviceInfo& device) {
     exchange.broadcastRequired = true;
     int outcome = 0;
     bool replied = false;
+    const wxString logDevice = LogDevice(device.serialText);
+    session_log::Write(LogKind::NetworkCommand, logDevice,
+                       "network settings sent: " + wxString(request.data(), wxConvISO8859_1,
+                                                            request.size() - 1));
     const UdpExchangeResult exchanged =
         ExchangeDatagrams(exchange, [&](const char* data, std::size_t length) {
             replied = ParseNetworkConfigReply(data, length, device.serial, &outcome);
+            if (replied)
+                session_log::Write(LogKind::NetworkCommand, logDevice,
+                                   wxString::Format("network settings answer: %d", outcome));
             return replied;
         });
+    session_log::Write(LogKind::Result, logDevice,
+                       wxString("network settings: ") + ToString(exchanged) +
+                           (replied ? "" : ", no answer"));
     switch (exchanged) {
     case UdpExchangeResult::Done: break;
     case UdpExchangeResult::NoSocket: return NetworkConfigResult::NoSocket;

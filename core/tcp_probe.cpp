@@ -3,6 +3,7 @@
 #include "core/tcp_probe.h"
 
 #include "core/cancel.h"
+#include "core/session_log.h"
 #include "platform/net.h"
 
 #include <algorithm>
@@ -33,7 +34,22 @@ const char* ToString(ProbeResult result) {
     return "unknown";
 }
 
+namespace {
+ProbeResult ProbeSteps(const wxString& host, std::uint16_t port, int seconds);
+}  // namespace
+
 ProbeResult ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) {
+    const ProbeResult result = ProbeSteps(host, port, seconds);
+    session_log::Write(LogKind::Connect, LogDevice(host),
+                       wxString::Format("probe %s:%u: %s", host, static_cast<unsigned>(port),
+                                        ToString(result)));
+    return result;
+}
+
+namespace {
+
+// ProbeTcpPort without its log line.
+ProbeResult ProbeSteps(const wxString& host, std::uint16_t port, int seconds) {
     platform::ScopedSocket socket(platform::OpenTcpSocket());
     if (socket.get() == platform::kInvalidSocket) return ProbeResult::NoSocket;
 
@@ -79,3 +95,5 @@ ProbeResult ProbeTcpPort(const wxString& host, std::uint16_t port, int seconds) 
     if (pending != 0) return ProbeResult::PendingError;
     return ProbeResult::ServerAnswered;
 }
+
+}  // namespace

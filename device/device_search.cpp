@@ -7,6 +7,7 @@
 #include "core/local_networks.h"
 #include "core/protocol.h"
 #include "core/search_addresses.h"
+#include "core/session_log.h"
 #include "core/tcp_probe.h"
 #include "core/udp_exchange.h"
 #include "platform/local_addresses.h"
@@ -141,13 +142,30 @@ SearchResult SearchDevices() {
     // of junk, end the search before the real answers are in.
     exchange.listen = kListenAfterLastRequest;
     exchange.receiveBuffer = kSearchReceiveBuffer;
+    session_log::Write(LogKind::Search, wxString(),
+                       wxString::Format("search request to every adapter and %zu addresses",
+                                        exchange.destinations.size()));
     const UdpExchangeResult exchanged =
         ExchangeDatagrams(exchange, [](const char* data, std::size_t length) {
             DeviceInfo device;
-            if (ParseSearchAnswer(data, length, &device))
+            if (ParseSearchAnswer(data, length, &device)) {
+                session_log::Write(LogKind::Search, device.serialText,
+                                   wxString::Format("answer: %s %s mask %s gateway %s dhcp %d",
+                                                    device.name, device.ipAddress, device.netmask,
+                                                    device.gateway, device.dhcp ? 1 : 0));
                 devices.Insert(device);  // a serial already present keeps its first record
+            } else {
+                // The bytes as they came (escaped and capped by the log).
+                session_log::Write(
+                    LogKind::Search, wxString(),
+                    wxString::Format("datagram that is no answer (%zu bytes): ", length) +
+                        wxString(data, wxConvISO8859_1, length));
+            }
             return false;
         });
+    session_log::Write(LogKind::Result, wxString(),
+                       wxString::Format("search: %s, %zu devices", ToString(exchanged),
+                                        static_cast<std::size_t>(devices.Count())));
     switch (exchanged) {
     case UdpExchangeResult::Done: break;
     case UdpExchangeResult::NoSocket: return SearchResult::NoSocket;
@@ -179,6 +197,10 @@ SearchResult SearchDevices() {
         }
     }
     localFtpServerFound = !localFtpServerAddress.empty();
+    session_log::Write(LogKind::Result, wxString(),
+                       localFtpServerFound ? "FTP server on this workstation at " +
+                                                 localFtpServerAddress
+                                           : wxString("no FTP server on this workstation"));
     searchCompleted = true;
     return SearchResult::Done;
 }

@@ -20,6 +20,7 @@
 
 #include "core/cancel.h"
 #include "core/network_operation.h"
+#include "core/session_log.h"
 #include "core/socket_wait.h"
 #include "ftp/ftp_listing.h"
 #include "ftp/ftp_reply.h"
@@ -183,6 +184,9 @@ public:
             (CancelRequested() || NetworkOperation::ShutdownRequested()))
             why = FtpFailure::Cancelled;
         if (failure == FtpFailure::None || failure == FtpFailure::Refused) failure = why;
+        // A refusal is in the log already as the server's reply.
+        if (why != FtpFailure::Refused)
+            session_log::Write(LogKind::Result, logDevice, wxString("FTP ") + ToString(why));
     }
 
     // A deadline of core/protocol.h, shortened by SetTimeout().
@@ -195,6 +199,9 @@ public:
     bool Open(const wxString& host, std::uint16_t port) {
         // Only a dotted quad: a name would be looked up, and that lookup has
         // no bound.
+        logDevice = LogDevice(host);
+        session_log::Write(LogKind::Connect, logDevice,
+                           wxString::Format("FTP %s:%u", host, static_cast<unsigned>(port)));
         std::uint32_t address = 0;
         if (!platform::ParseIPv4(host.utf8_str(), &address)) {
             Fail(FtpFailure::Broken);
@@ -220,6 +227,8 @@ public:
     }
 
     bool SendLine(const std::string& line) {
+        session_log::Write(LogKind::FtpSent, logDevice,
+                           wxString(line.data(), wxConvISO8859_1, line.size()));
         const std::string wire = line + "\r\n";
         bool timedOut = false;
         if (WriteAll(control, wire.data(), wire.size(), DeadlineIn(static_cast<int>(ReplySeconds())),
@@ -237,6 +246,8 @@ public:
             switch (reader.Next()) {
             case FtpReplyReader::Status::Complete:
                 lastReply = reader.Text();
+                session_log::Write(LogKind::FtpReceived, logDevice,
+                                   wxString(lastReply.data(), wxConvISO8859_1, lastReply.size()));
                 return reader.Code();
             case FtpReplyReader::Status::TooLong:
                 Fail(FtpFailure::TooLong);
@@ -532,6 +543,8 @@ public:
         return false;
     }
 
+    // Who the log lines of this connection name (core/session_log.h).
+    wxString logDevice;
     Connection control;
     FtpReplyReader reader;
     std::string lastReply;

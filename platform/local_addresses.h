@@ -38,6 +38,29 @@ struct BroadcastAdapter {
 // empty list.
 std::vector<BroadcastAdapter> BroadcastAdapters();
 
+// Every IPv4 address of every adapter, up or down, loopback included: what
+// the diagnostics show of the workstation's network.
+struct AdapterAddress {
+    std::string name;            // the system's name for the adapter
+    std::uint32_t address = 0;   // network order
+    std::uint32_t netmask = 0;   // network order
+    bool up = false;
+    bool wireless = false;
+};
+std::vector<AdapterAddress> AllAdapterAddresses();
+
+// One IPv4 route of the system's table. The gateway is 0 for a route to a
+// directly attached network; the default route has destination and mask 0.
+struct IPv4Route {
+    std::string adapter;         // the system's name for the adapter
+    std::uint32_t destination = 0;  // network order
+    std::uint32_t netmask = 0;      // network order
+    std::uint32_t gateway = 0;      // network order
+    unsigned metric = 0;
+};
+// The routes in the system's order; empty when the table cannot be read.
+std::vector<IPv4Route> IPv4Routes();
+
 // True when `address` lies in the subnet of one of `adapters`.
 bool OnAdapterSubnet(const std::vector<BroadcastAdapter>& adapters, std::uint32_t address);
 

@@ -1,5 +1,5 @@
 // Linux: getifaddrs for the addresses and flags, sysfs for the adapter type,
-// the kernel's route table (/proc/net/route) for each adapter's gateway.
+// /proc/net/route for the routes (and each adapter's gateway).
 #include "platform/local_addresses.h"
 
 #include <arpa/inet.h>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -33,28 +33,13 @@ bool IsWiredEthernet(const std::string& interfaceName) {
     return !IsWireless(interfaceName);
 }
 
-// The gateways of the default routes, per adapter name (network order). The
-// file lists each route as hexadecimal words in the kernel's (network) byte
-// order: interface, destination, gateway, flags, ...
+// The gateways of the default routes, per adapter name (network order); the
+// first one of an adapter counts.
 std::map<std::string, std::uint32_t> DefaultGateways() {
     std::map<std::string, std::uint32_t> result;
-    std::ifstream routes("/proc/net/route");
-    std::string line;
-    std::getline(routes, line);  // the heading
-    while (std::getline(routes, line)) {
-        std::istringstream words(line);
-        std::string name, destination, gateway, mask;
-        unsigned flags = 0;
-        if (!(words >> name >> destination >> gateway >> std::hex >> flags)) continue;
-        // Up, with a gateway; destination 0: the default route.
-        constexpr unsigned kRouteUp = 0x1, kRouteGateway = 0x2;
-        if ((flags & (kRouteUp | kRouteGateway)) != (kRouteUp | kRouteGateway)) continue;
-        unsigned long to = 0, via = 0;
-        if (std::sscanf(destination.c_str(), "%lx", &to) != 1 ||
-            std::sscanf(gateway.c_str(), "%lx", &via) != 1)
-            continue;
-        if (to != 0 || via == 0) continue;
-        result.emplace(name, static_cast<std::uint32_t>(via));  // the first one counts
+    for (const IPv4Route& route : IPv4Routes()) {
+        if (route.destination == 0 && route.netmask == 0 && route.gateway != 0)
+            result.emplace(route.adapter, route.gateway);
     }
     return result;
 }
@@ -109,6 +94,55 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
     ::freeifaddrs(list);
     std::stable_partition(result.begin(), result.end(),
                           [](const BroadcastAdapter& a) { return !a.wireless; });
+    return result;
+}
+
+std::vector<AdapterAddress> AllAdapterAddresses() {
+    std::vector<AdapterAddress> result;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return result;
+    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        AdapterAddress adapter;
+        adapter.name = entry->ifa_name;
+        adapter.address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
+        if (entry->ifa_netmask != nullptr)
+            adapter.netmask =
+                reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
+        adapter.up = (entry->ifa_flags & IFF_UP) != 0;
+        adapter.wireless = IsWireless(adapter.name);
+        result.push_back(adapter);
+    }
+    ::freeifaddrs(list);
+    return result;
+}
+
+std::vector<IPv4Route> IPv4Routes() {
+    // "Iface Destination Gateway Flags RefCnt Use Metric Mask ...": the
+    // addresses as hexadecimal numbers of the bytes in memory order, so read
+    // into an integer they are in network order again.
+    std::vector<IPv4Route> result;
+    std::ifstream table("/proc/net/route");
+    std::string line;
+    if (!std::getline(table, line)) return result;  // the heading
+    // The table of a namespace is short; this bounds a strange one.
+    constexpr std::size_t kMostRoutes = 4096;
+    while (result.size() < kMostRoutes && std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string name, destination, gateway, flags, refs, use, metric, mask;
+        if (!(fields >> name >> destination >> gateway >> flags >> refs >> use >> metric >> mask))
+            continue;
+        IPv4Route route;
+        route.adapter = name;
+        const auto hex = [](const std::string& field) {
+            return static_cast<std::uint32_t>(std::strtoul(field.c_str(), nullptr, 16));
+        };
+        route.destination = hex(destination);
+        route.gateway = hex(gateway);
+        route.netmask = hex(mask);
+        route.metric = static_cast<unsigned>(std::strtoul(metric.c_str(), nullptr, 10));
+        result.push_back(route);
+    }
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace platform {
 namespace {
@@ -132,6 +133,63 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
     }
     std::stable_partition(result.begin(), result.end(),
                           [](const BroadcastAdapter& a) { return !a.wireless; });
+    return result;
+}
+
+std::vector<AdapterAddress> AllAdapterAddresses() {
+    std::vector<AdapterAddress> result;
+    const AdapterList buffer = QueryAdapters();
+    for (auto* adapter = static_cast<IP_ADAPTER_ADDRESSES*>(buffer.get()); adapter != nullptr;
+         adapter = adapter->Next) {
+        for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+             unicast = unicast->Next) {
+            const sockaddr* address = unicast->Address.lpSockaddr;
+            if (address == nullptr || address->sa_family != AF_INET) continue;
+            AdapterAddress entry;
+            entry.name = adapter->AdapterName != nullptr ? adapter->AdapterName : "";
+            entry.address = reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr;
+            entry.netmask = PrefixToNetmask(unicast->OnLinkPrefixLength);
+            entry.up = adapter->OperStatus == IfOperStatusUp;
+            entry.wireless = adapter->IfType == IF_TYPE_IEEE80211;
+            result.push_back(entry);
+        }
+    }
+    return result;
+}
+
+std::vector<IPv4Route> IPv4Routes() {
+    std::vector<IPv4Route> result;
+    // Sized by a first call; the table may grow in between, so a few tries.
+    ULONG size = 16 * 1024;
+    AdapterList buffer;
+    DWORD status = ERROR_INSUFFICIENT_BUFFER;
+    for (int attempt = 0; attempt < 4 && status == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        buffer.reset(std::malloc(size));
+        if (!buffer) return result;
+        status = ::GetIpForwardTable(static_cast<MIB_IPFORWARDTABLE*>(buffer.get()), &size, TRUE);
+    }
+    if (status != NO_ERROR) return result;
+    // Adapter indexes to the names the adapter list uses.
+    const AdapterList adapters = QueryAdapters();
+    const auto* table = static_cast<const MIB_IPFORWARDTABLE*>(buffer.get());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+        const MIB_IPFORWARDROW& row = table->table[i];
+        IPv4Route route;
+        route.destination = row.dwForwardDest;
+        route.netmask = row.dwForwardMask;
+        route.gateway = row.dwForwardNextHop;
+        route.metric = row.dwForwardMetric1;
+        for (auto* adapter = static_cast<IP_ADAPTER_ADDRESSES*>(adapters.get()); adapter != nullptr;
+             adapter = adapter->Next) {
+            if (adapter->IfIndex == row.dwForwardIfIndex && adapter->AdapterName != nullptr)
+                route.adapter = adapter->AdapterName;
+        }
+        if (route.adapter.empty()) route.adapter = std::to_string(row.dwForwardIfIndex);
+        // A route to a directly attached network names the adapter's own
+        // address as the next hop; it has no gateway.
+        if (row.dwForwardType == MIB_IPROUTE_TYPE_DIRECT) route.gateway = 0;
+        result.push_back(route);
+    }
     return result;
 }
 

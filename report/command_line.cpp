@@ -3,8 +3,10 @@
 
 #include "core/device_info.h"
 #include "core/progress.h"
+#include "core/session_log.h"
 #include "device/device_search.h"
 #include "platform/console.h"
+#include "platform/user_data.h"
 #include "report/service_report.h"
 #include "session/device_test.h"
 #include "settings/settings.h"
@@ -82,6 +84,10 @@ void DescribeOptions(wxCmdLineParser& parser, bool opensWindow) {
          "with --list: also search at this address or subnet (10.4.0.20, 10.4.0.0/24); may be "
          "given more than once",
          wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_MULTIPLE},
+        {wxCMD_LINE_SWITCH, nullptr, "verbose",
+         "write the session log (every FTP command and reply, shell line and result) to "
+         "standard error",
+         wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "version", "print the version and end", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, "h", "help", "print this help and end", wxCMD_LINE_VAL_NONE,
          wxCMD_LINE_OPTION_HELP},
@@ -223,9 +229,14 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
         }
         searchAddresses.Add(address);
     }
+    // The same log as the window keeps; stdout stays the report's alone.
+    session_log::OpenFile(platform::UserDataDirectory());
+    session_log::SetStandardError(parser.Found("verbose"));
+    session_log::WriteStart(wxString::Format("Varimesh %s command line starts", VARIMESH_VERSION));
     wxSocketBase::Initialize();
     const int code = RunList(!parser.Found("no-test"), json, csv, separator);
     wxSocketBase::Shutdown();
+    session_log::CloseFile();
     wxConfigBase::Set(nullptr);
     return code;
 }

@@ -26,6 +26,7 @@
 #include "core/local_networks.h"
 #include "core/network_operation.h"
 #include "core/protocol.h"
+#include "core/session_log.h"
 #include "ftp/device_ftp_session.h"
 #include "ftp/ftp_client.h"
 #include "platform/thread.h"
@@ -121,15 +122,38 @@ bool TestShell(DeviceInfo& device) {
     return !CancelRequested();
 }
 
+
+// The connection test's outcome in one log line.
+void LogTestResult(const DeviceInfo& device) {
+    session_log::Write(
+        LogKind::Result, LogDevice(device.ipAddress),
+        wxString::Format("connection test done: FTP %s, CHIP.INI %s, shell %s",
+                         !device.ftpReachable    ? "not reachable"
+                         : device.ftpLoginFailed ? "log-in refused"
+                                                 : "ok",
+                         device.chipIniLoaded ? "read" : "not read",
+                         device.sessionFailed ? "log-in failed" : "ok"));
+}
+
 }  // namespace
 
 bool TestDeviceRecord(DeviceInfo& device) {
     if (CancelRequested()) return false;
+    // Every line of this test names the device by its serial number, also
+    // where it goes to the address.
+    LogDeviceScope logScope(device.serialText.empty() ? device.ipAddress : device.serialText);
+    session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
+                       "connection test of " + device.ipAddress + " starts");
     // Outside every subnet of this computer with no route there: every
     // connect would fail at once and say "failed" of what was never tried.
     // The record stays untested and says why.
     device.testSkippedOutside = UnreachableOutsideLocalNetworks(device);
-    if (device.testSkippedOutside) return true;
+    if (device.testSkippedOutside) {
+        session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
+                           "not tested: outside this computer's networks (" +
+                               device.localNetworks + ") and no route leads there");
+        return true;
+    }
     // The library's default transfer mode, unlike the file tree.
     DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword, FtpTransferMode::kPassive);
     // A device that stops answering costs one session time-out, as on the
@@ -151,6 +175,7 @@ bool TestDeviceRecord(DeviceInfo& device) {
     }
     if (CancelRequested()) return false;
     device.connectionTested = true;
+    LogTestResult(device);
     return true;
 }
 

@@ -82,14 +82,21 @@ public:
 
     // False when nothing was read; LastStop() then tells a shell that said
     // nothing in time or work that was cancelled from any other failure.
+    // Each token read goes to the session log.
     bool ReadLine(wxString& out) {
         limit_.StartToken();
-        return Checked(ReadSessionToken(text_, out, limit_, true, pauseMs_));
+        return Checked(ReadSessionToken(text_, out, limit_, true, pauseMs_), out);
     }
     bool ReadWord(wxString& out) {
         limit_.StartToken();
-        return Checked(ReadSessionToken(text_, out, limit_, false, pauseMs_));
+        return Checked(ReadSessionToken(text_, out, limit_, false, pauseMs_), out);
     }
+    // The next token read is a secret (the shell's echo of the password):
+    // the log gets a mask instead.
+    void MaskNextToken() { maskNext_ = true; }
+    // Who the log lines of this session name: the thread's device (see
+    // core/session_log.h) or the shell's address.
+    const wxString& LogDeviceName() const { return logDevice_; }
 
     // Why the last read failed, beyond the step it failed in.
     enum class Stop {
@@ -100,9 +107,11 @@ public:
     Stop LastStop() const { return stop_; }
 
 private:
-    bool Checked(bool read);
+    bool Checked(bool read, const wxString& token);
 
     wxSocketClient* client_ = nullptr;
+    wxString logDevice_;
+    bool maskNext_ = false;
     Stop stop_ = Stop::None;
     unsigned pauseMs_;
     std::unique_ptr<wxSocketInputStream> socketIn_;

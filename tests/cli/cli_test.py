@@ -8,8 +8,9 @@ field by field (values and their types) against the simulators' configuration
 and CHIP.INI; the CSV output with Python's csv reader, including a device whose
 name would be a spreadsheet formula and one whose name holds the separator, with
 the separator the language, the settings or --csv-separator choose; the exit
-codes for none found, a bad separator and port 8003 held by another program.
-Every run has a HOME of its own, so the settings file is the test's. Ends with
+codes for none found, a bad separator and port 8003 held by another program;
+--verbose puts the session log on stderr (passwords masked) and leaves stdout
+as it was. Every run has a HOME of its own, so the settings file is the test's. Ends with
 "N passed, M failed".
 """
 
@@ -42,6 +43,8 @@ SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "r
                       "report.schema.json")
 # A run with the silent shell is bounded by the session timeouts of its queries.
 RUN_LIMIT_S = 240
+# The program's data folder (its session log) is the test's own.
+DATA_HOME = tempfile.mkdtemp(prefix="varimesh-cli-data-")
 
 GROUPS = []
 
@@ -76,6 +79,7 @@ def varimesh(*args, lang="C", settings="", tz=None):
             with open(os.path.join(home, ".Varimesh"), "w") as f:
                 f.write(settings)
         env["HOME"] = home
+        env["XDG_DATA_HOME"] = DATA_HOME
         return subprocess.run([PROGRAM] + list(args), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=RUN_LIMIT_S, env=env)
     finally:
@@ -297,14 +301,49 @@ def none_found():
     check("stderr says what to check", b"firewall" in r.stderr, r.stderr.decode(errors="replace"))
 
 
+@group
+def verbose_writes_the_session_log_to_stderr():
+    # Two devices whose test is quick: the silent shell stays out of it.
+    lanctl("set", "silent", "search_reply", "false")
+    try:
+        r = varimesh("--list", "--json", "--verbose")
+        quiet = varimesh("--list", "--no-test")
+    finally:
+        lanctl("unset", "silent", "search_reply")
+    check("exit code 0", r.returncode == 0, "%d %s" % (r.returncode, r.stderr[-400:]))
+    report = json.loads(r.stdout.decode("utf-8"))
+    check("stdout is the JSON report alone", [d["serial"] for d in report["devices"]] == ["2A", "2B"])
+    err = r.stderr.decode("utf-8", errors="replace")
+    lines = [line.split("\t") for line in err.splitlines() if line.count("\t") >= 3]
+    check("log lines: time, device, kind, text", len(lines) > 20 and all(len(f[0]) == 23 for f in lines),
+          err[:400])
+    for device, kind, text in (("2A", "ftp>", "USER ftp"), ("2A", "ftp>", "PASS ********"),
+                               ("2A", "ftp>", "RETR CHIP.INI"), ("2A", "shell>", "tel"),
+                               ("2A", "shell>", "********"), ("2A", "shell>", "msg ver"),
+                               ("2B", "shell>", "********"), ("-", "result", "search: Done, 2 devices")):
+        check("%s %s %s" % (device, kind, text),
+              any(f[1] == device and f[2] == kind and "\t".join(f[3:]) == text for f in lines))
+    check("no password on stderr", "qvk" not in err and "wuz" not in err)
+    path = os.path.join(DATA_HOME, "Varimesh", "varimesh.log")
+    with open(path, "rb") as f:
+        logged = f.read().decode("utf-8")
+    check("the log file holds the same lines", "\t2A\tftp>\tRETR CHIP.INI" in logged)
+    check("no password in the log file", "qvk" not in logged and "wuz" not in logged)
+    check("without --verbose no log lines on stderr", b"\tsearch\t" not in quiet.stderr,
+          quiet.stderr[-400:])
+
+
 def main():
     if not STATE or not os.path.isfile(PROGRAM):
         print("run me inside the virtual LAN with the program's path: see the docstring")
         return 2
     lanctl("set", "silent", "name", json.dumps(HOSTILE_NAME))
     lanctl("set", "noftp", "name", json.dumps(SEPARATOR_NAME))
-    for fn in GROUPS:
-        run_group(fn)
+    try:
+        for fn in GROUPS:
+            run_group(fn)
+    finally:
+        shutil.rmtree(DATA_HOME, ignore_errors=True)
     return summary()
 
 

@@ -362,7 +362,9 @@ TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
             EXPECT_LT(label->GetPosition().x, c.control->GetPosition().x) << "left of it";
         }
         EXPECT_EQ(next(), c.control) << "tab order follows creation order";
-        if (c.text != nullptr) EXPECT_EQ(c.control->GetLabel(), c.text);
+        if (c.text != nullptr) {
+            EXPECT_EQ(c.control->GetLabel(), c.text);
+        }
         const wxPoint at = p->CalcUnscrolledPosition(c.control->GetPosition());
         if (c.control == p->GetDeviceSelector()) {
             EXPECT_EQ(at, c.at);

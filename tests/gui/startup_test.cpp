@@ -92,7 +92,9 @@ std::string RunProgram(int languageAnswer, const std::string& extra) {
         PumpEvents();
         out << "started\n" << frame->GetTitle().utf8_str() << "\n"
             << frame->GetMenuBar()->GetMenuLabel(0).utf8_str() << "\n"
-            << frame->GetMenuBar()->GetMenuLabel(1).utf8_str() << "\n"
+            // Help is the last menu.
+            << frame->GetMenuBar()->GetMenuLabel(frame->GetMenuBar()->GetMenuCount() - 1).utf8_str()
+            << "\n"
             << frame->GetNotebook()->GetPageText(0).utf8_str() << "\n"
             << frame->GetNotebook()->GetPageCount() << "\n";
         const wxRect rect = frame->GetRect();
