@@ -1,9 +1,12 @@
 // Address check before re-addressing: the registry first (no traffic), then
-// a TCP connect to the device ports.
+// a TCP connect to the device ports, then, for an address on one of this
+// computer's segments, an address request (a host that answers no port still
+// answers that).
 #include "config/address_in_use.h"
 
 #include "core/device_info.h"
 #include "core/protocol.h"
+#include "platform/local_addresses.h"
 #include "platform/net.h"
 
 AddressUse CheckAddressFree(const wxString& address, std::int32_t serial, wxString* holder) {
@@ -17,8 +20,14 @@ AddressUse CheckAddressFree(const wxString& address, std::int32_t serial, wxStri
     std::uint32_t networkOrder = 0;
     if (!platform::ParseIPv4(address.mb_str(wxConvISO8859_1), &networkOrder))
         return AddressUse::Free;
+    return AddressAnswers(networkOrder) ? AddressUse::Answers : AddressUse::Free;
+}
+
+bool AddressAnswers(std::uint32_t addressNetworkOrder) {
     const std::uint16_t ports[] = {kFtpPort, kCommandShellPort};
-    return platform::HostAnswersTcp(networkOrder, ports, 2, kAddressAnswerMs)
-               ? AddressUse::Answers
-               : AddressUse::Free;
+    if (platform::HostAnswersTcp(addressNetworkOrder, ports, 2, kAddressAnswerMs)) return true;
+    // The connects above already asked for the address on its segment: an
+    // answer is in the neighbour table by now, or comes within a moment.
+    return platform::OnAdapterSubnet(platform::BroadcastAdapters(), addressNetworkOrder) &&
+           platform::NeighbourAnswers(addressNetworkOrder, kNeighbourAnswerMs);
 }

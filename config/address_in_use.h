@@ -12,7 +12,7 @@
 enum class AddressUse {
     Free,
     OtherDevice,  // another device of the last search has it
-    Answers,      // something answers TCP 21 or 23 there
+    Answers,      // something answers TCP 21 or 23, or an address request, there
 };
 
 // How long a host at the address gets to answer: a host on the same
@@ -20,6 +20,15 @@ enum class AddressUse {
 // refusal (2 s on Windows: the workstation's own address, which refuses 21
 // and 23, would otherwise be reported free there).
 constexpr int kAddressAnswerMs = 1000 + platform::kRefusedConnectReportMs;
+
+// After the TCP connects, how long an address request (ARP) still gets: the
+// connects started it, and a host on the segment answers in milliseconds.
+constexpr int kNeighbourAnswerMs = 300;
+
+// True when a host answers at the address (network order): TCP 21 or 23
+// within kAddressAnswerMs, or, on one of this computer's segments, an
+// address request.
+bool AddressAnswers(std::uint32_t addressNetworkOrder);
 
 // `serial` is the device that is to move (its own entry does not count).
 // `holder` receives the other device's name for OtherDevice.

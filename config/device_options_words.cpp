@@ -29,6 +29,18 @@ wxString BootFileText(const BootFileView& bootFile, const Translate& word) {
     return wxEmptyString;
 }
 
+wxString OutsideNetworksText(const DeviceInfo& device, const Translate& word) {
+    if (!device.outsideLocalNetworks) return wxEmptyString;
+    // TRANSLATORS: %s names this computer's adapters with their subnets,
+    // e.g. "Ethernet 10.1.2.5/24, WLAN 192.168.1.20/24".
+    const wxString text = wxString::Format(word(wxTRANSLATE("outside this computer's networks: %s")),
+                                           device.localNetworks);
+    if (!device.testSkippedOutside) return text;
+    // TRANSLATORS: put before "outside this computer's networks: ..." when
+    // the connection test did not try the device.
+    return wxString::Format(word(wxTRANSLATE("not tested: %s")), text);
+}
+
 wxString ChipIniSaveMessage(ChipIniSaveResult result) {
     switch (result) {
     case ChipIniSaveResult::ConnectionFailed: return _("Error opening FTP-connection!");

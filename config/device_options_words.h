@@ -25,6 +25,11 @@ wxString StatisticsText(const StatisticsView& statistics, const Translate& word 
 // The entry found, what went wrong with the search, "empty path!" or "".
 wxString BootFileText(const BootFileView& bootFile, const Translate& word = Translated);
 
+// "outside this computer's networks: eth0 198.18.0.1/26" for a device the
+// search marked outside, with "not tested: " in front when the connection
+// test left it alone; "" for any other device.
+wxString OutsideNetworksText(const DeviceInfo& device, const Translate& word = Translated);
+
 // --- messages of the save and the restore (translated) ------------------------
 
 wxString ChipIniSaveMessage(ChipIniSaveResult result);

@@ -68,6 +68,14 @@ struct DeviceInfo {
     wxString extendedField8;
     wxString extendedField9;
     wxString extendedField1;
+    // Set by the search: the contact address lies outside the subnet of every
+    // adapter of this computer (and no search address names it);
+    // localNetworks then names the adapters ("eth0 198.18.0.1/26, ...").
+    bool outsideLocalNetworks = false;
+    wxString localNetworks;
+    // The connection test did not try: the device is outside and no route
+    // leads there (connectionTested stays false).
+    bool testSkippedOutside = false;
     // Connection test results.
     bool ftpReachable = false;
     bool ftpLoginFailed = false;

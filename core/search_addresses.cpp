@@ -40,7 +40,8 @@ bool CanBeDeviceAddress(std::uint32_t addressNetworkOrder) {
     return IsUnicastHost(FromNetworkOrder(addressNetworkOrder));
 }
 
-SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* destination) {
+SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* destination,
+                                      std::uint32_t* netmask) {
     wxString entry(text);
     entry.Trim(true).Trim(false);
     wxString addressText = entry;
@@ -77,11 +78,13 @@ SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* desti
     // The limited broadcast goes out on every adapter anyway.
     if (!IsUnicastHost(host)) return SearchAddressCheck::NotUsable;
     std::uint32_t target = host;
+    std::uint32_t mask = 0xFFFFFFFFu;
     if (prefix < 32) {
-        const std::uint32_t mask = 0xFFFFFFFFu << (32 - prefix);
+        mask = 0xFFFFFFFFu << (32 - prefix);
         target = (host & mask) | ~mask;
     }
     if (destination != nullptr) *destination = ToNetworkOrder(target);
+    if (netmask != nullptr) *netmask = ToNetworkOrder(mask);
     return SearchAddressCheck::Usable;
 }
 
@@ -94,4 +97,14 @@ std::vector<std::uint32_t> SearchDestinations() {
             result.push_back(destination);
     }
     return result;
+}
+
+bool SearchAddressesCover(std::uint32_t addressNetworkOrder) {
+    for (const wxString& entry : searchAddresses) {
+        std::uint32_t destination = 0, netmask = 0;
+        if (ParseSearchAddress(entry, &destination, &netmask) != SearchAddressCheck::Usable)
+            continue;
+        if ((destination & netmask) == (addressNetworkOrder & netmask)) return true;
+    }
+    return false;
 }

@@ -20,7 +20,13 @@ enum class SearchAddressCheck { Usable, NotAnAddress, BadPrefix, NotUsable };
 constexpr long kSmallestSearchPrefix = 8;
 // Checks one entry; when usable, *destination (may be null) receives where
 // the request goes, in network order.
-SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* destination);
+// `netmask` (may be null) receives the entry's netmask (all ones for an
+// address), in network order.
+SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* destination,
+                                      std::uint32_t* netmask = nullptr);
+// True when a usable entry of `searchAddresses` names the address or a
+// subnet that holds it (network order): the search reaches it on purpose.
+bool SearchAddressesCover(std::uint32_t addressNetworkOrder);
 // Destinations of the usable entries of `searchAddresses`, each once.
 std::vector<std::uint32_t> SearchDestinations();
 

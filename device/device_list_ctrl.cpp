@@ -1,6 +1,7 @@
 // Device list control of the Devices page.
 #include "device/device_list_ctrl.h"
 
+#include "config/device_options_words.h"
 #include "images/page_background.h"
 #include "images/status_images.h"
 
@@ -36,6 +37,9 @@ const ColumnInfo kColumns[DeviceListCtrl::kColumnCount] = {
     {wxTRANSLATE("SD"), true, 35, wxTRANSLATE("SD card")},
     {wxTRANSLATE("USB"), true, 35, wxTRANSLATE("USB storage")},
     {wxTRANSLATE("FTP"), true, 35, wxTRANSLATE("FTP client test")},
+    // Why a row shows grey when the device is outside this computer's
+    // networks; written out, not only in a tip, so nobody has to hover.
+    {wxTRANSLATE("Note"), true, 60, nullptr},
 };
 
 // Room around a heading and a value beyond their text, at 100 %: the
@@ -195,6 +199,7 @@ void DeviceListCtrl::Fill() {
         SetItem(row, kColumnSd, wxEmptyString, SdImage(device));
         SetItem(row, kColumnUsb, wxEmptyString, UsbImage(device));
         SetItem(row, kColumnFtp, wxEmptyString, FtpImage(device));
+        SetItem(row, kColumnNote, OutsideNetworksText(device));
         if (device.serial == selectedSerial) {
             SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         }
@@ -204,6 +209,9 @@ void DeviceListCtrl::Fill() {
 }
 
 wxString DeviceListCtrl::StatusText(long row, int column) const {
+    // The note may be wider than its column shows.
+    if (column == kColumnNote && row >= 0 && row < GetItemCount())
+        return GetItemText(row, column);
     if (row < 0 || row >= static_cast<long>(rowStatus_.size()) || column < 0 ||
         column >= kColumnCount || kColumns[column].subject == nullptr) {
         return wxString();

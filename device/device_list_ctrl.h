@@ -29,12 +29,12 @@ public:
 
     enum Column {
         kColumnSerial, kColumnName, kColumnIp, kColumnNetmask, kColumnGateway,
-        kColumnDhcp, kColumnSd, kColumnUsb, kColumnFtp, kColumnCount
+        kColumnDhcp, kColumnSd, kColumnUsb, kColumnFtp, kColumnNote, kColumnCount
     };
 
     // What the symbol of a cell says, in words ("SD card: present"); empty
     // for the cells without a symbol of a test (name, addresses). Column 0
-    // is the row's symbol, the FTP server.
+    // is the row's symbol, the FTP server. The note column's tip is its text.
     wxString StatusText(long row, int column) const;
     // The whole row as one line, the words of its symbols included: the
     // accessible name of the row.

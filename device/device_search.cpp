@@ -4,6 +4,7 @@
 // workstation's own addresses.
 #include "device/device_search.h"
 
+#include "core/local_networks.h"
 #include "core/protocol.h"
 #include "core/search_addresses.h"
 #include "core/session_log.h"
@@ -176,6 +177,10 @@ SearchResult SearchDevices() {
     case UdpExchangeResult::SendFailed: return SearchResult::SendFailed;
     case UdpExchangeResult::ReceiveFailed: return SearchResult::ReceiveFailed;
     }
+
+    // Which answers came from outside this computer's networks: the list
+    // says so, and the connection test does not try what cannot work.
+    MarkDevicesOutsideLocalNetworks(devices, platform::BroadcastAdapters());
 
     if (!devices.IsEmpty()) {
         selectedSerial = devices.Find(previousSerial) != nullptr ? previousSerial

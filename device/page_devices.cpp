@@ -2,13 +2,16 @@
 #include "device/page_devices.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "config/device_options_words.h"
 #include "core/device_info.h"
 #include "core/device_status.h"
 #include "device/device_list_ctrl.h"
 #include "device/device_search.h"
 #include "device/search_addresses_dialog.h"
 #include "device/device_selector_ui.h"
+#include "device/readdress_ui.h"
 #include "images/page_background.h"
 
 #include <wx/intl.h>
@@ -32,6 +35,8 @@ int DevicesRefusingLogIn() {
 wxBEGIN_EVENT_TABLE(NBpageDevices, wxPanel)
     EVT_BUTTON(wxID_ANY, NBpageDevices::OnPageButton)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, NBpageDevices::OnItemSelected)
+    EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, NBpageDevices::OnItemRightClick)
+    EVT_MENU(NBpageDevices::kMoveIntoMyNetworkId, NBpageDevices::OnDeviceMenu)
 wxEND_EVENT_TABLE()
 
 NBpageDevices::NBpageDevices(wxWindow* notebook)
@@ -83,10 +88,35 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
     Bind(wxEVT_SIZE, &NBpageDevices::OnSize, this);
     sizer->Add(logInRow_, 0, wxEXPAND | wxALL, 4);
     sizer->Hide(logInRow_);
+    // The list's note column may be scrolled out of sight: the reason for the
+    // grey rows and the way out are said here too.
+    outsideNotice_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                      wxDefaultSize, 0, "outsideNotice");
+    outsideNotice_->Hide();
+    sizer->Add(outsideNotice_, 0, wxEXPAND | wxALL, 6);
     // Not Fit/SetSizeHints: the notebook gives the page its client size,
     // and a minimum from the sizer would make the page larger than that.
     SetSizer(sizer);
     SetAutoLayout(true);
+
+    // The menu key and Shift+F10 open the selected row's menu: the right
+    // click is not the only way there.
+    list_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        if (event.GetPosition() != wxDefaultPosition) {
+            event.Skip();  // a click: the row's right-click event follows
+            return;
+        }
+        const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        std::int32_t serial = 0;
+        if (row < 0 || !ParseSerial(list_->GetItemText(row, DeviceListCtrl::kColumnSerial),
+                                    &serial))
+            return;
+        menuSerial_ = serial;
+        std::unique_ptr<wxMenu> menu(CreateDeviceMenu(serial));
+        wxRect cell;
+        list_->GetItemRect(row, cell);
+        PopupMenu(menu.get(), ScreenToClient(list_->ClientToScreen(cell.GetBottomLeft())));
+    });
 
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.
@@ -101,13 +131,47 @@ void NBpageDevices::RefreshDevices() {
 
 void NBpageDevices::UpdateView() { FillDeviceList(); }
 
+namespace {
+
+// At most this many devices are named below the list; the list has them all.
+constexpr int kMostNamedOutside = 3;
+
+wxString OutsideNoticeText() {
+    wxString text;
+    int outside = 0;
+    for (const DeviceInfo& device : devices) {
+        if (!device.outsideLocalNetworks) continue;
+        if (++outside > kMostNamedOutside) continue;
+        if (!text.empty()) text += "\n";
+        // TRANSLATORS: a device's name and address, then why it is not reached.
+        text += wxString::Format(_("%s (%s): %s"), device.name, device.ipAddress,
+                                 OutsideNetworksText(device));
+    }
+    if (outside == 0) return text;
+    if (outside > kMostNamedOutside) {
+        text += "\n";
+        text += wxString::Format(_("... and %lu more"),
+                                 static_cast<unsigned long>(outside - kMostNamedOutside));
+    }
+    text += "\n";
+    text += _("Right-click such a device and choose \"Give it an address in my network "
+              "...\".");
+    return text;
+}
+
+}  // namespace
+
 void NBpageDevices::FillDeviceList() {
     list_->Fill();
     const bool nobody = searchCompleted && devices.IsEmpty();
+    const wxString notice = nobody ? wxString() : OutsideNoticeText();
     bool changed = false;
-    if (nobodyAnswered_->IsShown() != nobody) {
+    if (nobodyAnswered_->IsShown() != nobody || outsideNoticeText_ != notice) {
         list_->Show(!nobody);
         nobodyAnswered_->Show(nobody);
+        outsideNoticeText_ = notice;
+        WrapOutsideNotice();
+        outsideNotice_->Show(!notice.empty());
         changed = true;
     }
     const int refusing = nobody ? 0 : DevicesRefusingLogIn();
@@ -138,7 +202,8 @@ void NBpageDevices::WrapLogInText() {
 }
 
 void NBpageDevices::OnSize(wxSizeEvent& event) {
-    event.Skip();
+    event.Skip();  // the sizer lays the page out after the texts are wrapped
+    if (outsideNotice_->IsShown()) WrapOutsideNotice();
     if (GetSizer() != nullptr && GetSizer()->IsShown(logInRow_)) WrapLogInText();
 }
 
@@ -178,4 +243,47 @@ void NBpageDevices::OnItemSelected(wxListEvent& event) {
     std::int32_t serial = 0;
     if (!ParseSerial(text, &serial)) return;
     if (devices.Find(serial) != nullptr) selectedSerial = serial;
+}
+
+wxMenu* NBpageDevices::CreateDeviceMenu(std::int32_t serial) const {
+    auto* menu = new wxMenu;
+    menu->Append(kMoveIntoMyNetworkId, _("Give it an address in my network ..."));
+    const DeviceInfo* device = devices.Find(serial);
+    // Only a device outside every subnet of this computer needs it; the
+    // others are moved with Save and reboot on Device Options.
+    menu->Enable(kMoveIntoMyNetworkId, device != nullptr && device->outsideLocalNetworks);
+    return menu;
+}
+
+void NBpageDevices::OnItemRightClick(wxListEvent& event) {
+    if (event.GetEventObject() != list_) {
+        event.Skip();
+        return;
+    }
+    const wxString text = list_->GetItemText(event.GetIndex(), DeviceListCtrl::kColumnSerial);
+    std::int32_t serial = 0;
+    if (!ParseSerial(text, &serial) || devices.Find(serial) == nullptr) return;
+    list_->SetItemState(event.GetIndex(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    menuSerial_ = serial;
+    std::unique_ptr<wxMenu> menu(CreateDeviceMenu(serial));
+    PopupMenu(menu.get());
+}
+
+void NBpageDevices::WrapOutsideNotice() {
+    constexpr int kMarginsDip = 12;  // the notice's border on both sides
+    outsideNotice_->SetLabelText(outsideNoticeText_);
+    const int width = GetClientSize().x - FromDIP(kMarginsDip);
+    if (width > 0) outsideNotice_->Wrap(width);
+}
+
+void NBpageDevices::OnDeviceMenu(wxCommandEvent&) { MoveIntoMyNetwork(menuSerial_); }
+
+void NBpageDevices::MoveIntoMyNetwork(std::int32_t serial) {
+    const GatedOperation operation(gate_);
+    if (!operation.Entered() || devices.Find(serial) == nullptr) return;
+    GiveAddressInMyNetwork(this, serial, [this](wxProgressDialog* wait) {
+        RunRefresh(this, wait, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
+    });
+    FillDeviceList();
 }

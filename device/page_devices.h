@@ -5,8 +5,11 @@
 
 #include "ui/operation_gate.h"
 
+#include <cstdint>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -44,6 +47,20 @@ public:
     wxStaticText* GetLogInRefusedText() const { return logInRefused_; }
     wxButton* GetLogInSettingsButton() const { return logInSettings_; }
 
+    // Below the list while devices are outside this computer's networks:
+    // which, and what to do.
+    wxStaticText* GetOutsideNotice() const { return outsideNotice_; }
+    // Its words before they were wrapped to the page's width.
+    const wxString& GetOutsideNoticeText() const { return outsideNoticeText_; }
+
+    // The context menu of a device's row: "Give it an address in my network
+    // ..." (enabled for a device outside this computer's networks). Its
+    // command reaches the page as a menu event with kMoveIntoMyNetworkId.
+    enum { kMoveIntoMyNetworkId = wxID_HIGHEST + 300 };
+    wxMenu* CreateDeviceMenu(std::int32_t serial) const;
+    // Runs the menu's command for the device (the page's Refresh gate held).
+    void MoveIntoMyNetwork(std::int32_t serial);
+
 protected:
     void OnInternalIdle() override;
 
@@ -52,6 +69,11 @@ private:
     void OnItemSelected(wxListEvent& event);
     void OnSize(wxSizeEvent& event);
     void WrapLogInText();
+    void OnItemRightClick(wxListEvent& event);
+    // Breaks the notice's lines at the page's width (a long adapter list, a
+    // larger font, a longer language).
+    void WrapOutsideNotice();
+    void OnDeviceMenu(wxCommandEvent& event);
 
     wxButton* refresh_ = nullptr;
     wxButton* searchAddresses_ = nullptr;
@@ -61,6 +83,10 @@ private:
     wxButton* logInSettings_ = nullptr;
     wxBoxSizer* logInRow_ = nullptr;
     wxString logInText_;
+    wxStaticText* outsideNotice_ = nullptr;
+    wxString outsideNoticeText_;
+    // The device whose row the context menu was opened on.
+    std::int32_t menuSerial_ = 0;
     // Socket waits run the event loop: a refresh must not start inside another.
     OperationGate gate_;
 

@@ -12,6 +12,7 @@
 #include "core/device_info.h"
 #include "device/device_search.h"
 #include "device/device_selector_ui.h"
+#include "device/readdress_ui.h"
 #include "device/reboot_wait_ui.h"
 #include "images/page_background.h"
 #include "images/status_images.h"
@@ -49,6 +50,8 @@ const wxRect kBootRect(59, 327, -1, -1);
 const wxRect kBootPathRect(151, 323, 162, -1);
 const wxRect kBootFileRect(377, 323, 159, -1);
 const wxRect kDeviceNameRect(151, 374, 162, -1);
+// Shown only for a device outside this computer's networks; its own width.
+const wxRect kMoveIntoMyNetworkRect(345, 372, -1, 24);
 const wxRect kIpRect(189, 430, 123, -1);
 const wxRect kNetmaskRect(189, 465, 123, -1);
 const wxRect kGatewayRect(189, 500, 123, -1);
@@ -69,10 +72,6 @@ const char kLongestAddress[] = "255.255.255.255";
 // The rates the CNC link offers, fastest first; the fastest is also what a
 // device with any other stored rate is shown (and saved) with.
 const unsigned long kBaudRates[] = {125000, 115200, 57600, 38400, 19200, 9600};
-
-// Pause before the reboot after new settings were sent: a device on DHCP
-// needs longer to take them.
-const RebootPauses kSettingsPauses{6000, 3000};
 
 constexpr int kSaveMaximum = 100;
 constexpr int kReadingChipIniStep = 5;
@@ -311,6 +310,9 @@ void NBpageDeviceOptions::CreateControls() {
     wxStaticText* nameLabel = label(_("Device &name:"));
     deviceName_ = field(kDeviceNameRect);
     layout_.LabelLeft(nameLabel, deviceName_);
+    moveIntoMyNetwork_ = button(kMoveIntoMyNetworkRect, _("Give it an address in my network ..."),
+                                wxString());
+    moveIntoMyNetwork_->Hide();
 
     wxStaticText* ipLabel = label(_("&IP:"));
     ip_ = field(kIpRect, 0, kLongestAddress);
@@ -470,6 +472,11 @@ void NBpageDeviceOptions::FillDeviceOptions() {
     ftpPassword_->ChangeValue(device->iniFtpPassword);
     ftpPasswordShown_->ChangeValue(device->iniFtpPassword);
 
+    // The way out for a device this computer cannot reach: says why too.
+    const wxString outside = OutsideNetworksText(*device);
+    moveIntoMyNetwork_->Show(!outside.empty());
+    moveIntoMyNetwork_->SetToolTip(outside);
+
     reboot_->Enable(!device->sessionFailed);
     // Green: the name stored in CHIP.INI only takes effect with a reboot.
     reboot_->SetBackgroundColour(StoredNameDiffers(*device) ? *wxGREEN : *wxWHITE);
@@ -503,7 +510,7 @@ void NBpageDeviceOptions::RefreshDevices(wxProgressDialog* progress) {
 }
 
 void NBpageDeviceOptions::RebootAndWait(bool waitFirst) {
-    RunRebootAndWait(this, waitFirst, kSettingsPauses,
+    RunRebootAndWait(this, waitFirst, kPausesAfterNetworkSettings,
                      [this](wxProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 
@@ -608,7 +615,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
     // Moving the device onto an address that something else holds takes
     // both off the network: ask before anything is written.
     const bool moves = !typed.dhcp && typed.ip != shown.ipAddress;
-    if (moves && !ConfirmAddressFree(typed.ip, serial)) return;
+    if (moves && !ConfirmAddressFree(this, typed.ip, serial)) return;
 
     // The edits go into the file the device holds now, not the one of the
     // last refresh: what was changed on the device since is kept.
@@ -652,11 +659,11 @@ void NBpageDeviceOptions::SaveAndReboot() {
     const DeviceInfo& sent = plan.device;
     if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = sent.ipAddress;
     bool refreshed = false;
-    RunRebootAndWait(this, true, kSettingsPauses, [this, &refreshed](wxProgressDialog* wait) {
+    RunRebootAndWait(this, true, kPausesAfterNetworkSettings, [this, &refreshed](wxProgressDialog* wait) {
         RefreshDevices(wait);
         refreshed = true;
     });
-    if (refreshed) ReportWhereTheDeviceIs(serial, name, sent.ipAddress, sent.dhcp);
+    if (refreshed) ReportWhereTheDeviceIs(this, serial, name, sent.ipAddress, sent.dhcp);
 }
 
 void NBpageDeviceOptions::OfferRebootAfterKeptChipIni(const SaveResult& saved,
@@ -673,28 +680,6 @@ void NBpageDeviceOptions::OfferRebootAfterKeptChipIni(const SaveResult& saved,
     } else {
         RefreshDevices();
     }
-}
-
-bool NBpageDeviceOptions::ConfirmAddressFree(const wxString& address, std::int32_t serial) {
-    wxString holder;
-    wxString question;
-    switch (CheckAddressFree(address, serial, &holder)) {
-    case AddressUse::Free: return true;
-    case AddressUse::OtherDevice:
-        question = wxString::Format(_("The address %s is already used by the device %s."),
-                                    address, holder);
-        break;
-    case AddressUse::Answers:
-        question = wxString::Format(
-            _("Something at the address %s answers on the network already."), address);
-        break;
-    }
-    question += "\n";
-    question += _("Two devices with one address both drop off the network.");
-    question += "\n\n";
-    question += _("Use this address anyway?");
-    return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
-                        this) == wxYES;
 }
 
 namespace {
@@ -746,27 +731,6 @@ bool NBpageDeviceOptions::ConfirmSave(const wxString& name, const SavePlan& plan
     }
     return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
                         this) == wxYES;
-}
-
-void NBpageDeviceOptions::ReportWhereTheDeviceIs(std::int32_t serial, const wxString& name,
-                                                 const wxString& address, bool dhcp) {
-    const DeviceInfo* device = devices.Find(serial);
-    if (device == nullptr) {
-        ShowErrorBox(this,
-                     wxString::Format(_("%s was not found after the reboot.\n"
-                                        "It does not answer at its new address %s. Check the "
-                                        "device's network settings and cabling, then search "
-                                        "again with \"Refresh\"."),
-                                      name, dhcp ? wxString(_("(DHCP)")) : address),
-                     _("Varimesh"));
-        return;
-    }
-    if (dhcp || device->ipAddress == address) return;
-    ShowErrorBox(this,
-                 wxString::Format(_("%s came back at %s, not at its new address %s.\n"
-                                    "The new network settings did not take effect."),
-                                  name, device->ipAddress, address),
-                 _("Varimesh"));
 }
 
 void NBpageDeviceOptions::RestoreChipIni() {
@@ -846,7 +810,8 @@ void NBpageDeviceOptions::PaintOver(wxGraphicsContext& gc) {
 
 void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
     wxObject* source = event.GetEventObject();
-    if (source != refresh_ && source != save_ && source != reboot_ && source != restore_) {
+    if (source != refresh_ && source != save_ && source != reboot_ && source != restore_ &&
+        source != moveIntoMyNetwork_) {
         event.Skip();
         return;
     }
@@ -859,6 +824,10 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
         SaveAndReboot();
     } else if (source == restore_) {
         RestoreChipIni();
+    } else if (source == moveIntoMyNetwork_) {
+        if (const DeviceInfo* device = FindCurrentDevice())
+            GiveAddressInMyNetwork(this, device->serial,
+                                   [this](wxProgressDialog* wait) { RefreshDevices(wait); });
     } else {
         RebootAndWait(false);
     }

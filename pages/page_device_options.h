@@ -55,6 +55,9 @@ public:
     wxButton* GetSaveButton() const { return save_; }
     wxButton* GetRebootButton() const { return reboot_; }
     wxButton* GetRestoreButton() const { return restore_; }
+    // "Give it an address in my network ...", shown for a device outside
+    // this computer's networks.
+    wxButton* GetMoveIntoMyNetworkButton() const { return moveIntoMyNetwork_; }
     wxStaticText* GetVersionLabel() const { return version_; }
     wxStaticText* GetRtosLabel() const { return rtos_; }
     wxTextCtrl* GetStatisticsText() const { return statistics_; }
@@ -99,22 +102,17 @@ private:
     const wxBitmapBundle* LampFor(LampState state) const;
     // The password field the user sees now.
     wxTextCtrl* PasswordField() const;
-    // False when the user does not want to use an address that is taken.
-    bool ConfirmAddressFree(const wxString& address, std::int32_t serial);
     bool ConfirmSave(const wxString& name, const SavePlan& plan);
     // Command 5 failed after a save that changed no network value: CHIP.INI
     // kept the other settings; they need a reboot.
     void OfferRebootAfterKeptChipIni(const SaveResult& saved, bool sessionFailed);
-    // After the reboot's refresh: tells the user when the device is not back
-    // at the address it was given.
-    void ReportWhereTheDeviceIs(std::int32_t serial, const wxString& name,
-                                const wxString& address, bool dhcp);
 
     wxComboBox* selector_ = nullptr;
     wxButton* refresh_ = nullptr;
     wxButton* save_ = nullptr;
     wxButton* reboot_ = nullptr;
     wxButton* restore_ = nullptr;
+    wxButton* moveIntoMyNetwork_ = nullptr;
     wxStaticText* version_ = nullptr;
     wxStaticText* rtos_ = nullptr;
     wxTextCtrl* statistics_ = nullptr;

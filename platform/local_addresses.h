@@ -18,10 +18,15 @@ std::vector<std::string> EthernetIPv4Addresses();
 // One IPv4 address of an adapter that can carry a broadcast.
 struct BroadcastAdapter {
     std::string name;            // the system's name for the adapter
+    // The name the user knows it by ("Ethernet", "eth0"), UTF-8.
+    std::string displayName;
     unsigned index = 0;          // the system's adapter index (for SendVia)
     std::uint32_t address = 0;   // network order
     std::uint32_t netmask = 0;   // network order
     bool wireless = false;
+    // The adapter's default gateway in its own subnet (network order), or 0
+    // when it has none.
+    std::uint32_t gateway = 0;
 };
 
 // Every IPv4 address of every adapter that is up, can broadcast and is not

@@ -1,5 +1,5 @@
 // Linux: getifaddrs for the addresses and flags, sysfs for the adapter type,
-// /proc/net/route for the routes.
+// /proc/net/route for the routes (and each adapter's gateway).
 #include "platform/local_addresses.h"
 
 #include <arpa/inet.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace platform {
@@ -30,6 +31,17 @@ bool IsWiredEthernet(const std::string& interfaceName) {
     if (!(typeFile >> type) || type != ARPHRD_ETHER) return false;
     // Wireless adapters report the Ethernet link type too; sysfs marks them.
     return !IsWireless(interfaceName);
+}
+
+// The gateways of the default routes, per adapter name (network order); the
+// first one of an adapter counts.
+std::map<std::string, std::uint32_t> DefaultGateways() {
+    std::map<std::string, std::uint32_t> result;
+    for (const IPv4Route& route : IPv4Routes()) {
+        if (route.destination == 0 && route.netmask == 0 && route.gateway != 0)
+            result.emplace(route.adapter, route.gateway);
+    }
+    return result;
 }
 
 }  // namespace
@@ -56,6 +68,7 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
     std::vector<BroadcastAdapter> result;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return result;
+    const std::map<std::string, std::uint32_t> gateways = DefaultGateways();
     for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
         const unsigned flags = entry->ifa_flags;
@@ -70,6 +83,12 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
             adapter.netmask =
                 reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
         adapter.wireless = IsWireless(adapter.name);
+        adapter.displayName = adapter.name;
+        // A gateway counts for this address only when it lies in its subnet.
+        const auto gateway = gateways.find(adapter.name);
+        if (gateway != gateways.end() &&
+            (gateway->second & adapter.netmask) == (adapter.address & adapter.netmask))
+            adapter.gateway = gateway->second;
         result.push_back(adapter);
     }
     ::freeifaddrs(list);

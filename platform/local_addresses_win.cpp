@@ -24,8 +24,10 @@ using AdapterList = std::unique_ptr<void, FreeDeleter>;
 
 // The IPv4 view of every adapter, or an empty pointer when the call fails.
 AdapterList QueryAdapters() {
+    // The friendly name ("Ethernet") is what the user knows an adapter by;
+    // the gateways are what a device moved into its subnet is given.
     const ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST |
-                        GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
+                        GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_INCLUDE_GATEWAYS;
     // The list can grow between the call that sizes it and the one that
     // fills it (an adapter plugged in); a few tries with the size the system
     // asked for cover that, and a bounded loop cannot spin.
@@ -45,6 +47,29 @@ AdapterList QueryAdapters() {
 std::uint32_t PrefixToNetmask(unsigned length) {
     if (length == 0 || length > 32) return 0;
     return htonl(0xFFFFFFFFu << (32 - length));
+}
+
+std::string Utf8(const wchar_t* text) {
+    if (text == nullptr || *text == 0) return std::string();
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return std::string();
+    std::string result(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &result[0], size, nullptr, nullptr);
+    result.resize(static_cast<std::size_t>(size - 1));
+    return result;
+}
+
+// The adapter's first IPv4 gateway in the subnet of `address`, or 0.
+std::uint32_t GatewayIn(const IP_ADAPTER_ADDRESSES* adapter, std::uint32_t address,
+                        std::uint32_t netmask) {
+    for (auto* gateway = adapter->FirstGatewayAddress; gateway != nullptr;
+         gateway = gateway->Next) {
+        const sockaddr* at = gateway->Address.lpSockaddr;
+        if (at == nullptr || at->sa_family != AF_INET) continue;
+        const std::uint32_t via = reinterpret_cast<const sockaddr_in*>(at)->sin_addr.s_addr;
+        if (via != 0 && (via & netmask) == (address & netmask)) return via;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -100,6 +125,9 @@ std::vector<BroadcastAdapter> BroadcastAdapters() {
             if (entry.address == 0) continue;
             entry.netmask = PrefixToNetmask(unicast->OnLinkPrefixLength);
             entry.wireless = adapter->IfType == IF_TYPE_IEEE80211;
+            entry.displayName = Utf8(adapter->FriendlyName);
+            if (entry.displayName.empty()) entry.displayName = entry.name;
+            entry.gateway = GatewayIn(adapter, entry.address, entry.netmask);
             result.push_back(entry);
         }
     }

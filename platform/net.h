@@ -169,6 +169,22 @@ bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* po
 bool HostAnswersTcp(std::uint32_t addressNetworkOrder, const std::uint16_t* ports,
                     std::size_t count, int timeoutMs);
 
+// True unless the system has no route to the address at all (no adapter's
+// subnet, no route, no default route). A lookup that fails for another reason
+// says true: the caller only skips what surely cannot work.
+bool HasRouteTo(std::uint32_t addressNetworkOrder);
+// The port the route lookup and the address request name: "discard", which
+// nothing the program talks to listens on.
+constexpr std::uint16_t kDiscardPort = 9;
+
+// True when a host on one of the workstation's segments answers an address
+// request (ARP) for the address within the time: it holds the address even
+// when it answers no TCP port (a firewall, a printer, a device booting).
+// Only meaningful for an address in an adapter's subnet. Linux starts the
+// resolution with a connect attempt and reads the neighbour table; Windows
+// asks with SendARP (which keeps to its own bound of about three seconds).
+bool NeighbourAnswers(std::uint32_t addressNetworkOrder, int timeoutMs);
+
 // How long the system takes to report a refused TCP connect. Windows retries
 // a connect that the peer refuses (RST) for about two seconds before it says
 // so; Linux reports it at once. A wait for "does anything answer there" must

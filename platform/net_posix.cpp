@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -417,6 +421,61 @@ bool LocalAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* p
 
 bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* port) {
     return AddressOf(true, s, addressNetworkOrder, port);
+}
+
+bool HasRouteTo(std::uint32_t addressNetworkOrder) {
+    // Connecting a datagram socket looks the route up and sends nothing.
+    const ScopedSocket probe(OpenUdpSocket());
+    if (probe.get() == kInvalidSocket) return true;
+    sockaddr_in a = MakeAddress(addressNetworkOrder, kDiscardPort);
+    if (::connect(probe.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+    return errno != ENETUNREACH;
+}
+
+namespace {
+
+// The kernel's neighbour table as /proc/net/arp lists it: "IP address, HW
+// type, Flags, HW address, Mask, Device"; flag 0x2 marks an entry whose
+// owner answered.
+bool NeighbourEntryComplete(std::uint32_t addressNetworkOrder) {
+    std::ifstream table("/proc/net/arp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream words(line);
+        std::string ip, type, flags;
+        if (!(words >> ip >> type >> flags)) continue;
+        std::uint32_t address = 0;
+        if (!ParseIPv4(ip.c_str(), &address) || address != addressNetworkOrder) continue;
+        unsigned long value = 0;
+        try {
+            value = std::stoul(flags, nullptr, 16);
+        } catch (...) {
+            continue;
+        }
+        constexpr unsigned long kEntryComplete = 0x2;
+        if (value & kEntryComplete) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool NeighbourAnswers(std::uint32_t addressNetworkOrder, int timeoutMs) {
+    if (NeighbourEntryComplete(addressNetworkOrder)) return true;
+    // A connect makes the kernel ask for the address; the SYN itself only
+    // goes out once somebody answered.
+    const ScopedSocket trigger(OpenTcpSocket());
+    if (trigger.get() != kInvalidSocket && SetNonBlocking(trigger.get()))
+        Connect(trigger.get(), addressNetworkOrder, kDiscardPort);
+    constexpr int kLookEveryMs = 20;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        SleepMs(kLookEveryMs);
+        if (NeighbourEntryComplete(addressNetworkOrder)) return true;
+    }
+    return false;
 }
 
 void SleepMs(unsigned milliseconds) {

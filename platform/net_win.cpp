@@ -14,6 +14,7 @@
 #include <mstcpip.h>
 #include <mswsock.h>
 #include <windows.h>
+#include <iphlpapi.h>
 
 #include <chrono>
 #include <climits>
@@ -469,6 +470,26 @@ bool PeerAddress(Socket s, std::uint32_t* addressNetworkOrder, std::uint16_t* po
 // says the whole time has passed: Sleep(10) may come back after 9 ms, this
 // never does. (timeBeginPeriod would make 10 ms last 10 ms rather than a tick,
 // but it changes the timer of the whole system; a longer pause does no harm.)
+bool HasRouteTo(std::uint32_t addressNetworkOrder) {
+    // Connecting a datagram socket looks the route up and sends nothing.
+    const ScopedSocket probe(OpenUdpSocket());
+    if (probe.get() == kInvalidSocket) return true;
+    sockaddr_in a = MakeAddress(addressNetworkOrder, kDiscardPort);
+    if (::connect(static_cast<SOCKET>(probe.get()), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return true;
+    // Only "no route" says no; any other failure leaves the caller trying.
+    return ::WSAGetLastError() != WSAENETUNREACH;
+}
+
+bool NeighbourAnswers(std::uint32_t addressNetworkOrder, int /*timeoutMs*/) {
+    // SendARP waits by itself, about three seconds at most, and cannot be
+    // given a shorter time.
+    ULONG mac[2] = {};
+    ULONG length = sizeof mac;
+    return ::SendARP(static_cast<IPAddr>(addressNetworkOrder), 0, mac, &length) == NO_ERROR &&
+           length > 0;
+}
+
 void SleepMs(unsigned milliseconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);

@@ -128,6 +128,17 @@ int RunList(bool test, bool json, bool csv, char separator) {
         Print(BuildReportTable(list, test));
     }
     std::fflush(stdout);
+    // Grey rows with a reason, and what to do about them.
+    for (const DeviceInfo& device : list) {
+        if (!device.outsideLocalNetworks) continue;
+        std::fprintf(stderr,
+                     "varimesh: %s (%s) is outside this computer's networks (%s); give it an "
+                     "address in one of them: \"Give it an address in my network ...\" in the "
+                     "window's device list.\n",
+                     static_cast<const char*>(device.name.utf8_str()),
+                     static_cast<const char*>(device.ipAddress.utf8_str()),
+                     static_cast<const char*>(device.localNetworks.utf8_str()));
+    }
     if (list.empty()) {
         std::fprintf(stderr,
                      "varimesh: no device answered the search. Check the cable and that "

@@ -203,9 +203,17 @@ const std::vector<Field>& Fields() {
         {wxTRANSLATE("FTP server IP"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpServerIp; }},
         {wxTRANSLATE("FTP user"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpUser; }},
         {wxTRANSLATE("FTP NOOP time"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpNoopTime; }},
+        // Why a device shows grey: the search found it outside every subnet
+        // of this computer.
+        {wxTRANSLATE("Network"), Source::Search,
+         [](const DeviceInfo& d, const Word& w) { return OutsideNetworksText(d, w); }},
     };
     return fields;
 }
+
+// The field the table shows last: the note on a device outside this
+// computer's networks.
+constexpr std::size_t kNetworkNoteField = 33;
 
 wxString FieldText(const Field& field, const DeviceInfo& device, const Word& word, bool tested) {
     if (!tested && field.source == Source::TestStatus) return word(wxTRANSLATE("not tested"));
@@ -349,6 +357,9 @@ Json DeviceJson(const DeviceInfo& d, bool tested) {
     j["ini_ftp_server_ip"] = fromIni(Text(d.iniFtpServerIp));
     j["ini_ftp_user"] = fromIni(Text(d.iniFtpUser));
     j["ini_ftp_noop_time"] = fromIni(NumberOrNull(d.iniFtpNoopTime));
+    // This computer's networks, named, when the device answered from outside
+    // all of them; null otherwise.
+    j["outside_networks"] = d.outsideLocalNetworks ? Text(d.localNetworks) : Json();
     return j;
 }
 
@@ -491,8 +502,9 @@ std::string BuildReportJson(const std::vector<DeviceInfo>& devices, const Report
 }
 
 std::string BuildReportTable(const std::vector<DeviceInfo>& devices, bool tested) {
-    // Serial, name, IP, netmask, gateway, DHCP, FTP server, SD, USB, FTP client.
-    const std::size_t shown[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    // Serial, name, IP, netmask, gateway, DHCP, FTP server, SD, USB, FTP
+    // client, and why a device may be unreachable.
+    const std::size_t shown[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, kNetworkNoteField};
     const auto& fields = Fields();
     std::vector<std::vector<wxString>> rows;
     std::vector<wxString> headings;

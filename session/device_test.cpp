@@ -23,6 +23,7 @@
 #include "config/chip_ini.h"
 #include "core/cancel.h"
 #include "core/device_info.h"
+#include "core/local_networks.h"
 #include "core/network_operation.h"
 #include "core/protocol.h"
 #include "core/session_log.h"
@@ -143,6 +144,16 @@ bool TestDeviceRecord(DeviceInfo& device) {
     LogDeviceScope logScope(device.serialText.empty() ? device.ipAddress : device.serialText);
     session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
                        "connection test of " + device.ipAddress + " starts");
+    // Outside every subnet of this computer with no route there: every
+    // connect would fail at once and say "failed" of what was never tried.
+    // The record stays untested and says why.
+    device.testSkippedOutside = UnreachableOutsideLocalNetworks(device);
+    if (device.testSkippedOutside) {
+        session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
+                           "not tested: outside this computer's networks (" +
+                               device.localNetworks + ") and no route leads there");
+        return true;
+    }
     // The library's default transfer mode, unlike the file tree.
     DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword, FtpTransferMode::kPassive);
     // A device that stops answering costs one session time-out, as on the

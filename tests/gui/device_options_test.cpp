@@ -332,6 +332,9 @@ TEST_F(DeviceOptionsTest, ControlsSitAtTheirPlacesInTabOrder) {
         {"boot file", p->GetBootFileField(), "Boot&file:", nullptr, {377, 323}, 159,
          "The file to boot from."},
         {"device name", p->GetDeviceNameField(), "Device &name:", nullptr, {151, 374}, 162, ""},
+        // Hidden but for a device outside this computer's networks.
+        {"move into my network", p->GetMoveIntoMyNetworkButton(), nullptr,
+         "Give it an address in my network ...", {345, 372}, -1, ""},
         {"IP", p->GetIpField(), "&IP:", nullptr, {189, 430}, 123, ""},
         {"netmask", p->GetNetmaskField(), "Net&mask:", nullptr, {189, 465}, 123, ""},
         {"gateway", p->GetGatewayField(), "&Gateway:", nullptr, {189, 500}, 123, ""},

@@ -10,6 +10,7 @@
 // reach over TCP; command 5 goes to the device in its own subnet and to the one
 // behind the router.
 #include "config/network_config.h"
+#include "core/local_networks.h"
 #include "device/device_search.h"
 #include "session/device_test.h"
 #include "tests/support/lan_checks.h"
@@ -101,15 +102,19 @@ TEST_F(Adapters, EveryShapeFindsTestsAndReachesItsDevices) {
         std::vector<std::int32_t> found;
         std::vector<std::int32_t> tested;
         std::vector<std::int32_t> commandFive;
+        // Marked outside this computer's networks, and which of those the
+        // connection test leaves alone (no route leads there).
+        std::vector<std::int32_t> outside;
+        std::vector<std::int32_t> unreachable;
     } rows[] = {
         {"(a) no default route at all", nullptr, {}, {kMill, kLathe, kStray}, {kMill, kLathe},
-         {kStray}},
+         {kStray}, {kStray}, {kStray}},
         {"(b, c) default route on the office adapter", "eth1", {}, {kMill, kLathe, kStray},
-         {kMill, kLathe}, {kStray}},
+         {kMill, kLathe}, {kStray}, {kStray}, {}},
         {"(d) behind the router, by its address", "eth1", {"198.18.0.130"},
-         {kMill, kLathe, kStray, kRemote}, {kRemote}, {kRemote}},
+         {kMill, kLathe, kStray, kRemote}, {kRemote}, {kRemote}, {kStray}, {}},
         {"(d) behind the router, by its subnet", nullptr, {" 198.18.0.128/26 "},
-         {kMill, kLathe, kStray, kRemote}, {}, {}},
+         {kMill, kLathe, kStray, kRemote}, {}, {}, {kStray}, {kStray}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,6 +125,13 @@ TEST_F(Adapters, EveryShapeFindsTestsAndReachesItsDevices) {
         const std::size_t latheMark = vmlan::LogSize("lathe");
         ASSERT_EQ(SearchDevices(), SearchResult::Done);
         EXPECT_EQ(Serials(), row.found);
+        std::vector<std::int32_t> outside, unreachable;
+        for (const DeviceInfo& device : devices) {
+            if (device.outsideLocalNetworks) outside.push_back(device.serial);
+            if (UnreachableOutsideLocalNetworks(device)) unreachable.push_back(device.serial);
+        }
+        EXPECT_EQ(outside, row.outside);
+        EXPECT_EQ(unreachable, row.unreachable);
         // One request out of each adapter, from that adapter's own address.
         const auto millHeard = vmlan::LogEvents("mill", "udp_recv", millMark);
         ASSERT_EQ(millHeard.size(), 1u);

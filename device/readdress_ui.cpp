@@ -1,0 +1,280 @@
+// "Give it an address in my network ..." and the questions of a re-addressing.
+//
+// A device outside this computer's subnets cannot be reached over TCP, so its
+// CHIP.INI cannot be read or written: what moves it is command 5 alone, which
+// goes out by broadcast with the device's serial number and reaches it on the
+// same wire whatever its address. The save's workflow does exactly that when
+// no CHIP.INI was read (and writes the file's address keys too when one was,
+// for a device reached through a route), so this file only chooses the
+// values and asks; SaveSettings sends, and the reboot wait of Save and
+// reboot follows.
+#include "device/readdress_ui.h"
+
+#include "config/address_in_use.h"
+#include "config/address_proposal.h"
+#include "config/device_options_words.h"
+#include "config/settings_save.h"
+#include "core/device_info.h"
+#include "core/local_networks.h"
+#include "core/network_operation.h"
+#include "device/device_selector_ui.h"
+#include "platform/local_addresses.h"
+#include "ui/error_box.h"
+
+#include <wx/choicdlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include <memory>
+#include <vector>
+
+const RebootPauses kPausesAfterNetworkSettings{6000, 3000};
+
+namespace {
+
+constexpr int kSaveMaximum = 100;
+constexpr int kSendingNetworkStep = 40;
+
+// The save's steps in words, in a dialog that opens at the first of them.
+class MoveProgress : public ProgressSink {
+public:
+    MoveProgress(wxWindow* page, const wxString& name) : page_(page), name_(name) {}
+
+    void ChipIniStepStarted(ChipIniStep step) override {
+        wxString format = _("Changing configuration of\n%s");
+        switch (step) {
+        case ChipIniStep::Reading: format = _("Reading CHIP.INI\n%s"); break;
+        case ChipIniStep::Saving: format = _("Saving CHIP.INI\n%s"); break;
+        case ChipIniStep::PuttingBack: format = _("Putting CHIP.INI back\n%s"); break;
+        case ChipIniStep::SendingNetworkConfig:
+        case ChipIniStep::Restoring: break;
+        }
+        if (!dialog_) {
+            dialog_ = std::make_unique<wxProgressDialog>(
+                _("Varimesh"), wxString::Format(format, name_), kSaveMaximum, page_,
+                wxPD_APP_MODAL | wxPD_SMOOTH);
+        }
+        ProgressDialogSink(*dialog_).Update(kSendingNetworkStep, wxString::Format(format, name_));
+    }
+    void DevicesTested(int, unsigned, unsigned) override {}
+    void Close() { dialog_.reset(); }
+
+private:
+    wxWindow* page_;
+    wxString name_;
+    std::unique_ptr<wxProgressDialog> dialog_;
+};
+
+wxString GatewayWords(const NetworkAddresses& addresses) {
+    return IsNoGateway(addresses.gateway) ? wxString(_("none")) : addresses.gateway;
+}
+
+wxString AddressInNetworkMessage(AddressInNetwork check, const wxString& network) {
+    switch (check) {
+    case AddressInNetwork::Usable: break;
+    case AddressInNetwork::NotAnAddress:
+        return _("That is no IP address: give four numbers from 0 to 255 with dots between "
+                 "them, as 192.168.0.20.");
+    case AddressInNetwork::OutsideTheNetwork:
+        return wxString::Format(_("The address is not in the network %s: the device would "
+                                  "stay out of reach."),
+                                network);
+    case AddressInNetwork::NetworkOrBroadcast:
+        return wxString::Format(_("The first and the last address of the network %s name the "
+                                  "network itself and its broadcast: choose another one."),
+                                network);
+    case AddressInNetwork::ThisComputerOrGateway:
+        return _("That address belongs to this computer or to the network's gateway: choose "
+                 "another one.");
+    }
+    return wxString();
+}
+
+// The adapter to move into: the only one, or the user's choice. False when
+// there is none or the user cancelled.
+bool ChooseAdapter(wxWindow* page, const wxString& name,
+                   const std::vector<platform::BroadcastAdapter>& adapters,
+                   platform::BroadcastAdapter* chosen) {
+    if (adapters.empty()) {
+        ShowErrorBox(page,
+                     wxString::Format(_("This computer has no network with room for %s.\n"
+                                        "Connect it to the devices' network and give it an "
+                                        "address there, then try again."),
+                                      name));
+        return false;
+    }
+    if (adapters.size() == 1) {
+        *chosen = adapters.front();
+        return true;
+    }
+    wxArrayString choices;
+    for (const platform::BroadcastAdapter& adapter : adapters)
+        choices.Add(DescribeLocalNetwork(adapter));
+    wxSingleChoiceDialog choice(
+        page, wxString::Format(_("Which of this computer's networks shall %s join?"), name),
+        _("Give it an address in my network"), choices);
+    if (choice.ShowModal() != wxID_OK) return false;
+    *chosen = adapters[static_cast<std::size_t>(choice.GetSelection())];
+    return true;
+}
+
+}  // namespace
+
+void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
+                            const std::function<void(wxProgressDialog*)>& refresh) {
+    const DeviceInfo* found = devices.Find(serial);
+    if (found == nullptr) return;
+    // Dialogs and waits let other events run: work on a copy.
+    const DeviceInfo entry = *found;
+    const wxString name = entry.name;
+
+    platform::BroadcastAdapter adapter;
+    if (!ChooseAdapter(page, name, AdaptersToMoveInto(platform::BroadcastAdapters()), &adapter))
+        return;
+    const wxString network = DescribeLocalNetwork(adapter);
+
+    AddressProposal proposal;
+    {
+        const NetworkOperation operation;  // closing the window waits for it
+        wxBusyCursor busy;
+        wxProgressDialog dialog(
+            _("Varimesh"), wxString::Format(_("Looking for a free address in %s ..."), network),
+            static_cast<int>(kMostAddressChecks) + 1, page,
+            wxPD_APP_MODAL | wxPD_SMOOTH | wxPD_CAN_ABORT);
+        int checked = 0;
+        proposal = ProposeFreeAddress(adapter, serial, [&dialog, &checked] {
+            return NetworkOperation::ShutdownRequested() || !dialog.Update(checked++);
+        });
+    }
+    if (proposal.result == ProposalResult::Cancelled) return;
+
+    const NetworkAddresses sample = AddressesInNetwork(adapter, proposal.address);
+    wxString question = wxString::Format(
+        _("New IP address of %s in the network %s\n(netmask %s, gateway %s):"), name, network,
+        sample.netmask, GatewayWords(sample));
+    if (proposal.result == ProposalResult::NoneFree) {
+        question = wxString::Format(_("Every address checked in %s is in use. Type one that "
+                                      "you know to be free."),
+                                    network) +
+                   "\n\n" + question;
+    }
+    wxString address = proposal.address;
+    for (;;) {
+        wxTextEntryDialog entryDialog(page, question, _("Give it an address in my network"),
+                                      address);
+        if (entryDialog.ShowModal() != wxID_OK) return;
+        address = entryDialog.GetValue();
+        address.Trim(true).Trim(false);
+        const AddressInNetwork check = CheckAddressInNetwork(adapter, address);
+        if (check == AddressInNetwork::Usable) break;
+        ShowErrorBox(page, AddressInNetworkMessage(check, network), _("Varimesh - error"));
+    }
+    // The proposal was checked; an address the user typed is checked now.
+    if (address != proposal.address && !ConfirmAddressFree(page, address, serial)) return;
+
+    const NetworkAddresses typed = AddressesInNetwork(adapter, address);
+    wxString confirm = wxString::Format(
+        _("Give %s the IP address %s (netmask %s, gateway %s) and reboot it?"), name, address,
+        typed.netmask, GatewayWords(typed));
+    if (entry.chipIniText.empty()) {
+        confirm += "\n\n";
+        confirm += _("Only the network settings are sent: the device's CHIP.INI cannot be "
+                     "read from here. The device takes them at its reboot.");
+    }
+    if (wxMessageBox(confirm, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, page) !=
+        wxYES)
+        return;
+
+    // With a CHIP.INI read by the test (a device reached through a route) the
+    // save also writes the new address into the file's keys, as Save and
+    // reboot does; nothing else of the file changes.
+    const ChipIniFields shownFields = ShownChipIniFields(entry);
+    SaveResult saved;
+    SavePlan plan;
+    {
+        const NetworkOperation operation;
+        wxBusyCursor busy;
+        MoveProgress progress(page, name);
+        saved = SaveSettings(entry, typed, entry.chipIniText.empty() ? nullptr : &shownFields,
+                             ConfirmSavePlan(), &progress, &plan);
+        progress.Close();
+    }
+    switch (saved.outcome) {
+    case SaveOutcome::Taken: break;
+    case SaveOutcome::NotConfirmed: return;
+    case SaveOutcome::NotPrepared:
+        ShowErrorBox(page, SavePrepareMessage(saved.prepared), _("Varimesh"));
+        return;
+    case SaveOutcome::NetworkFailedChipIniKept:
+        ShowErrorBox(page, KeptChipIniMessage(saved, false), _("Varimesh"));
+        return;
+    case SaveOutcome::ChipIniFailed:
+    case SaveOutcome::NetworkFailedPutBack:
+    case SaveOutcome::NetworkFailed:
+        ShowErrorBox(page, SaveFailureMessage(saved), _("Varimesh"));
+        return;
+    }
+
+    // The device answers at its new address from now on: the reboot goes
+    // there, and the wait and refresh are those of Save and reboot.
+    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = plan.device.ipAddress;
+    selectedSerial = serial;
+    bool refreshed = false;
+    RunRebootAndWait(page, true, kPausesAfterNetworkSettings,
+                     [&refresh, &refreshed](wxProgressDialog* wait) {
+                         if (refresh) refresh(wait);
+                         refreshed = true;
+                     });
+    if (refreshed) ReportWhereTheDeviceIs(page, serial, name, plan.device.ipAddress, false);
+}
+
+bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial) {
+    wxString holder;
+    wxString question;
+    AddressUse use = AddressUse::Free;
+    {
+        const NetworkOperation operation;
+        wxBusyCursor busy;
+        use = CheckAddressFree(address, serial, &holder);
+    }
+    switch (use) {
+    case AddressUse::Free: return true;
+    case AddressUse::OtherDevice:
+        question = wxString::Format(_("The address %s is already used by the device %s."),
+                                    address, holder);
+        break;
+    case AddressUse::Answers:
+        question = wxString::Format(
+            _("Something at the address %s answers on the network already."), address);
+        break;
+    }
+    question += "\n";
+    question += _("Two devices with one address both drop off the network.");
+    question += "\n\n";
+    question += _("Use this address anyway?");
+    return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
+                        parent) == wxYES;
+}
+
+void ReportWhereTheDeviceIs(wxWindow* parent, std::int32_t serial, const wxString& name,
+                            const wxString& address, bool dhcp) {
+    const DeviceInfo* device = devices.Find(serial);
+    if (device == nullptr) {
+        ShowErrorBox(parent,
+                     wxString::Format(_("%s was not found after the reboot.\n"
+                                        "It does not answer at its new address %s. Check the "
+                                        "device's network settings and cabling, then search "
+                                        "again with \"Refresh\"."),
+                                      name, dhcp ? wxString(_("(DHCP)")) : address),
+                     _("Varimesh"));
+        return;
+    }
+    if (dhcp || device->ipAddress == address) return;
+    ShowErrorBox(parent,
+                 wxString::Format(_("%s came back at %s, not at its new address %s.\n"
+                                    "The new network settings did not take effect."),
+                                  name, device->ipAddress, address),
+                 _("Varimesh"));
+}
