@@ -23,11 +23,13 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 constexpr int kLocalFtpPageIndex = 4;
@@ -109,9 +111,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     // Drawn for the window's scale; it sets no width of its own on the window.
-    sizer->Add(new wxStaticBitmap(this, wxID_ANY, BannerBundle(), wxDefaultPosition,
-                                  wxDefaultSize, 0, "staticBitmap"),
-               0, 0, 0);
+    auto* banner = new wxStaticBitmap(this, wxID_ANY, BannerBundle(), wxDefaultPosition,
+                                      wxDefaultSize, 0, "staticBitmap");
+    sizer->Add(banner, 0, 0, 0);
 
     notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
                                "notebook");
@@ -137,16 +139,35 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     minimum.x = std::max(minimum.x, TabRowWidth(notebook_));
     SetMinClientSize(minimum);
     if (position != wxDefaultPosition) Move(position);
-    // The old look at 100 %; wider where the device list needs it (a larger
-    // font), as far as the screen allows.
+    // The old look at 100 %; larger where the pages need it (a larger font,
+    // a longer language), so that they open without scrolling where the
+    // screen allows (RestoreMainWindowPlacement keeps it on the screen).
     wxSize defaultSize = FromDIP(size);
-    defaultSize.x = std::max(defaultSize.x, GetBestSize().x);
+    defaultSize.IncTo(GetBestSize());
+    defaultSize.IncTo(SizeShowingPages(banner));
     RestoreMainWindowPlacement(this, defaultSize);
     if (!IsMaximized()) normalRect_ = GetRect();
     Bind(wxEVT_SIZE, &MyFrame::OnSizeOrMove, this);
     Bind(wxEVT_MOVE, &MyFrame::OnSizeOrMove, this);
 
     wxToolTip::SetAutoPop(32767);
+}
+
+wxSize MyFrame::SizeShowingPages(wxWindow* banner) const {
+    wxSize pages = devicesPage_->GetNeededSize();
+    for (ScaledPage* page : std::initializer_list<ScaledPage*>{dndPage_, deviceOptionsPage_,
+                                                               firmwarePage_, localFtpPage_}) {
+        pages.IncTo(page->GetLaidOutSize());
+    }
+    // A page that is taller than the screen allows scrolls downwards: its
+    // scroll bar must not cost it the width it needs. The notebook's frame
+    // around its pages is not in its own sum on every platform.
+    pages.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, notebook_) + FromDIP(4);
+    pages.y += FromDIP(4);
+    wxSize client = notebook_->CalcSizeFromPage(pages);
+    client.y += banner->GetBestSize().y;
+    client.x = std::max(client.x, banner->GetBestSize().x);
+    return ClientToWindowSize(client);
 }
 
 MyFrame::~MyFrame() {

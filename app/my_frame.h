@@ -41,6 +41,9 @@ private:
     void OnDeviceListShown(wxCommandEvent& event);
     void OnRefreshPage(wxCommandEvent& event);
     void OnSizeOrMove(wxEvent& event);
+    // The outer size that shows every page whole (as laid out for this
+    // screen's scale and the language's texts), with the banner above them.
+    wxSize SizeShowingPages(wxWindow* banner) const;
 
     wxNotebook* notebook_ = nullptr;
     NBpageDevices* devicesPage_ = nullptr;

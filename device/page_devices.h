@@ -30,6 +30,9 @@ public:
     wxButton* GetSearchAddressesButton() const { return searchAddresses_; }
     // Shown in the list's place after a search that nobody answered.
     wxStaticText* GetNobodyAnsweredText() const { return nobodyAnswered_; }
+    // The size that shows the buttons and every column of the list without
+    // scrolling sideways (the list's rows scroll; a few of them are counted).
+    wxSize GetNeededSize() const;
 
 protected:
     void OnInternalIdle() override;
