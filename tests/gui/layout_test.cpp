@@ -26,6 +26,8 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -228,11 +230,11 @@ public:
                 child != book->GetCurrentPage())
                 continue;
             shown.push_back(child);
-            const wxRect rect = child->GetScreenRect();
+            const wxRect rect = PlaceOf(child);
             if (!area.Contains(rect)) {
-                Fault(page, child, Describe(child) + " (" + SizeText(rect.GetSize()) + ") lies " +
+                Fault(page, child, Describe(child) + " (" + RectText(rect) + ") lies " +
                                 Beyond(rect, area) + " outside " + why + " of " +
-                                Describe(parent));
+                                Describe(parent) + " (" + RectText(area) + ")");
             }
             CheckText(page, child);
             if (IsContainer(child)) Walk(page, child);
@@ -249,6 +251,18 @@ public:
     }
 
 private:
+    // Where the parent put a child, on the screen.
+    static wxRect PlaceOf(wxWindow* child) {
+#ifdef _WIN32
+        // Wine reports the screen position of a list view (sunken edge) 2 px
+        // right of and below the place its parent gave it, while its place in
+        // the parent is right: measure from the parent's client area.
+        return wxRect(child->GetParent()->ClientToScreen(child->GetPosition()), child->GetSize());
+#else
+        return child->GetScreenRect();
+#endif
+    }
+
     static wxString Beyond(const wxRect& rect, const wxRect& area) {
         wxArrayString sides;
         if (rect.GetLeft() < area.GetLeft())
@@ -340,6 +354,23 @@ private:
         return width;
     }
 
+    // The Windows list view hands back a column's image index (0) even for a
+    // heading that shows none: only a heading formatted with an image has one.
+    static bool HeadingShowsImage(wxListCtrl* list, int column, const wxListItem& header) {
+        if (header.GetImage() < 0) return false;
+#ifdef _WIN32
+        LVCOLUMN format = {};
+        format.mask = LVCF_FMT;
+        if (!ListView_GetColumn(static_cast<HWND>(list->GetHandle()), column, &format))
+            return false;
+        return (format.fmt & LVCFMT_IMAGE) != 0;
+#else
+        (void)list;
+        (void)column;
+        return true;
+#endif
+    }
+
     // Column titles and cells in full.
     void CheckColumns(const wxString& page, wxListCtrl* list) {
         if (!list->InReportView()) return;
@@ -358,7 +389,7 @@ private:
             list->GetTextExtent(header.GetText(), &titleNeeds, nullptr, nullptr, nullptr,
                                 &headerFont);
             titleNeeds += kHeaderMargin;
-            if (header.GetImage() >= 0)
+            if (HeadingShowsImage(list, column, header))
                 titleNeeds += ImageWidth(list, header.GetImage()) + kHeaderImageMargin;
             if (!header.GetText().empty() && width < titleNeeds) {
                 Fault(page, list, wxString::Format("%s: column \"%s\" is %d px wide, its title needs %d",
@@ -396,8 +427,8 @@ private:
             for (size_t j = i + 1; j < shown.size(); ++j) {
                 wxWindow* a = shown[i];
                 wxWindow* b = shown[j];
-                const wxRect ra = a->GetScreenRect();
-                const wxRect rb = b->GetScreenRect();
+                const wxRect ra = PlaceOf(a);
+                const wxRect rb = PlaceOf(b);
                 if (!ra.Intersects(rb)) continue;
                 const bool aGroup = dynamic_cast<wxStaticBox*>(a) != nullptr;
                 const bool bGroup = dynamic_cast<wxStaticBox*>(b) != nullptr;
@@ -505,6 +536,8 @@ protected:
                                 wxLOCALE_LOAD_DEFAULT))
             << "system locale for " << language << " missing (scripts/setup.sh)";
         wxLocale::AddCatalogLookupPathPrefix(".");
+        // Under Wine the binary starts in its own folder, below the build's.
+        wxLocale::AddCatalogLookupPathPrefix("..");
         ASSERT_TRUE(locale.AddCatalog("Varimesh")) << "no catalogue for " << language;
     }
 
@@ -539,11 +572,26 @@ protected:
                                                Slug(size.BeforeFirst(',')));
         frame_->Refresh();
         frame_->Update();
+#ifdef _WIN32
+        // Under Wine there is no import to start: the window is copied from
+        // the screen and kept as a bitmap (this build of the library has no
+        // PNG writer; the screenshot script converts it).
+        PumpFor(300);
+        const wxRect r = frame_->GetScreenRect();
+        wxBitmap shot(r.width, r.height, 24);
+        {
+            wxScreenDC screen;
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+        }
+        EXPECT_TRUE(shot.SaveFile(path.BeforeLast('.') + ".bmp", wxBITMAP_TYPE_BMP)) << path;
+#else
         ASSERT_TRUE(SaveScreenshot(path)) << path;
         const wxRect r = frame_->GetScreenRect();
         const wxString crop = wxString::Format("convert \"%s\" -crop %dx%d+%d+%d +repage \"%s\"",
                                                path, r.width, r.height, r.x, r.y, path);
         EXPECT_EQ(wxExecute(crop, wxEXEC_SYNC), 0) << crop;
+#endif
     }
 
     inline static Setting setting_;
