@@ -144,8 +144,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     // screen allows (RestoreMainWindowPlacement keeps it on the screen).
     wxSize defaultSize = FromDIP(size);
     defaultSize.IncTo(GetBestSize());
-    defaultSize.IncTo(SizeShowingPages(banner));
-    RestoreMainWindowPlacement(this, defaultSize);
+    banner_ = banner;
+    defaultSize.IncTo(SizeShowingPages());
+    if (!RestoreMainWindowPlacement(this, defaultSize)) openedSize_ = GetSize();
     if (!IsMaximized()) normalRect_ = GetRect();
     Bind(wxEVT_SIZE, &MyFrame::OnSizeOrMove, this);
     Bind(wxEVT_MOVE, &MyFrame::OnSizeOrMove, this);
@@ -153,7 +154,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     wxToolTip::SetAutoPop(32767);
 }
 
-wxSize MyFrame::SizeShowingPages(wxWindow* banner) const {
+wxSize MyFrame::SizeShowingPages() const {
     wxSize pages = devicesPage_->GetNeededSize();
     for (ScaledPage* page : std::initializer_list<ScaledPage*>{dndPage_, deviceOptionsPage_,
                                                                firmwarePage_, localFtpPage_}) {
@@ -165,8 +166,8 @@ wxSize MyFrame::SizeShowingPages(wxWindow* banner) const {
     pages.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, notebook_) + FromDIP(4);
     pages.y += FromDIP(4);
     wxSize client = notebook_->CalcSizeFromPage(pages);
-    client.y += banner->GetBestSize().y;
-    client.x = std::max(client.x, banner->GetBestSize().x);
+    client.y += banner_->GetBestSize().y;
+    client.x = std::max(client.x, banner_->GetBestSize().x);
     return ClientToWindowSize(client);
 }
 
@@ -252,6 +253,18 @@ void MyFrame::OnDeviceListShown(wxCommandEvent&) {
         ShowLocalFtpPage();
     } else {
         HideLocalFtpPage();
+    }
+    // The device list's columns follow the names and numbers found: a window
+    // still at the size it opened with grows to show them (never one that the
+    // last run's place or the user sized).
+    if (openedSize_ != wxDefaultSize && GetSize() == openedSize_ && !IsMaximized()) {
+        wxSize wanted = SizeShowingPages();
+        wanted.IncTo(GetSize());
+        if (wanted != GetSize()) {
+            const wxRect area = WorkAreaAt(GetScreenPosition());
+            SetSize(ClampToArea(wxRect(GetPosition(), wanted), area, GetMinSize()));
+        }
+        openedSize_ = GetSize();
     }
 }
 

@@ -17,10 +17,13 @@
 //
 // Every fault names the language, the scale, the window size, the page and
 // the control.
+#include "app/frame_placement.h"
 #include "app/my_frame.h"
 #include "core/device_info.h"
+#include "device/device_list_ctrl.h"
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
+#include "ui/scaled_page.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
@@ -545,8 +548,35 @@ protected:
         return wxString::Format("[%s %d %%, window %s]", setting_.language, setting_.scale, size);
     }
 
+    // As the window opens, the page shown fits its width where the screen
+    // left the window room to grow: nobody should have to scroll sideways
+    // to reach a button at a larger scale or in a longer language.
+    static void CheckWholeWidth(Checker& checker, const wxString& page) {
+        if (frame_->GetSize().x >= WorkAreaAt(frame_->GetScreenPosition()).width) return;
+        wxWindow* shown = frame_->GetNotebook()->GetCurrentPage();
+        int needs = 0;
+        int has = 0;
+        wxWindow* where = shown;
+        if (auto* scaled = dynamic_cast<ScaledPage*>(shown)) {
+            needs = scaled->GetLaidOutSize().x;
+            has = shown->GetClientSize().x;
+        } else if (auto* devices = dynamic_cast<NBpageDevices*>(shown)) {
+            wxListCtrl* list = devices->GetDeviceList();
+            for (int column = 0; column < list->GetColumnCount(); ++column)
+                needs += list->GetColumnWidth(column);
+            has = list->GetClientSize().x;
+            where = list;
+        }
+        if (needs > has) {
+            checker.Fault(page, where,
+                          wxString::Format("%s needs %d px of width and shows %d: it opens "
+                                           "scrolled sideways though the screen has room",
+                                           Describe(where), needs, has));
+        }
+    }
+
     // Shows every page in turn and checks it, the tab row and the window.
-    static void CheckEveryPage(const wxString& size) {
+    static void CheckEveryPage(const wxString& size, bool asOpened) {
         Checker checker(Where(size));
         wxNotebook* book = frame_->GetNotebook();
         for (size_t i = 0; i < book->GetPageCount(); ++i) {
@@ -557,6 +587,7 @@ protected:
             checker.Walk(page, frame_);
             // Which tabs the row hides depends on the page shown.
             checker.CheckTabs(book);
+            if (asOpened) CheckWholeWidth(checker, page);
             Screenshot(size, i);
         }
         ShowPage(0);
@@ -601,7 +632,7 @@ protected:
 
 TEST_F(LayoutTest, EveryPageHoldsAtTheSizeTheWindowOpensWith) {
     Settle(frame_, wxDefaultSize);
-    CheckEveryPage("as opened, " + SizeText(frame_->GetSize()));
+    CheckEveryPage("as opened, " + SizeText(frame_->GetSize()), true);
 }
 
 TEST_F(LayoutTest, EveryPageHoldsAtTheSmallestSizeOfTheWindow) {
@@ -613,7 +644,7 @@ TEST_F(LayoutTest, EveryPageHoldsAtTheSmallestSizeOfTheWindow) {
         << Where("") << " the window has no minimum size: it can be made too small to use";
     frame_->SetSize(minimum);
     Settle(frame_, minimum);
-    CheckEveryPage("at its minimum, " + SizeText(frame_->GetSize()));
+    CheckEveryPage("at its minimum, " + SizeText(frame_->GetSize()), false);
 }
 
 TEST_F(LayoutTest, MinimumSizeFitsTheScreensTechniciansUse) {
