@@ -2,9 +2,10 @@
 // window opens and at its smallest size: no control may lie outside the area
 // its page shows or scrolls to, no text may be wider or taller than the
 // control that holds it, no two controls may overlap, and every tab of the
-// notebook must be visible. At 100 % and 150 % the window's minimum size must
-// also fit the screens technicians carry (1366x768 at 100 %, 1920x1080 at
-// 150 %).
+// notebook must be visible. As the window opens, a page shows its whole width
+// where the screen has room for it. At 100 % and 150 % the window's minimum
+// size must also fit the screens technicians carry (1366x768 at 100 %,
+// 1920x1080 at 150 %).
 //
 // The scale is the display's and must be set before the toolkit starts, so
 // every language and scale runs in a process of its own:
