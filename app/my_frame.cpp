@@ -255,11 +255,10 @@ void MyFrame::OnDeviceListShown(wxCommandEvent&) {
         HideLocalFtpPage();
     }
     // The device list's columns follow the names and numbers found: a window
-    // still at the size it opened with grows to show them (never one that the
-    // last run's place or the user sized).
+    // still at the size it opened with grows wide enough to show them (never
+    // one that the last run's place or the user sized; its height stays).
     if (openedSize_ != wxDefaultSize && GetSize() == openedSize_ && !IsMaximized()) {
-        wxSize wanted = SizeShowingPages();
-        wanted.IncTo(GetSize());
+        const wxSize wanted(std::max(GetSize().x, SizeShowingPages().x), GetSize().y);
         if (wanted != GetSize()) {
             const wxRect area = WorkAreaAt(GetScreenPosition());
             SetSize(ClampToArea(wxRect(GetPosition(), wanted), area, GetMinSize()));
