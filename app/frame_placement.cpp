@@ -31,7 +31,7 @@ wxRect ClampToArea(wxRect rect, const wxRect& area, const wxSize& minimum) {
     return rect;
 }
 
-void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultSize) {
+bool RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultSize) {
     const wxSize minimum = window->GetMinSize();
     wxConfigBase* config = wxConfigBase::Get(false);
     const Settings::WindowPlacement saved =
@@ -45,7 +45,7 @@ void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultS
             const wxRect rect(saved.x, saved.y, saved.width, saved.height);
             window->SetSize(ClampToArea(rect, WorkAreaAt(titleBar), minimum));
             if (saved.maximized) window->Maximize(true);
-            return;
+            return true;
         }
     }
     // The old fixed size where the screen allows it, at the system's place.
@@ -53,6 +53,7 @@ void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultS
     window->SetSize(
         ClampToArea(wxRect(area.GetPosition(), defaultSize), area, minimum)
             .GetSize());
+    return false;
 }
 
 void SaveMainWindowPlacement(const wxTopLevelWindow* window, const wxRect& normalRect) {

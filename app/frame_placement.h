@@ -22,8 +22,9 @@ wxRect ClampToArea(wxRect rect, const wxRect& area, const wxSize& minimum);
 // Gives `window` the place and size of its last run when the settings hold
 // them and they lie on a connected screen (kept inside its work area);
 // otherwise `defaultSize` (the outer size in pixels), shrunk to the screen's
-// work area. Maximises it when it was maximised.
-void RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultSize);
+// work area. Maximises it when it was maximised. Returns whether it took the
+// last run's place.
+bool RestoreMainWindowPlacement(wxTopLevelWindow* window, const wxSize& defaultSize);
 
 // Keeps the window's normal (not maximised) rectangle and whether it was
 // maximised in the settings, for the next start. `normalRect` is the

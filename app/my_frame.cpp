@@ -26,11 +26,13 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 constexpr int kLocalFtpPageIndex = 4;
@@ -126,9 +128,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     // Drawn for the window's scale; it sets no width of its own on the window.
-    sizer->Add(new wxStaticBitmap(this, wxID_ANY, BannerBundle(), wxDefaultPosition,
-                                  wxDefaultSize, 0, "staticBitmap"),
-               0, 0, 0);
+    auto* banner = new wxStaticBitmap(this, wxID_ANY, BannerBundle(), wxDefaultPosition,
+                                      wxDefaultSize, 0, "staticBitmap");
+    sizer->Add(banner, 0, 0, 0);
 
     notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
                                "notebook");
@@ -154,16 +156,36 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     minimum.x = std::max(minimum.x, TabRowWidth(notebook_));
     SetMinClientSize(minimum);
     if (position != wxDefaultPosition) Move(position);
-    // The old look at 100 %; wider where the device list needs it (a larger
-    // font), as far as the screen allows.
+    // The old look at 100 %; larger where the pages need it (a larger font,
+    // a longer language), so that they open without scrolling where the
+    // screen allows (RestoreMainWindowPlacement keeps it on the screen).
     wxSize defaultSize = FromDIP(size);
-    defaultSize.x = std::max(defaultSize.x, GetBestSize().x);
-    RestoreMainWindowPlacement(this, defaultSize);
+    defaultSize.IncTo(GetBestSize());
+    banner_ = banner;
+    defaultSize.IncTo(SizeShowingPages());
+    if (!RestoreMainWindowPlacement(this, defaultSize)) openedSize_ = GetSize();
     if (!IsMaximized()) normalRect_ = GetRect();
     Bind(wxEVT_SIZE, &MyFrame::OnSizeOrMove, this);
     Bind(wxEVT_MOVE, &MyFrame::OnSizeOrMove, this);
 
     wxToolTip::SetAutoPop(32767);
+}
+
+wxSize MyFrame::SizeShowingPages() const {
+    wxSize pages = devicesPage_->GetNeededSize();
+    for (ScaledPage* page : std::initializer_list<ScaledPage*>{dndPage_, deviceOptionsPage_,
+                                                               firmwarePage_, localFtpPage_}) {
+        pages.IncTo(page->GetLaidOutSize());
+    }
+    // A page that is taller than the screen allows scrolls downwards: its
+    // scroll bar must not cost it the width it needs. The notebook's frame
+    // around its pages is not in its own sum on every platform.
+    pages.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, notebook_) + FromDIP(4);
+    pages.y += FromDIP(4);
+    wxSize client = notebook_->CalcSizeFromPage(pages);
+    client.y += banner_->GetBestSize().y;
+    client.x = std::max(client.x, banner_->GetBestSize().x);
+    return ClientToWindowSize(client);
 }
 
 MyFrame::~MyFrame() {
@@ -260,6 +282,17 @@ void MyFrame::OnDeviceListShown(wxCommandEvent&) {
         ShowLocalFtpPage();
     } else {
         HideLocalFtpPage();
+    }
+    // The device list's columns follow the names and numbers found: a window
+    // still at the size it opened with grows wide enough to show them (never
+    // one that the last run's place or the user sized; its height stays).
+    if (openedSize_ != wxDefaultSize && GetSize() == openedSize_ && !IsMaximized()) {
+        const wxSize wanted(std::max(GetSize().x, SizeShowingPages().x), GetSize().y);
+        if (wanted != GetSize()) {
+            const wxRect area = WorkAreaAt(GetScreenPosition());
+            SetSize(ClampToArea(wxRect(GetPosition(), wanted), area, GetMinSize()));
+        }
+        openedSize_ = GetSize();
     }
 }
 

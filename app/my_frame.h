@@ -45,6 +45,9 @@ private:
     void OnDeviceListShown(wxCommandEvent& event);
     void OnRefreshPage(wxCommandEvent& event);
     void OnSizeOrMove(wxEvent& event);
+    // The outer size that shows every page whole (as laid out for this
+    // screen's scale and the language's texts), with the banner above them.
+    wxSize SizeShowingPages() const;
 
     wxNotebook* notebook_ = nullptr;
     NBpageDevices* devicesPage_ = nullptr;
@@ -55,6 +58,10 @@ private:
     // The last rectangle the window had while neither maximised nor
     // minimised: what the next start restores.
     wxRect normalRect_;
+    wxWindow* banner_ = nullptr;
+    // The size the window opened with where no earlier run's place was
+    // taken (wxDefaultSize otherwise), while nobody has changed it.
+    wxSize openedSize_ = wxDefaultSize;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -45,9 +45,14 @@ const ColumnInfo kColumns[DeviceListCtrl::kColumnCount] = {
 // Room around a heading and a value beyond their text, at 100 %: the
 // library's list draws a heading 8 pixels in and clips it 2 pixels before the
 // column's end; it clips a cell 8 pixels before its end and starts the text 5
-// after the symbol. Windows' own list needs a little more.
+// after the symbol. Windows' own list needs a little more: a cell's text
+// keeps about 6 pixels on either side there.
 constexpr int kHeadingMarginDip = 16;
+#ifdef __WXMSW__
+constexpr int kValueMarginDip = 12;
+#else
 constexpr int kValueMarginDip = 10;
+#endif
 constexpr int kSymbolMarginDip = 5;
 
 int SymbolFor(DeviceStatus status) {

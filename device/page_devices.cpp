@@ -16,6 +16,7 @@
 
 #include <wx/intl.h>
 #include <wx/button.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 bool firstRefreshPending = true;
@@ -121,6 +122,20 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.
     list_->Fill();
+}
+
+wxSize NBpageDevices::GetNeededSize() const {
+    int columns = 0;
+    for (int column = 0; column < list_->GetColumnCount(); ++column) {
+        columns += list_->GetColumnWidth(column);
+    }
+    // The list's border and its vertical scroll bar, which takes its width
+    // from the rows once they outgrow the list.
+    columns += list_->GetSize().x - list_->GetClientSize().x +
+               wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list_) + FromDIP(4);
+    wxSize needed = GetSizer()->GetMinSize();
+    needed.x = std::max(needed.x, columns);
+    return needed;
 }
 
 void NBpageDevices::RefreshDevices() {

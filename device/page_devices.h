@@ -61,6 +61,10 @@ public:
     // Runs the menu's command for the device (the page's Refresh gate held).
     void MoveIntoMyNetwork(std::int32_t serial);
 
+    // The size that shows the buttons and every column of the list without
+    // scrolling sideways (the list's rows scroll; a few of them are counted).
+    wxSize GetNeededSize() const;
+
 protected:
     void OnInternalIdle() override;
 

@@ -3,6 +3,7 @@
 // line widths and radii are given at 96 DPI and scaled.
 #include "images/page_background.h"
 
+#include <wx/dc.h>
 #include <wx/graphics.h>
 
 #include <algorithm>
@@ -28,7 +29,6 @@ void DrawGroup(wxGraphicsContext& gc, const BackgroundGroup& group, double scale
     gc.SetPen(*wxTRANSPARENT_PEN);
     gc.SetBrush(wxBrush(PageBlue()));
     gc.DrawRectangle(patch.x, patch.y, patch.width, patch.height);
-    gc.DrawText(group.caption, patch.x + kCaptionPadding * scale, patch.y);
 }
 
 void DrawWell(wxGraphicsContext& gc, const BackgroundWell& well, double scale) {
@@ -90,14 +90,23 @@ wxRect CaptionRect(const wxRect& frame, const wxSize& text, double scale) {
                   frame.y - text.y / 2, text.x + 2 * padding, text.y);
 }
 
-void PaintPageBackground(wxGraphicsContext& gc, const BackgroundLayout& layout,
-                         const wxFont& captionFont, double scale) {
+void PaintPageBackground(wxGraphicsContext& gc, const BackgroundLayout& layout, double scale) {
     gc.SetAntialiasMode(wxANTIALIAS_DEFAULT);
-    for (const auto& group : layout.groups) {
-        gc.SetFont(captionFont, kCaption);
-        DrawGroup(gc, group, scale);
-    }
+    for (const auto& group : layout.groups) DrawGroup(gc, group, scale);
     for (const auto& well : layout.wells) DrawWell(gc, well, scale);
+}
+
+void PaintCaptions(wxDC& dc, const BackgroundLayout& layout, const wxFont& captionFont,
+                   const wxPoint& origin, double scale) {
+    dc.SetFont(captionFont);
+    dc.SetTextForeground(kCaption);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (const auto& group : layout.groups) {
+        const wxRect& patch = group.captionRect;
+        dc.DrawText(group.caption,
+                    origin.x + patch.x + static_cast<int>(kCaptionPadding * scale + 0.5),
+                    origin.y + patch.y);
+    }
 }
 
 void ApplyPageLook(wxWindow* page, const wxColour& background) {

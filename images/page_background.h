@@ -5,6 +5,7 @@
 #pragma once
 
 #include <wx/colour.h>
+#include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/graphics.h>
 #include <wx/gdicmn.h>
@@ -51,9 +52,16 @@ wxFont CaptionFont(const wxWindow* page);
 // `scale` is the page's DIP factor (indent and padding are drawn in DIP).
 wxRect CaptionRect(const wxRect& frame, const wxSize& text, double scale);
 
-// Draws the layout through a context whose origin is the page's (scrolled) origin.
-void PaintPageBackground(wxGraphicsContext& gc, const BackgroundLayout& layout,
-                         const wxFont& captionFont, double scale);
+// Draws the layout's frames and wells through a context whose origin is the
+// page's (scrolled) origin.
+void PaintPageBackground(wxGraphicsContext& gc, const BackgroundLayout& layout, double scale);
+// Draws the frames' captions on the page's paint DC (the page's scrolled
+// origin at `origin`), after the context is done: through the DC the text
+// takes the same path as the controls' own, which reaches every font the page
+// can have (under Wine the context's text path drew no caption in the
+// system's font).
+void PaintCaptions(wxDC& dc, const BackgroundLayout& layout, const wxFont& captionFont,
+                   const wxPoint& origin, double scale);
 
 // The common look of a notebook page: the system's font (never a forced size)
 // and the background colour.

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Screenshots of the Windows build's main window under Wine, in German and
-# French, after the first refresh against the demo LAN's simulated devices:
-#   scripts/screenshots-windows.sh [OUTDIR]      (root; after scripts/build-windows.sh --tests)
-# Writes OUTDIR/windows-<lang>.png and the simulators' traffic logs of each run
-# to OUTDIR/logs-<lang>/ (the full connection test of every device is there);
-# the same at 150 % (144 DPI, Windows' default on 14-15" laptops) as
-# OUTDIR/windows-<lang>-150.png.
+# Screenshots of the Windows build under Wine (root; after scripts/build-windows.sh --tests):
+#   scripts/screenshots-windows.sh [OUTDIR]
+# - OUTDIR/windows-<lang>.png and windows-<lang>-150.png: varimesh.exe itself
+#   after the first refresh against the demo LAN's simulated devices, in German
+#   and French, at 100 % and at 150 % (144 DPI, Windows' default on 14-15"
+#   laptops); the simulators' traffic logs of each run in OUTDIR/logs-<lang>[-150]/;
+# - OUTDIR/language-question-150.png: the language question of the first start;
+# - OUTDIR/pages/layout_<page>_<lang>_150_<size>.png: every page (Devices, Drag
+#   and Drop, Device Options, Firmware, Local FTP-server) at 150 % in English,
+#   German and French, as the window opens and at its smallest size, taken by
+#   the layout test (gui_layout.exe) on a 1920x1080 screen.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${VARIMESH_WINDOWS_BUILD:-$repo/build-windows}")
@@ -13,7 +17,9 @@ out=$(realpath -m "${1:-$build/screenshots}")
 wait_seconds=${VARIMESH_SHOT_AFTER:-45}
 mkdir -p "$out"
 status=0
-[[ -f $build/varimesh.exe ]] || { echo "no $build/varimesh.exe: run scripts/build-windows.sh --tests" >&2; exit 2; }
+for exe in varimesh.exe tests/gui_layout.exe; do
+    [[ -f $build/$exe ]] || { echo "no $build/$exe: run scripts/build-windows.sh --tests" >&2; exit 2; }
+done
 if [[ ! -f $build/wine-template/.complete ]]; then
     "$repo/tests/lan/lan" run "$repo/tests/lan/scenarios/startup.json" -- \
         "$repo/tests/wine/make_prefix.sh" "$build/wine-template"
@@ -46,5 +52,22 @@ for entry in de:1 fr:2; do
             --logs "$out/logs-$lang$suffix" "$build/varimesh.exe" || status=1
     done
 done
-ls -1 "$out"/windows-*.png
+# The language question: a first start without settings, at 150 %.
+WINE_TEMPLATE="$build/wine-template-150" "$repo/tests/lan/lan" run "$repo/tests/lan/scenarios/startup.json" -- \
+    "$repo/tests/wine/run_under_wine.sh" --shot "$out/language-question-150.png" --after 15 \
+    "$build/varimesh.exe" || status=1
+# Every page at 150 %: the layout test shows each in turn and saves the
+# window (as BMP: the library's Windows build writes no PNG).
+rm -rf "$out/pages"; mkdir -p "$out/pages"
+for lang in en de fr; do
+    VARIMESH_SCREENSHOT_DIR="Z:$out/pages" WINE_TEMPLATE="$build/wine-template" \
+        "$repo/tests/lan/lan" run "$repo/tests/lan/scenarios/layout.json" -- \
+        "$repo/tests/wine/run_under_wine.sh" --xvfb --screen 1920x1080 --dpi 144 \
+        "$build/tests/gui_layout.exe" --language="$lang" --scale=150 || status=1
+done
+for bmp in "$out"/pages/*.bmp; do
+    [[ -f $bmp ]] || { status=1; break; }
+    convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp" || status=1
+done
+ls -1 "$out"/*.png "$out"/pages/*.png
 exit $status

@@ -39,12 +39,16 @@ void ScaledPage::PaintOver(wxGraphicsContext&) {}
 
 void ScaledPage::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    if (!gc) return;
     const wxPoint origin = CalcScrolledPosition(wxPoint(0, 0));
-    gc->Translate(origin.x, origin.y);
-    PaintPageBackground(*gc, layout_.Background(), CaptionFont(this), FromDIP(1000) / 1000.0);
-    PaintOver(*gc);
+    const double scale = FromDIP(1000) / 1000.0;
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        if (!gc) return;
+        gc->Translate(origin.x, origin.y);
+        PaintPageBackground(*gc, layout_.Background(), scale);
+        PaintOver(*gc);
+    }
+    PaintCaptions(dc, layout_.Background(), CaptionFont(this), origin, scale);
 }
 
 void ScaledPage::OnDpiChanged(wxDPIChangedEvent& event) {

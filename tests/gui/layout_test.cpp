@@ -2,9 +2,10 @@
 // window opens and at its smallest size: no control may lie outside the area
 // its page shows or scrolls to, no text may be wider or taller than the
 // control that holds it, no two controls may overlap, and every tab of the
-// notebook must be visible. At 100 % and 150 % the window's minimum size must
-// also fit the screens technicians carry (1366x768 at 100 %, 1920x1080 at
-// 150 %).
+// notebook must be visible. As the window opens, a page shows its whole width
+// where the screen has room for it. At 100 % and 150 % the window's minimum
+// size must also fit the screens technicians carry (1366x768 at 100 %,
+// 1920x1080 at 150 %).
 //
 // The scale is the display's and must be set before the toolkit starts, so
 // every language and scale runs in a process of its own:
@@ -17,16 +18,21 @@
 //
 // Every fault names the language, the scale, the window size, the page and
 // the control. The settings dialog is checked the same way.
+#include "app/frame_placement.h"
 #include "app/my_frame.h"
 #include "app/settings_dialog.h"
 #include "core/device_info.h"
+#include "device/device_list_ctrl.h"
 #include "device/page_devices.h"
 #include "tests/gui/page_test_support.h"
+#include "ui/scaled_page.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -229,11 +235,11 @@ public:
                 child != book->GetCurrentPage())
                 continue;
             shown.push_back(child);
-            const wxRect rect = child->GetScreenRect();
+            const wxRect rect = PlaceOf(child);
             if (!area.Contains(rect)) {
-                Fault(page, child, Describe(child) + " (" + SizeText(rect.GetSize()) + ") lies " +
+                Fault(page, child, Describe(child) + " (" + RectText(rect) + ") lies " +
                                 Beyond(rect, area) + " outside " + why + " of " +
-                                Describe(parent));
+                                Describe(parent) + " (" + RectText(area) + ")");
             }
             CheckText(page, child);
             if (IsContainer(child)) Walk(page, child);
@@ -250,6 +256,18 @@ public:
     }
 
 private:
+    // Where the parent put a child, on the screen.
+    static wxRect PlaceOf(wxWindow* child) {
+#ifdef _WIN32
+        // Wine reports the screen position of a list view (sunken edge) 2 px
+        // right of and below the place its parent gave it, while its place in
+        // the parent is right: measure from the parent's client area.
+        return wxRect(child->GetParent()->ClientToScreen(child->GetPosition()), child->GetSize());
+#else
+        return child->GetScreenRect();
+#endif
+    }
+
     static wxString Beyond(const wxRect& rect, const wxRect& area) {
         wxArrayString sides;
         if (rect.GetLeft() < area.GetLeft())
@@ -341,6 +359,23 @@ private:
         return width;
     }
 
+    // The Windows list view hands back a column's image index (0) even for a
+    // heading that shows none: only a heading formatted with an image has one.
+    static bool HeadingShowsImage(wxListCtrl* list, int column, const wxListItem& header) {
+        if (header.GetImage() < 0) return false;
+#ifdef _WIN32
+        LVCOLUMN format = {};
+        format.mask = LVCF_FMT;
+        if (!ListView_GetColumn(static_cast<HWND>(list->GetHandle()), column, &format))
+            return false;
+        return (format.fmt & LVCFMT_IMAGE) != 0;
+#else
+        (void)list;
+        (void)column;
+        return true;
+#endif
+    }
+
     // Column titles and cells in full.
     void CheckColumns(const wxString& page, wxListCtrl* list) {
         if (!list->InReportView()) return;
@@ -359,7 +394,7 @@ private:
             list->GetTextExtent(header.GetText(), &titleNeeds, nullptr, nullptr, nullptr,
                                 &headerFont);
             titleNeeds += kHeaderMargin;
-            if (header.GetImage() >= 0)
+            if (HeadingShowsImage(list, column, header))
                 titleNeeds += ImageWidth(list, header.GetImage()) + kHeaderImageMargin;
             if (!header.GetText().empty() && width < titleNeeds) {
                 Fault(page, list, wxString::Format("%s: column \"%s\" is %d px wide, its title needs %d",
@@ -397,8 +432,8 @@ private:
             for (size_t j = i + 1; j < shown.size(); ++j) {
                 wxWindow* a = shown[i];
                 wxWindow* b = shown[j];
-                const wxRect ra = a->GetScreenRect();
-                const wxRect rb = b->GetScreenRect();
+                const wxRect ra = PlaceOf(a);
+                const wxRect rb = PlaceOf(b);
                 if (!ra.Intersects(rb)) continue;
                 const bool aGroup = dynamic_cast<wxStaticBox*>(a) != nullptr;
                 const bool bGroup = dynamic_cast<wxStaticBox*>(b) != nullptr;
@@ -506,6 +541,8 @@ protected:
                                 wxLOCALE_LOAD_DEFAULT))
             << "system locale for " << language << " missing (scripts/setup.sh)";
         wxLocale::AddCatalogLookupPathPrefix(".");
+        // Under Wine the binary starts in its own folder, below the build's.
+        wxLocale::AddCatalogLookupPathPrefix("..");
         ASSERT_TRUE(locale.AddCatalog("Varimesh")) << "no catalogue for " << language;
     }
 
@@ -513,8 +550,35 @@ protected:
         return wxString::Format("[%s %d %%, window %s]", setting_.language, setting_.scale, size);
     }
 
+    // As the window opens, the page shown fits its width where the screen
+    // left the window room to grow: nobody should have to scroll sideways
+    // to reach a button at a larger scale or in a longer language.
+    static void CheckWholeWidth(Checker& checker, const wxString& page) {
+        if (frame_->GetSize().x >= WorkAreaAt(frame_->GetScreenPosition()).width) return;
+        wxWindow* shown = frame_->GetNotebook()->GetCurrentPage();
+        int needs = 0;
+        int has = 0;
+        wxWindow* where = shown;
+        if (auto* scaled = dynamic_cast<ScaledPage*>(shown)) {
+            needs = scaled->GetLaidOutSize().x;
+            has = shown->GetClientSize().x;
+        } else if (auto* devices = dynamic_cast<NBpageDevices*>(shown)) {
+            wxListCtrl* list = devices->GetDeviceList();
+            for (int column = 0; column < list->GetColumnCount(); ++column)
+                needs += list->GetColumnWidth(column);
+            has = list->GetClientSize().x;
+            where = list;
+        }
+        if (needs > has) {
+            checker.Fault(page, where,
+                          wxString::Format("%s needs %d px of width and shows %d: it opens "
+                                           "scrolled sideways though the screen has room",
+                                           Describe(where), needs, has));
+        }
+    }
+
     // Shows every page in turn and checks it, the tab row and the window.
-    static void CheckEveryPage(const wxString& size) {
+    static void CheckEveryPage(const wxString& size, bool asOpened) {
         Checker checker(Where(size));
         wxNotebook* book = frame_->GetNotebook();
         for (size_t i = 0; i < book->GetPageCount(); ++i) {
@@ -525,6 +589,7 @@ protected:
             checker.Walk(page, frame_);
             // Which tabs the row hides depends on the page shown.
             checker.CheckTabs(book);
+            if (asOpened) CheckWholeWidth(checker, page);
             Screenshot(size, i);
         }
         ShowPage(0);
@@ -540,11 +605,26 @@ protected:
                                                Slug(size.BeforeFirst(',')));
         frame_->Refresh();
         frame_->Update();
+#ifdef _WIN32
+        // Under Wine there is no import to start: the window is copied from
+        // the screen and kept as a bitmap (this build of the library has no
+        // PNG writer; the screenshot script converts it).
+        PumpFor(300);
+        const wxRect r = frame_->GetScreenRect();
+        wxBitmap shot(r.width, r.height, 24);
+        {
+            wxScreenDC screen;
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+        }
+        EXPECT_TRUE(shot.SaveFile(path.BeforeLast('.') + ".bmp", wxBITMAP_TYPE_BMP)) << path;
+#else
         ASSERT_TRUE(SaveScreenshot(path)) << path;
         const wxRect r = frame_->GetScreenRect();
         const wxString crop = wxString::Format("convert \"%s\" -crop %dx%d+%d+%d +repage \"%s\"",
                                                path, r.width, r.height, r.x, r.y, path);
         EXPECT_EQ(wxExecute(crop, wxEXEC_SYNC), 0) << crop;
+#endif
     }
 
     inline static Setting setting_;
@@ -554,7 +634,7 @@ protected:
 
 TEST_F(LayoutTest, EveryPageHoldsAtTheSizeTheWindowOpensWith) {
     Settle(frame_, wxDefaultSize);
-    CheckEveryPage("as opened, " + SizeText(frame_->GetSize()));
+    CheckEveryPage("as opened, " + SizeText(frame_->GetSize()), true);
 }
 
 TEST_F(LayoutTest, EveryPageHoldsAtTheSmallestSizeOfTheWindow) {
@@ -566,7 +646,7 @@ TEST_F(LayoutTest, EveryPageHoldsAtTheSmallestSizeOfTheWindow) {
         << Where("") << " the window has no minimum size: it can be made too small to use";
     frame_->SetSize(minimum);
     Settle(frame_, minimum);
-    CheckEveryPage("at its minimum, " + SizeText(frame_->GetSize()));
+    CheckEveryPage("at its minimum, " + SizeText(frame_->GetSize()), false);
 }
 
 TEST_F(LayoutTest, MinimumSizeFitsTheScreensTechniciansUse) {

@@ -16,21 +16,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-class GuiTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-void GTestAssertHandler(const wxString& file, int line, const wxString& func,
-                        const wxString& cond, const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str(), line)
-        << "wx assertion " << cond << " in " << func << ": " << msg;
-}
-
-}  // namespace
-
 int NoDialogExpected::Enter(wxDialog* dialog) {
     wxString text = dialog->GetTitle();
     if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) text += ": " + box->GetMessage();
@@ -147,21 +132,3 @@ std::string MakeTemporaryFolder(const std::string& prefix) {
     return dir != nullptr ? std::string(dir) : std::string();
 }
 #endif
-
-// Test binaries that need a different start (the start-up tests) define
-// their own main.
-int __attribute__((weak)) main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    wxApp::SetInstance(new GuiTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
-    wxSetAssertHandler(GTestAssertHandler);
-    int result = 0;
-    {
-        // Outside wxTEST_DIALOG any dialog is a failure, never a hang.
-        NoDialogExpected guard;
-        result = RUN_ALL_TESTS();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
-}

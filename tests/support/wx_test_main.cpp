@@ -6,15 +6,9 @@
 #include <wx/init.h>
 #include <wx/socket.h>
 
-// GUI test binaries provide their own main (they need a wxApp with a display).
-// Weak on Linux. On Windows the linker does not take a weak definition out of
-// a static library at all, so there it is an ordinary one: this file holds
-// nothing else, and a binary with a main of its own never pulls it in.
-#ifdef _WIN32
+// Pulled out of the library only by a binary without a main of its own: the GUI
+// test binaries link tests/support/gui_test_main.cpp (or bring their own).
 int main(int argc, char** argv) {
-#else
-int __attribute__((weak)) main(int argc, char** argv) {
-#endif
     ::testing::InitGoogleTest(&argc, argv);
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk()) return 2;
