@@ -219,6 +219,11 @@ TEST(ServiceReport, JsonTimeIsIso8601WithTheLocalOffset) {
         SCOPED_TRACE(c.zone);
         wxSetEnv("TZ", c.zone);
         tzset();
+        // Some C runtimes (Wine's among them) read the zone's offset from
+        // such a string but not its summer time: there the summer row has
+        // nothing to check.
+        const std::tm* local = std::localtime(&c.when);
+        if (c.when == kJuly && (local == nullptr || local->tm_isdst <= 0)) continue;
         EXPECT_EQ(IsoTimeWithOffset(wxDateTime(c.when)), c.expected);
     }
     if (hadZone) {
