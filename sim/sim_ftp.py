@@ -723,9 +723,10 @@ class FaultyHandler(DeviceCommands):
 
 
 def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=None,
-                    generation_of=None):
+                    generation_of=None, devices=1):
     """The server on `host`:21 (Site says what the arguments mean); one per
-    process, so its handler class carries the site."""
+    process, so its handler class carries the site. `devices`: how many
+    devices it serves (search clones share it), each with a device's limits."""
     site = Site(cfg_get, root, log, column, drives_of, users_of, generation_of)
     handler = type("Handler", (FaultyHandler,), {
         "site": site,
@@ -734,6 +735,6 @@ def make_ftp_server(cfg_get, root, log, host, column, drives_of=None, users_of=N
         "abstracted_fs": DriveFS,
     })
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
-    server = FTPServer((host, 21), handler)
-    server.max_cons = 64
+    server = FTPServer((host, 21), handler, backlog=max(100, 16 * devices))
+    server.max_cons = 64 * devices
     return server

@@ -285,11 +285,23 @@ def dir_entries(path):
     return out
 
 
-def listen(port, host="0.0.0.0"):
+# The queue of connections a device's listener holds before it accepts them.
+DEVICE_BACKLOG = 16
+
+
+def devices_answered(cfg):
+    """How many devices this process answers for: itself and its search
+    clones. Its listeners hold a device's queue for each of them, as that many
+    devices would, or a hall of clones probed at once overflows one device's
+    queue and its connects wait for SYN retries."""
+    return 1 + max(0, int(cfg.get("search_clones") or 0))
+
+
+def listen(port, host="0.0.0.0", devices=1):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind((host, port))
-    s.listen(16)
+    s.listen(DEVICE_BACKLOG * devices)
     return s
 
 
@@ -360,7 +372,7 @@ class Device:
             close_listener(self.shell_sock)
             self.shell_sock = None
         if want:
-            self.shell_sock = listen(23)
+            self.shell_sock = listen(23, devices=devices_answered(self.cfg.get()))
             threading.Thread(target=self.shell_accept, args=(self.shell_sock,), daemon=True).start()
         self.shell_mode = mode
 
@@ -1004,7 +1016,8 @@ def ftp_child(state):
         cfg.get, state.fs, log, "0.0.0.0", 55,
         drives_of=lambda c: c["drives"],
         users_of=lambda c: None if c["ftp_login"] == "refuse" else {c["ftp_user"]: c["ftp_password"]},
-        generation_of=lambda: read_text(state.runfile(".gen")))
+        generation_of=lambda: read_text(state.runfile(".gen")),
+        devices=devices_answered(cfg.get()))
     atomic_write(state.runfile(".ftp-ready"), str(os.getpid()))
     signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
     parent = os.getppid()
