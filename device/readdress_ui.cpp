@@ -14,19 +14,24 @@
 #include "config/address_proposal.h"
 #include "config/device_options_words.h"
 #include "config/settings_save.h"
+#include "core/cancel.h"
 #include "core/device_info.h"
 #include "core/local_networks.h"
 #include "core/network_operation.h"
 #include "device/device_selector_ui.h"
 #include "platform/local_addresses.h"
+#include "platform/thread.h"
+#include "session/device_test.h"
 #include "ui/error_box.h"
 
 #include <wx/choicdlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/socket.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -35,6 +40,8 @@ const RebootPauses kPausesAfterNetworkSettings{6000, 3000};
 namespace {
 
 constexpr int kSaveMaximum = 100;
+// How often the window looks at the free-address search while it runs.
+constexpr int kPollMs = 30;
 constexpr int kSendingNetworkStep = 40;
 
 // The save's steps in words, in a dialog that opens at the first of them.
@@ -143,10 +150,35 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
             _("Varimesh"), wxString::Format(_("Looking for a free address in %s ..."), network),
             static_cast<int>(kMostAddressChecks) + 1, page,
             wxPD_APP_MODAL | wxPD_SMOOTH | wxPD_CAN_ABORT);
-        int checked = 0;
-        proposal = ProposeFreeAddress(adapter, serial, [&dialog, &checked] {
-            return NetworkOperation::ShutdownRequested() || !dialog.Update(checked++);
-        });
+        // Each check waits up to a second and a half for TCP and ARP answers:
+        // a worker waits, so the window keeps painting; Cancel is taken before
+        // the next check.
+        if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
+        CancelToken cancel;
+        std::atomic<int> checked{0};
+        std::atomic<bool> done{false};
+        platform::Thread worker;
+        const bool started = worker.Start(
+            [&] {
+                proposal = ProposeFreeAddress(adapter, serial, [&cancel, &checked] {
+                    checked.fetch_add(1);
+                    return cancel.IsCancelled();
+                });
+                done.store(true);
+            },
+            kDeviceTestStackBytes);
+        if (!started) {
+            ShowErrorBox(page, _("The search for a free address could not be started: this "
+                                 "computer has no room for another thread. Close other "
+                                 "programs and try again."));
+            return;
+        }
+        while (!done.load()) {
+            if (NetworkOperation::ShutdownRequested() || !dialog.Update(checked.load()))
+                cancel.Cancel();
+            wxMilliSleep(kPollMs);
+        }
+        worker.Join();
     }
     if (proposal.result == ProposalResult::Cancelled) return;
 
