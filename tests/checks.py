@@ -1,5 +1,5 @@
 """Counted checks for the Python tests that ctest runs (tests/lan/selftest.py,
-tests/cli/cli_test.py).
+tests/cli/cli_test.py, tests/wine/cli_test.py, tests/wine/installer_test.py).
 
 check() records one outcome and prints a failure with its detail; run_group()
 runs one group of checks, and an exception in it counts as one failure
@@ -13,12 +13,14 @@ passed = failed = 0
 
 
 def check(what, cond, detail=""):
+    """Counts one outcome; returns it, so a check can guard the ones after it."""
     global passed, failed
     if cond:
         passed += 1
     else:
         failed += 1
         print("FAIL: %s %s" % (what, detail))
+    return cond
 
 
 def run_group(fn):

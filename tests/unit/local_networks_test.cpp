@@ -6,22 +6,14 @@
 #include "config/device_options_words.h"
 #include "core/local_networks.h"
 #include "core/search_addresses.h"
+#include "tests/support/addresses.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::uint32_t Address(unsigned a, unsigned b, unsigned c, unsigned d) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
-                                    static_cast<unsigned char>(c), static_cast<unsigned char>(d)};
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 std::uint32_t Mask(int prefix) {
     const std::uint32_t host = prefix == 0 ? 0 : 0xFFFFFFFFu << (32 - prefix);

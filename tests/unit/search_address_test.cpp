@@ -1,23 +1,11 @@
 // Search-address entries as the technician types them: which are taken, where
 // the request then goes, and why the others are refused.
 #include "core/search_addresses.h"
+#include "tests/support/addresses.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
-
-namespace {
-
-std::uint32_t Address(unsigned a, unsigned b, unsigned c, unsigned d) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
-                                    static_cast<unsigned char>(c), static_cast<unsigned char>(d)};
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-}  // namespace
 
 TEST(SearchAddress, EntriesAndWhereTheyGo) {
     const struct {

@@ -17,7 +17,6 @@ import os
 import struct
 import subprocess
 import sys
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
@@ -33,16 +32,8 @@ SUBSYSTEM_WINDOWS_CUI = 3
 # DLLs only the window code (wxMSW's core library) brings in.
 WINDOW_DLLS = {"comctl32.dll", "comdlg32.dll", "uxtheme.dll", "oleacc.dll", "winspool.drv"}
 
-passed = failed = 0
-
-
-def check(what, cond, detail=""):
-    global passed, failed
-    if cond:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: %s %s" % (what, detail))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
 
 
 def run(program, *args):
@@ -151,9 +142,5 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Exception:
-        check("the test ran through", False, traceback.format_exc())
-    print("%d passed, %d failed" % (passed, failed))
-    sys.exit(1 if failed else 0)
+    run_group(main)
+    sys.exit(summary())

@@ -25,7 +25,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
@@ -38,18 +37,8 @@ UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Varimesh"
 PROGRAM_FILES = ["varimesh.exe", "varimesh-cli.exe", "de/Varimesh.mo", "fr/Varimesh.mo",
                  "uninstall.exe"]
 
-passed = failed = 0
-
-
-def check(what, cond, detail=""):
-    global passed, failed
-    if cond:
-        passed += 1
-        print("ok: " + what)
-    else:
-        failed += 1
-        print("FAIL: %s %s" % (what, detail))
-    return cond
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
 
 
 # --- the Wine prefix ---------------------------------------------------------
@@ -328,13 +317,8 @@ def msi_install():
 
 def main():
     for case in (for_all_users, for_current_user, msi_tables, msi_install):
-        print("--", case.__name__, flush=True)
-        try:
-            case()
-        except Exception:
-            check(case.__name__ + " ran through", False, traceback.format_exc())
-    print("%d passed, %d failed" % (passed, failed))
-    sys.exit(1 if failed else 0)
+        run_group(case)
+    sys.exit(summary())
 
 
 if __name__ == "__main__":
