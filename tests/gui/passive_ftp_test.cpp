@@ -68,7 +68,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
         const std::string inbound = InboundTcp();
-        ASSERT_TRUE(inbound == "drop" || inbound == "reject")
+        ASSERT_TRUE(inbound == "drop" || inbound == "reject" || inbound == "reject-icmp")
             << "the LAN must turn incoming connections away (inbound_tcp is \"" << inbound
             << "\")";
         OpenAfterFirstRefresh(kDragAndDropPage);
