@@ -4,6 +4,7 @@
 #include "app/language_dialog.h"
 #include "app/my_frame.h"
 #include "core/session_log.h"
+#include "ftp/device_ftp_session.h"
 #include "platform/user_data.h"
 #include "session/device_test.h"
 #include "settings/device_credentials.h"
@@ -61,6 +62,8 @@ bool MyApp::OnInit() {
     const Settings::PasswordPlace passwords = Settings::LoadDeviceCredentials(*config);
     Settings::LoadSearchAddresses(*config);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
+    SetPreferredFtpTransferMode(Settings::ActiveFtp(*config) ? FtpTransferMode::kActive
+                                                             : FtpTransferMode::kPassive);
 
     wxString language = Settings::Language(*config);
     if (language.empty()) language = ChooseLanguage(config);

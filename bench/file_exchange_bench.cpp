@@ -278,8 +278,8 @@ void BenchDownload(Setup& setup, int repeat) {
         if (!HoldsPattern(local, kTransferBytes)) failure = "the saved file is not the device's";
         std::remove(local.c_str());
         const std::string url = FtpUrl(setup, "/d:/" + std::string(kDownloadName));
-        const double curl = bench::TimeCurl({"-P", "-", "-o", "/dev/null", url});
-        const double curlToFile = bench::TimeCurl({"-P", "-", "-o", local, url});
+        const double curl = bench::TimeCurl({"--disable-epsv", "-o", "/dev/null", url});
+        const double curlToFile = bench::TimeCurl({"--disable-epsv", "-o", local, url});
         std::remove(local.c_str());
         if (curl < 0 || curlToFile < 0) failure = "curl failed";
         curlRuns.push_back(curl);
@@ -308,7 +308,7 @@ void BenchUpload(Setup& setup, int repeat) {
         if (!HoldsPattern(stored, kTransferBytes)) failure = "the device did not store the file whole";
         std::remove(curlStored.c_str());
         const double curl = bench::TimeCurl(
-            {"-P", "-", "-T", local, FtpUrl(setup, std::string(kUploadDirectory) + "/" + kCurlUploadName)});
+            {"--disable-epsv", "-T", local, FtpUrl(setup, std::string(kUploadDirectory) + "/" + kCurlUploadName)});
         if (curl < 0 || FileSize(curlStored) != static_cast<long long>(kTransferBytes))
             failure = "curl's upload failed";
         curlRuns.push_back(curl);
@@ -364,7 +364,7 @@ void BenchListingIn(Setup& setup, int repeat) {
         if (shown != kListingEntries)
             failure = shown < 0 ? "the tree is not sorted"
                                 : "the tree shows " + std::to_string(shown) + " entries";
-        const double curl = bench::TimeCurl({"-P", "-", "-o", "/dev/null", FtpUrl(setup, path + "/")});
+        const double curl = bench::TimeCurl({"--disable-epsv", "-o", "/dev/null", FtpUrl(setup, path + "/")});
         if (curl < 0) failure = "curl failed";
         curlRuns.push_back(curl);
         std::cerr << "bench: listing " << runs.back().seconds << " s (paused "

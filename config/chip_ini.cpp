@@ -182,12 +182,12 @@ void WriteKey(wxFileConfig& config, const char* key, const wxString& value) {
     config.Write(key, HideNuls(value));
 }
 
-// Drive A of one device over FTP (passive mode). A transfer that failed
+// Drive A of one device over FTP (passive first). A transfer that failed
 // drops its connection; the next step opens a fresh one.
 class DriveA {
 public:
     explicit DriveA(const wxString& host)
-        : session_(host, ftpUser, ftpPassword, FtpTransferMode::kPassive) {}
+        : session_(host, ftpUser, ftpPassword) {}
 
     // Null when no connection could be made; connectFailed() tells whether
     // the device did not let us in at all (rather than refusing drive A).

@@ -51,8 +51,10 @@ void ShowTopMostError(wxWindow* parent, const wxString& text) {
     ShowErrorBox(parent, text, wxString(), ErrorBoxPlace::OnTop);
 }
 
-// Active mode: the device connects back to us for every listing and transfer.
-// When it never did, a firewall on this computer is the usual reason.
+// Active mode (set for the site, or the server refused passive mode): the
+// device connects back to us for every listing and transfer. When it never
+// did, a firewall on this computer is the usual reason. Only such a failure
+// (FtpFailure::NoConnectBack) gets this advice.
 wxString ConnectBackAdvice() {
     return _("The device could not open a data connection to this computer. Allow incoming "
              "TCP connections from the devices' network.");
@@ -211,8 +213,9 @@ NameCase FTPTreeCtrl::GetNameCase() const {
 }
 
 DeviceFtpSession FTPTreeCtrl::MakeSession() const {
-    // The devices' FTP server only opens data connections to us (PORT).
-    return DeviceFtpSession(host_, user_, password_, FtpTransferMode::kActive);
+    // Passive unless the settings ask for active mode: we open the data
+    // connections, so a firewall here that takes no incoming ones is no bar.
+    return DeviceFtpSession(host_, user_, password_);
 }
 
 DeviceFtpResult FTPTreeCtrl::ConnectFtp(DeviceFtpSession& session) {

@@ -61,7 +61,7 @@ public:
     NameCase GetNameCase() const;
     const wxString& GetUser() const { return user_; }
 
-    // A session to `host` with the tree's credentials, in active mode.
+    // A session to `host` with the tree's credentials, in the preferred mode.
     DeviceFtpSession MakeSession() const;
     // Opens `session`; when nothing answers on port 21 the message has been
     // shown.

@@ -7,7 +7,11 @@
 #include "core/tcp_probe.h"
 #include "platform/net.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<FtpTransferMode> preferredMode{FtpTransferMode::kPassive};
 
 // Cancelled, or the window is closing: a wait that ended now did not end
 // because of the server.
@@ -26,6 +30,14 @@ const char* ToString(DeviceFtpResult result) {
     }
     return "unknown";
 }
+
+FtpTransferMode PreferredFtpTransferMode() { return preferredMode.load(); }
+
+void SetPreferredFtpTransferMode(FtpTransferMode mode) { preferredMode.store(mode); }
+
+DeviceFtpSession::DeviceFtpSession(const wxString& host, const wxString& user,
+                                   const wxString& password)
+    : DeviceFtpSession(host, user, password, PreferredFtpTransferMode()) {}
 
 DeviceFtpSession::DeviceFtpSession(const wxString& host, const wxString& user,
                                    const wxString& password, FtpTransferMode mode)

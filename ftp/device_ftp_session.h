@@ -4,8 +4,12 @@
 //
 // Callers differ only in which steps they take: the connection test probes
 // first and tells a missing server apart from a refused log-in, the file tree
-// probes and then works in active mode, the CHIP.INI upload logs in straight
-// away (the connection test has just found the server).
+// probes before each operation, the CHIP.INI upload logs in straight away
+// (the connection test has just found the server).
+//
+// Every session opens its data connections itself (passive) unless the user
+// set active mode for a site that needs it; a server that refuses passive mode
+// is asked to connect back for the rest of the session (ftp/ftp_client.h).
 #pragma once
 
 #include "core/result_name.h"
@@ -16,9 +20,14 @@
 #include <memory>
 
 enum class FtpTransferMode {
-    kPassive,  // the library's default: we open the data connections (PASV)
+    kPassive,  // the default: we open the data connections (PASV)
     kActive,   // the server connects back to us (PORT)
 };
+
+// The mode of every session made without one: passive unless the settings
+// ask for active mode. Set at start-up from the settings; read by any thread.
+FtpTransferMode PreferredFtpTransferMode();
+void SetPreferredFtpTransferMode(FtpTransferMode mode);
 
 // The numbers are the file tree's connection results.
 enum class DeviceFtpResult {
@@ -34,7 +43,9 @@ const char* ToString(DeviceFtpResult result);
 
 class DeviceFtpSession {
 public:
-    // Empty user or password keep the FTP library's defaults.
+    // Empty user or password keep the FTP library's defaults. Without a
+    // mode: PreferredFtpTransferMode() as it is now.
+    DeviceFtpSession(const wxString& host, const wxString& user, const wxString& password);
     DeviceFtpSession(const wxString& host, const wxString& user, const wxString& password,
                      FtpTransferMode mode);
     // Sends QUIT when the session is still logged in.

@@ -308,6 +308,45 @@ public:
         return lastCode;
     }
 
+    // Active mode: a command the server may answer only once its connection
+    // to us is made or has failed: PORT for servers that connect at once (the
+    // devices' own), the transfer command for those that connect then. A
+    // firewall here that drops the connection leaves the server trying for a
+    // minute or more; when nothing has answered and nothing has reached our
+    // listening socket within the connect-back bound, the data connection is
+    // not coming, and the connection, whose reply is still outstanding, is
+    // dropped.
+    int CommandWhileServerConnects(const std::string& line, bool preliminaryEnds) {
+        lastCode = 0;
+        if (!SendLine(line)) {
+            Fail(FtpFailure::Broken);
+            Drop();
+            return 0;
+        }
+        const SteadyDeadline replyDeadline = DeadlineIn(static_cast<int>(ReplySeconds()));
+        const SteadyDeadline connectBack =
+            std::min(replyDeadline, DeadlineIn(Limited(Deadlines().connectBackSeconds)));
+        if (WaitReadable(control.get(), connectBack) != SocketWaitResult::Ready &&
+            WaitReadable(listener.get(), DeadlineIn(0)) != SocketWaitResult::Ready) {
+            if (CancelRequested() || NetworkOperation::ShutdownRequested()) {
+                Fail(FtpFailure::Cancelled);
+            } else {
+                failure = FtpFailure::NoConnectBack;
+                session_log::Write(LogKind::Result, logDevice, "FTP NoConnectBack");
+            }
+            Drop();
+            return 0;
+        }
+        lastCode = ReadFinalReply(replyDeadline, preliminaryEnds);
+        if (lastCode == 0) {
+            Fail(FtpFailure::Broken);
+            Drop();
+        } else if (lastCode / 100 >= 4) {
+            Fail(FtpFailure::Refused);
+        }
+        return lastCode;
+    }
+
     // Builds "VERB argument"; false (code 0, nothing sent) when the argument
     // cannot go on the wire.
     bool Line(const char* verb, const wxString& argument, std::string* line) {
@@ -338,15 +377,26 @@ public:
             binary = true;
         }
         if (passive) {
-            if (Command("PASV") != 227) return false;
-            std::uint16_t port = 0;
-            if (!ParsePassivePort(lastReply, &port)) {
-                Fail(FtpFailure::Broken);
-                return false;
+            const int code = Command("PASV");
+            if (code == 227) {
+                std::uint16_t port = 0;
+                if (!ParsePassivePort(lastReply, &port)) {
+                    Fail(FtpFailure::Broken);
+                    return false;
+                }
+                // The address in the reply is not used: the data connection
+                // goes to the host we are talking to, never to a third one it
+                // names.
+                return peer != 0 && ConnectBounded(data, peer, port);
             }
-            // The address in the reply is not used: the data connection goes to
-            // the host we are talking to, never to a third one it names.
-            return peer != 0 && ConnectBounded(data, peer, port);
+            // A server without passive mode (5xx: unknown or refused) is asked
+            // to connect back instead, for the rest of this connection. Any
+            // other answer is a failure of its own.
+            if (code / 100 != 5) return false;
+            session_log::Write(LogKind::Result, logDevice,
+                               "FTP PASV refused: the server connects back (PORT) from now on");
+            passive = false;
+            failure = FtpFailure::None;
         }
         // The data port is opened on the address the server reaches us at.
         std::uint32_t local = 0;
@@ -363,7 +413,7 @@ public:
                                      std::to_string(a[2]) + ',' + std::to_string(a[3]) + ',' +
                                      std::to_string(port >> 8) + ',' +
                                      std::to_string(port & 0xFF);
-        const int code = Command("PORT " + argument);
+        const int code = CommandWhileServerConnects("PORT " + argument, false);
         if (code / 100 != 2) {
             if (code == kCannotOpenDataConnection) failure = FtpFailure::NoConnectBack;
             listener.Close();
@@ -422,7 +472,8 @@ public:
             if (state == State::Ready) ReleaseData();
             return false;
         }
-        const int code = Command(line, true);
+        const int code =
+            listener.IsOpen() ? CommandWhileServerConnects(line, true) : Command(line, true);
         if (code / 100 != 1) {
             if (code == kCannotOpenDataConnection && listener.IsOpen())
                 failure = FtpFailure::NoConnectBack;

@@ -7,7 +7,9 @@
 //
 // The server is outside input: every reply, listing and download is capped
 // and every wait has a deadline (core/protocol.h); in active mode only the
-// server we talk to may open the data connection.
+// server we talk to may open the data connection. Passive mode comes first:
+// behind a firewall that takes no incoming connections (Windows' default on a
+// network without a gateway) it is the only one that works.
 #pragma once
 
 #include "core/protocol.h"
@@ -52,7 +54,12 @@ public:
     // and drops the packets), each reply is bounded by the reply deadline,
     // and a cancel (core/cancel.h) or the window closing ends either wait.
     bool Connect(const wxString& host, std::uint16_t port = 21);
-    // Passive is the default; active mode opens a data port for the server.
+    // Passive is the default: this computer opens every data connection, so
+    // no firewall rule for incoming connections is needed. A server that
+    // refuses PASV (5xx) is asked to connect back (PORT) instead, for the
+    // rest of the connection. Active mode opens a data port for the server
+    // from the start; when the server's connection does not come within
+    // kConnectBackSeconds, the operation fails with NoConnectBack.
     void SetPassive(bool passive);
     // Shortens the waits of this connection below the deadlines of
     // core/protocol.h (a QUIT on the way out); longer values are ignored.

@@ -5,6 +5,7 @@
 #include "core/progress.h"
 #include "core/session_log.h"
 #include "device/device_search.h"
+#include "ftp/device_ftp_session.h"
 #include "platform/console.h"
 #include "platform/user_data.h"
 #include "report/service_report.h"
@@ -222,6 +223,8 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
                      "the desktop session, or unlock the keyring.\n");
     Settings::LoadSearchAddresses(*config);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
+    SetPreferredFtpTransferMode(Settings::ActiveFtp(*config) ? FtpTransferMode::kActive
+                                                             : FtpTransferMode::kPassive);
     for (const wxCmdLineArg& arg : parser.GetArguments()) {
         if (arg.GetKind() != wxCMD_LINE_OPTION || arg.GetLongName() != "address") continue;
         const wxString address = arg.GetStrVal();

@@ -8,7 +8,7 @@ packages=(
     libgtest-dev googletest nlohmann-json3-dev
     gettext locales
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
-    iproute2 procps psmisc python3 python3-pyftpdlib python3-jsonschema curl
+    iproute2 nftables procps psmisc python3 python3-pyftpdlib python3-jsonschema curl
     clang libclang-rt-14-dev valgrind
     vsftpd
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11

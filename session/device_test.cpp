@@ -155,7 +155,7 @@ bool TestDeviceRecord(DeviceInfo& device) {
         return true;
     }
     // The library's default transfer mode, unlike the file tree.
-    DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword, FtpTransferMode::kPassive);
+    DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword);
     // A device that stops answering costs one session time-out, as on the
     // shell, not the FTP library's minute.
     session.SetTimeout(kSessionTimeoutSeconds);

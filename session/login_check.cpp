@@ -7,7 +7,7 @@
 LogInCheck CheckDeviceLogIns(const wxString& host, const DeviceLogIn& logIn) {
     LogInCheck check;
     {
-        DeviceFtpSession ftp(host, logIn.ftpUser, logIn.ftpPassword, FtpTransferMode::kPassive);
+        DeviceFtpSession ftp(host, logIn.ftpUser, logIn.ftpPassword);
         // A server that stops answering costs one session time-out, as in the
         // connection test, not the FTP library's minute.
         ftp.SetTimeout(kSessionTimeoutSeconds);

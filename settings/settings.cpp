@@ -27,6 +27,7 @@ const char kWindowMaximized[] = "/Window/Maximized";
 // A hand-edited or damaged file must not make a window of a million pixels.
 constexpr long kLargestWindowSide = 32767;
 const char kParallelDeviceTestsKey[] = "/ParallelDeviceTests";
+const char kActiveFtpKey[] = "/Device/ActiveFtp";
 const char kCsvSeparatorKey[] = "/CsvSeparator";
 // A tab is blank in a text file: it is stored as a word a person can read.
 const char kStoredTab[] = "tab";
@@ -107,6 +108,25 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
 }
 
 void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
+
+bool ActiveFtp(wxConfigBase& config) {
+    wxString text = config.Read(kActiveFtpKey, wxEmptyString);
+    text.Trim(true).Trim(false);
+    // A hand-edited file may say it in words; passive stays unless it
+    // clearly says active.
+    return text == "1" || text.IsSameAs("true", false) || text.IsSameAs("yes", false) ||
+           text.IsSameAs("on", false);
+}
+
+void SetActiveFtp(wxConfigBase& config, bool active) {
+    // Passive is no key: the default stays the program's.
+    if (active) {
+        config.Write(kActiveFtpKey, 1L);
+    } else {
+        config.DeleteEntry(kActiveFtpKey, true);
+    }
+    SaveFile(config);
+}
 
 WindowPlacement MainWindowPlacement(wxConfigBase& config) {
     WindowPlacement placement;

@@ -42,6 +42,15 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries);
 // Reads the key into the list the searches use.
 void LoadSearchAddresses(wxConfigBase& config);
 
+// "Device/ActiveFtp": true when the devices and the workstation's FTP server
+// are to connect back to this computer for every listing and transfer
+// (active mode, PORT), for a site whose servers cannot take passive data
+// connections. Absent or false (the default): this computer opens the data
+// connections (passive mode, PASV), which needs no firewall rule for incoming
+// connections. Anything but a true/false value reads as false.
+bool ActiveFtp(wxConfigBase& config);
+void SetActiveFtp(wxConfigBase& config, bool active);
+
 // "Window/X", "Window/Y", "Window/Width", "Window/Height", "Window/Maximized":
 // where the main window was when it was last closed, in the screen's pixels
 // (its normal, not maximised, rectangle). `valid` is false when the file holds

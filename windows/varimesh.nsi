@@ -84,9 +84,9 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 !insertmacro MUI_LANGUAGE "German"
 !insertmacro MUI_LANGUAGE "French"
 
-LangString NoFirewallRule ${LANG_ENGLISH} "No firewall rule: adding one needs administrator rights (installation for all users)."
-LangString NoFirewallRule ${LANG_GERMAN} "Keine Firewall-Regel: Dafür sind Administratorrechte nötig (Installation für alle Benutzer)."
-LangString NoFirewallRule ${LANG_FRENCH} "Pas de règle de pare-feu : il faut pour cela des droits d'administrateur (installation pour tous les utilisateurs)."
+LangString NoFirewallRule ${LANG_ENGLISH} "No firewall rule: adding one needs administrator rights (installation for all users). The file pages need none; the rules let in late answers to a search (UDP 8003) and the devices' connections in active FTP."
+LangString NoFirewallRule ${LANG_GERMAN} "Keine Firewall-Regel: Dafür sind Administratorrechte nötig (Installation für alle Benutzer). Die Dateiseiten brauchen keine; die Regeln lassen späte Antworten auf eine Suche (UDP 8003) und die Verbindungen der Geräte bei aktivem FTP herein."
+LangString NoFirewallRule ${LANG_FRENCH} "Pas de règle de pare-feu : il faut pour cela des droits d'administrateur (installation pour tous les utilisateurs). Les pages de fichiers n'en ont pas besoin ; les règles laissent entrer les réponses tardives à une recherche (UDP 8003) et les connexions des appareils en FTP actif."
 LangString UninstallNeedsAdmin ${LANG_ENGLISH} "${PRODUCT} was installed for all users of this computer: removing it needs administrator rights."
 LangString UninstallNeedsAdmin ${LANG_GERMAN} "${PRODUCT} wurde für alle Benutzer dieses Computers installiert: Zum Entfernen sind Administratorrechte nötig."
 LangString UninstallNeedsAdmin ${LANG_FRENCH} "${PRODUCT} a été installé pour tous les utilisateurs de cet ordinateur : le supprimer nécessite des droits d'administrateur."
@@ -160,8 +160,13 @@ Section "Varimesh"
     ; never on the public one (a café's network is no place for it). From any
     ; address: devices behind a router ("Search addresses") answer and connect
     ; back from outside the local subnet. Two rules: the devices' answers to a
-    ; search arrive on UDP 8003; in active FTP a device opens the data
-    ; connection to the port the program chose (any local TCP port).
+    ; search arrive on UDP 8003 (Windows lets a reply in by itself only for a
+    ; few seconds); the file pages open their data connections themselves
+    ; (passive FTP) and need no rule, so the TCP rule serves active FTP only
+    ; (a device whose server refuses passive mode, or a site that sets active
+    ; mode), where a device opens the data connection to the port the program
+    ; chose (any local TCP port). The rule keeps its name, so that an update
+    ; and the uninstaller find it.
     !define __NETSH_PREFIX ""
     !insertmacro NETSH 'delete rule name="${RULE_OLD}"'
     !insertmacro NETSH 'delete rule name="${RULE_SEARCH}"'

@@ -5,6 +5,7 @@
 
 #include "files/ftp_tree_ctrl.h"
 #include "files/yes_all_dialog.h"
+#include "ftp/device_ftp_session.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/files.h"
 #include "tests/support/gui_support.h"
@@ -220,6 +221,21 @@ inline bool ShowsBytesAndSpeed(const wxString& message, const wxString& total, d
     if (done.EndsWith(" MiB")) return done.BeforeFirst(' ').ToCDouble(&value) && value >= minimumMiB;
     return false;
 }
+
+// The transfer mode of every FTP session made meanwhile (the site's setting),
+// for one block.
+class ScopedFtpMode {
+public:
+    explicit ScopedFtpMode(FtpTransferMode mode) : before_(PreferredFtpTransferMode()) {
+        SetPreferredFtpTransferMode(mode);
+    }
+    ~ScopedFtpMode() { SetPreferredFtpTransferMode(before_); }
+    ScopedFtpMode(const ScopedFtpMode&) = delete;
+    ScopedFtpMode& operator=(const ScopedFtpMode&) = delete;
+
+private:
+    FtpTransferMode before_;
+};
 
 // The file tree on a plain frame, without the main window and its search:
 // one tree for the devices (the user and password of their FTP servers), and

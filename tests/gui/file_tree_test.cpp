@@ -138,15 +138,28 @@ TEST_F(FileTreeTest, DeviceListingIsSortedAndMarksNamesThatAreNotShort) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(EntryImage(deviceTree_, row.name), row.image);
     }
-    // The default credentials, active mode, and QUIT at the end.
+    // The default credentials, passive mode (no firewall rule needed), and
+    // QUIT at the end.
     const std::vector<std::string> sent = vmlan::FtpCommands(kDevice, before);
     EXPECT_TRUE(Sent(sent, "USER ftp"));
     EXPECT_TRUE(Sent(sent, "PASS qvk"));
     EXPECT_TRUE(Sent(sent, "CWD /d:"));
-    EXPECT_TRUE(Sent(sent, "PORT "));
-    EXPECT_FALSE(Sent(sent, "PASV"));
+    EXPECT_TRUE(Sent(sent, "PASV"));
+    EXPECT_FALSE(Sent(sent, "PORT "));
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), "QUIT");
+
+    // Active mode where the site's setting asks for it: the same listing, the
+    // device connecting back.
+    const ScopedFtpMode active(FtpTransferMode::kActive);
+    const std::size_t again = vmlan::LogSize(kDevice);
+    ASSERT_TRUE(ShowDevice("/d:"));
+    EXPECT_TRUE(HasEntry(deviceTree_, "LONGNAME1.TXT"));
+    const std::vector<std::string> activeSent = vmlan::FtpCommands(kDevice, again);
+    EXPECT_TRUE(Sent(activeSent, "PORT "));
+    EXPECT_FALSE(Sent(activeSent, "PASV"));
+    ASSERT_FALSE(activeSent.empty());
+    EXPECT_EQ(activeSent.back(), "QUIT");
 }
 
 TEST_F(FileTreeTest, DotIsNeverShownAndDotDotWalksUp) {

@@ -62,6 +62,9 @@ struct Fault {
     const char* name;
     std::vector<std::pair<std::string, std::string>> keys;
     std::vector<Case> cases;
+    // The fault lives in active mode (the device connects back): the tree
+    // works in it as for a site whose setting asks for it.
+    bool active = false;
 };
 
 const wxString kSaveError = "Error saving file DATA.BIN.";
@@ -287,12 +290,14 @@ const std::vector<Fault>& Faults() {
          {{"ftp_intruder_ip", "\"198.18.0.77\""}},
          {{Op::Listing, {}, 5, true},
           {Op::SaveAs, {}, 5, true},
-          {Op::Drop, {}, 5, true}}},
+          {Op::Drop, {}, 5, true}},
+         true},
         {"device that never connects back",
          {{"ftp_active_150_first", "true"}, {"ftp_active_never_connect", "true"}},
          {{Op::Listing, {kAdvice}, kConnectBackSeconds + 3},
           {Op::SaveAs, {kSaveError + "\n\n" + kAdvice}, kConnectBackSeconds + 3},
-          {Op::Drop, {kDropError + "\n\n" + kAdvice, "Aborted."}, kConnectBackSeconds + 3}}},
+          {Op::Drop, {kDropError + "\n\n" + kAdvice, "Aborted."}, kConnectBackSeconds + 3}},
+         true},
         // Refusals where the tree expects success: the operation's own box.
         {"transfers answered 421 closing the connection",
          {{"ftp_replies", Replies({"RETR", "STOR"}, k421)}},
@@ -303,6 +308,12 @@ const std::vector<Fault>& Faults() {
         {"log-in answered 421 closing the connection",
          {{"ftp_replies", Replies({"PASS"}, k421)}},
          {{Op::Drop, {kDropConnectError}, 5}}},
+        // A server without passive mode is asked to connect back instead,
+        // and every operation gets through (this workstation takes incoming
+        // connections).
+        {"PASV refused",
+         {{"ftp_replies", Replies({"PASV"}, "502 Command not implemented.")}},
+         {{Op::Listing, {}, 5, true}, {Op::SaveAs, {}, 5, true}, {Op::Drop, {}, 5, true}}},
     };
     return faults;
 }
@@ -321,6 +332,8 @@ TEST_P(HostilePeerTest, AgainstTheOperationsItThreatens) {
         bool succeeded = false;
         double seconds = 0;
         {
+            const ScopedFtpMode mode(fault.active ? FtpTransferMode::kActive
+                                                  : PreferredFtpTransferMode());
             vmlan::ScopedDeviceConfig faulty(kDevice, fault.keys);
             ASSERT_TRUE(faulty.ok());
             Stopwatch watch;

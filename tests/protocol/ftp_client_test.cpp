@@ -397,6 +397,55 @@ TEST(FtpClient, PassiveDataGoesToTheControlPeerNotThePasvAddress) {
     EXPECT_NE(ftp.LastReplyCode(), 0);
 }
 
+// A server without passive mode: a 5xx to PASV turns the connection to active
+// mode for good (PASV asked once, then PORT for every listing and transfer),
+// and the data still arrive whole. Any other refusal of PASV is the
+// operation's own failure: no PORT is tried, and it is no connect-back failure.
+TEST(FtpClient, PasvRefusedWithA5xxFallsBackToPortForTheRestOfTheConnection) {
+    const struct {
+        const char* reply;
+        bool fallsBack;
+    } rows[] = {
+        {"502 Command not implemented.", true},
+        {"500 Unknown command.", true},
+        {"425 Cannot open passive connection.", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reply);
+        Scoped refusing(kDeviceName,
+                        {{"ftp_replies", std::string("{\"PASV\": \"") + row.reply + "\"}"}});
+        const std::size_t mark = vmlan::LogSize(kDeviceName);
+        FtpClient ftp;
+        ftp.SetUser("ftp");
+        ftp.SetPassword("qvk");
+        ftp.SetTimeout(kTestTimeoutSeconds);
+        ASSERT_TRUE(ftp.Connect(kDevice));
+        ASSERT_TRUE(ftp.ChDir("/d:"));
+        wxArrayString lines;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ftp.GetList(lines, wxEmptyString, true), row.fallsBack);
+        if (!row.fallsBack) {
+            EXPECT_EQ(ftp.LastReplyCode(), 425);
+            EXPECT_EQ(ftp.LastFailure(), FtpFailure::Refused);
+            EXPECT_TRUE(ftp.IsUsable());
+            EXPECT_EQ(CountCommands(mark, "PORT"), 0u);
+            continue;
+        }
+        bool sawReadme = false;
+        for (const wxString& line : lines) sawReadme = sawReadme || line.EndsWith("README.TXT");
+        EXPECT_TRUE(sawReadme);
+        std::string content;
+        EXPECT_TRUE(ftp.DownloadToString("BIG.BIN", content, kBigSize));
+        EXPECT_TRUE(content == Pattern(kBigSize)) << "byte for byte";
+        EXPECT_TRUE(ftp.UploadFromString("FALLBACK.TXT", "came through PORT"));
+        EXPECT_LT(SecondsSince(start), 4.0);
+        EXPECT_EQ(ReadFile(DrivePath("FALLBACK.TXT")), "came through PORT");
+        EXPECT_EQ(CountCommands(mark, "PASV"), 1u) << "asked once, then remembered";
+        EXPECT_EQ(CountCommands(mark, "PORT"), 3u) << "one for each transfer";
+        std::remove(DrivePath("FALLBACK.TXT").c_str());
+    }
+}
+
 // Active mode where the 150 comes but the server never connects: the upload
 // is refused after the time-out and nothing writes to a missing socket.
 TEST(FtpClient, ActiveModeWithoutDataConnectionFailsAtTheTimeout) {

@@ -185,6 +185,41 @@ TEST_F(SettingsTest, ParallelDeviceTestsTakesOnlyAPositiveNumber) {
     }
 }
 
+// Active FTP is a site's choice: only a clear "on" under [Device] turns it
+// on, and passive (the default) is no key at all.
+TEST_F(SettingsTest, ActiveFtpIsOnOnlyWhenTheFileSaysSo) {
+    const struct {
+        const char* lines;
+        bool active;
+    } rows[] = {
+        {"", false},
+        {"[Device]\nActiveFtp=1\n", true},
+        {"[Device]\nActiveFtp=true\n", true},
+        {"[Device]\nActiveFtp= Yes \n", true},
+        {"[Device]\nActiveFtp=on\n", true},
+        {"[Device]\nActiveFtp=0\n", false},
+        {"[Device]\nActiveFtp=maybe\n", false},
+        {"ActiveFtp=1\n", false},  // not in its group
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lines);
+        WriteFile(std::string("Language=3\n") + row.lines, 0600);
+        delete wxConfigBase::Set(nullptr);
+        wxFileConfig* config = Settings::Open();
+        EXPECT_EQ(Settings::ActiveFtp(*config), row.active);
+    }
+    WriteFile("Language=3\n", 0600);
+    delete wxConfigBase::Set(nullptr);
+    wxFileConfig* config = Settings::Open();
+    Settings::SetActiveFtp(*config, true);
+    EXPECT_TRUE(Holds(ReadFile(), "[Device]\nActiveFtp=1")) << ReadFile();
+    EXPECT_TRUE(Settings::ActiveFtp(*config));
+    Settings::SetActiveFtp(*config, false);
+    EXPECT_FALSE(Holds(ReadFile(), "ActiveFtp")) << ReadFile();
+    EXPECT_FALSE(Settings::ActiveFtp(*config));
+    EXPECT_EQ(Mode(), 0600u);
+}
+
 TEST_F(SettingsTest, CsvSeparatorIsStoredAsChosenAndFollowsTheLanguageWithoutAChoice) {
     wxFileConfig* config = Settings::Open();
     EXPECT_EQ(Settings::CsvSeparator(*config), "") << "nothing chosen on a new file";
