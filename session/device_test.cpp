@@ -24,7 +24,9 @@
 // session ends the FTP steps only; the shell log-in test always runs, so a
 // device whose FTP server hangs can still be rebooted. A shell session that
 // waits out its time-out ends the remaining shell queries, which would each
-// wait out the same time-out again.
+// wait out the same time-out again - unless the shell echoed the FTP test and
+// only the device's own FTP client is still waiting for its server: the
+// other queries run whatever that test does.
 #include "session/device_test.h"
 
 #include "config/chip_ini.h"

@@ -1,12 +1,14 @@
-// A hall of sixty devices and two FTP servers named in their CHIP.INI: twenty
-// name one that takes one client at a time, forty name one that is switched
-// off (each device's own FTP client gives up on it after 3 s). Each device's
+// A hall of devices and the FTP servers named in their CHIP.INI: twenty name
+// one that takes one client at a time, forty name one that is switched off
+// (each device's own FTP client gives up on it after 3 s). Each device's
 // "msg tstftp" makes it connect to its server. The connection test asks every
 // device at once: the busy server passes one and refuses the rest, who are
 // asked again one at a time and all pass; the server that is down fails all
 // forty, who are not asked again and are tested in full all the same. Asked
 // all at once and never again, the busy server refuses some (which shows the
-// simulated server really is limited).
+// simulated server really is limited). One more device (s01) names the FTP
+// server of h01: silenced, it keeps that device's own test waiting past the
+// session's time-out.
 #include "device/device_search.h"
 #include "session/device_queries.h"
 #include "session/device_test.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <wx/socket.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,13 +35,19 @@ constexpr std::size_t kBusyDevices = 20;
 constexpr std::size_t kDownDevices = 40;
 
 // The devices of the busy server are named h01-h20, those of the one that is
-// down d01-d40.
+// down d01-d40; s01 names h01's own FTP server.
+const char kSlowTestDevice[] = "s01";
+constexpr std::int32_t kSlowTestSerial = 0x501;
+const char kSlowTestServer[] = "h01";
+
 bool OnBusyServer(const std::string& name) { return name.compare(0, 1, "h") == 0; }
+bool OnDownServer(const std::string& name) { return name.compare(0, 1, "d") == 0; }
 
 std::vector<vmlan::Device> DevicesOf(bool busy) {
     std::vector<vmlan::Device> chosen;
     for (const vmlan::Device& device : vmlan::Devices())
-        if (OnBusyServer(device.name) == busy) chosen.push_back(device);
+        if (busy ? OnBusyServer(device.name) : OnDownServer(device.name))
+            chosen.push_back(device);
     return chosen;
 }
 
@@ -59,6 +68,7 @@ protected:
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
         ASSERT_EQ(DevicesOf(true).size(), kBusyDevices);
         ASSERT_EQ(DevicesOf(false).size(), kDownDevices);
+        ASSERT_EQ(vmlan::Devices().size(), kBusyDevices + kDownDevices + 1);
         if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
     }
 };
@@ -68,10 +78,9 @@ protected:
 TEST_F(SharedFtpTest, BusyServerPassesEveryDeviceAndTheDownServersDevicesAreTestedInFull) {
     selectedSerial = 0;
     ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_EQ(devices.Count(), kBusyDevices + kDownDevices);
+    ASSERT_EQ(devices.Count(), kBusyDevices + kDownDevices + 1);
     SetParallelDeviceTests(0);
-    ASSERT_GE(ParallelDeviceTests(), kBusyDevices + kDownDevices)
-        << "all sixty are to be tested side by side";
+    ASSERT_GE(ParallelDeviceTests(), devices.Count()) << "all are to be tested side by side";
     const std::size_t serverMark = vmlan::LogSize(kBusyServer);
     std::map<std::string, std::size_t> marks;
     for (const vmlan::Device& device : vmlan::Devices()) marks[device.name] = vmlan::LogSize(device.name);
@@ -79,7 +88,7 @@ TEST_F(SharedFtpTest, BusyServerPassesEveryDeviceAndTheDownServersDevicesAreTest
     Stopwatch watch;
     TestAllDevices(0, nullptr);
     const double seconds = watch.Seconds();
-    std::printf("sixty devices, twenty on a one-client server, forty on one that is down: %.1f s\n",
+    std::printf("twenty devices on a one-client server, forty on one that is down: %.1f s\n",
                 seconds);
     // Asked one after the other, the forty would take 40 x 3 s for their FTP
     // tests alone; at once, about one device's test and one failure, and then
@@ -90,6 +99,10 @@ TEST_F(SharedFtpTest, BusyServerPassesEveryDeviceAndTheDownServersDevicesAreTest
     for (const DeviceInfo& device : devices) {
         const std::string name = device.name.ToStdString();
         SCOPED_TRACE(name);
+        if (name == kSlowTestDevice) {
+            EXPECT_TRUE(device.ftpTestOk) << "h01's FTP server greets it";
+            continue;
+        }
         const bool busy = OnBusyServer(name);
         EXPECT_TRUE(device.connectionTested);
         EXPECT_FALSE(device.sessionFailed);
@@ -147,4 +160,36 @@ TEST_F(SharedFtpTest, AskedAllAtOnceWithoutTurnsTheServerRefusesSome) {
     }
     EXPECT_GT(failed, 0u) << "the shared server took every device at once";
     EXPECT_EQ(Count(vmlan::LogEvents(kBusyServer, "shared_refused", mark)), failed);
+}
+
+// The shell echoes "msg tstftp", but the device's own FTP client waits
+// longer than the session's time-out for a server that took the connection
+// and says nothing: the test counts as failed, and the shell, which answers,
+// is asked every other query all the same.
+TEST_F(SharedFtpTest, AnFtpTestStillWaitingForItsServerLeavesTheOtherQueriesToRun) {
+    selectedSerial = 0;
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
+    ASSERT_NE(devices.Find(kSlowTestSerial), nullptr);
+    vmlan::ScopedDeviceConfig silentServer(kSlowTestServer, {{"ftp", R"("silent")"}});
+    ASSERT_TRUE(silentServer.ok());
+    const std::size_t mark = vmlan::LogSize(kSlowTestDevice);
+
+    Stopwatch watch;
+    TestAllDevices(kSlowTestSerial, nullptr);
+    std::printf("a device whose own FTP test outlasts the session time-out: %.1f s\n",
+                watch.Seconds());
+
+    const DeviceInfo& device = *devices.Find(kSlowTestSerial);
+    EXPECT_TRUE(device.connectionTested);
+    EXPECT_FALSE(device.sessionFailed);
+    EXPECT_FALSE(device.ftpTestOk);
+    EXPECT_EQ(device.rxCount, 12);
+    EXPECT_EQ(device.versionText, "1.23");
+    EXPECT_FALSE(device.rtosVersion.empty());
+    EXPECT_EQ(device.bootFileSearch.result, BootFileResult::Found);
+    EXPECT_EQ(ShellCommands(kSlowTestDevice, mark),
+              (std::vector<std::string>{"msg tstftp", "msg stats0", "msg ver", "ver",
+                                        "dir A:\\AUTOEXEC.BAT"}));
+    // Still waiting when the program stopped listening.
+    EXPECT_NE(vmlan::WaitLog(kSlowTestDevice, "tstftp", "", mark, 15), "");
 }
