@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -49,6 +50,22 @@ std::vector<vmlan::Device> DevicesOf(bool busy) {
         if (busy ? OnBusyServer(device.name) : OnDownServer(device.name))
             chosen.push_back(device);
     return chosen;
+}
+
+double Time(const std::string& line) { return std::atof(vmlan::JsonLiteral(line, "t").c_str()); }
+
+// Seconds from the log-in of the device's last "msg tstftp" session (its user
+// name) to that command: how long the session waited before the question.
+double LastFtpTestWaitInSession(const std::string& name, std::size_t mark) {
+    double userAt = 0;
+    double wait = -1;
+    for (const std::string& line : vmlan::LogEvents(name, "shell_line", mark)) {
+        const std::string phase = vmlan::JsonString(line, "phase");
+        if (phase == "user") userAt = Time(line);
+        if (phase == "command" && vmlan::JsonString(line, "line") == "msg tstftp")
+            wait = Time(line) - userAt;
+    }
+    return wait;
 }
 
 // The commands the device's shell received from log record `mark` on.
@@ -123,10 +140,12 @@ TEST_F(SharedFtpTest, BusyServerPassesEveryDeviceAndTheDownServersDevicesAreTest
         if (busy) {
             ASSERT_GE(tstftp, 1u);
             ASSERT_LE(tstftp, 2u) << "asked again at most once";
-            // A second question comes last, in a session of its own.
+            // A second question comes last, in a session of its own that was
+            // opened when the device's turn had come: nothing waited in it.
             if (tstftp == 2) {
                 ++askedAgain;
                 EXPECT_EQ(commands.back(), "msg tstftp");
+                EXPECT_LT(LastFtpTestWaitInSession(name, marks.at(name)), 2.0);
             }
         } else {
             EXPECT_EQ(tstftp, 1u) << "a server that failed every device is down, not busy";
