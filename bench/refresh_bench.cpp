@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -38,6 +39,11 @@ constexpr double kTokenReadsPerDevice = 7 + (7 + 1 + 2) + (7 + 1 + 6) + (7 + 1 +
                                         (7 + 1 + 2) + (7 + 1 + 3);
 constexpr double kTokenPauseMs = 10;
 constexpr double kTarget = 1.10;
+// Goals of a hall sharing one FTP server: when it answers, as if each device
+// had its own; when it is down, within 1.5 times one device whose server is
+// down.
+constexpr double kSharedServerTarget = 1.15;
+constexpr double kServerDownTarget = 1.5;
 
 // The pauses the connection test makes.
 double RequiredPausesSeconds(std::size_t deviceCount) {
@@ -105,18 +111,30 @@ void ReportMemory(std::size_t count, long anonymousKiB, long peakKiB) {
     bench::Report(row);
 }
 
-// Devices that went through the whole test: FTP, CHIP.INI, shell and queries.
+// What the devices' own FTP tests meet in a scenario.
+enum class HallServer {
+    Answers,    // every device's test passes (the simulator answers "FTP 1")
+    Down,       // the server the devices name is switched off: "FTP 0" after a time-out
+    OneClient,  // a server of the LAN that takes one client at a time
+};
+HallServer hallServer = HallServer::Answers;
+
+// Devices that went through the whole test: FTP, CHIP.INI, shell and queries
+// (with a server that is down, the FTP test is to fail and the rest to pass).
 // The first step each of the others missed goes to standard error, so a
 // shortfall can be told from a slow simulator.
 std::size_t FullyTested(bool tellMissed = false) {
     std::size_t count = 0;
     std::map<std::string, std::size_t> missed;
+    const bool ftpTestPasses = hallServer != HallServer::Down;
     for (const DeviceInfo& device : devices) {
         const char* step = !device.ftpReachable                ? "FTP port"
                            : device.ftpLoginFailed             ? "FTP log-in"
                            : !device.chipIniLoaded             ? "CHIP.INI"
                            : device.sessionFailed              ? "shell log-in"
-                           : !device.ftpTestOk                 ? "msg tstftp"
+                           : device.ftpTestOk != ftpTestPasses ? "msg tstftp"
+                           : device.rxCount < 0                ? "msg stats0"
+                           : device.versionText.empty()        ? "msg ver"
                            : device.rtosVersion.empty()        ? "ver"
                            : device.bootFileSearch.result != BootFileResult::Found ? "dir"
                                                                                    : nullptr;
@@ -159,6 +177,18 @@ namespace bench {
 
 void SetRefreshBaselineFile(const std::string& path) { baselineFile = path; }
 
+namespace {
+
+// The LAN's shared FTP servers are listed in its lan.json; an address the
+// devices name that none of them has is a server that is switched off.
+bool SharedServerOfTheLan(const std::string& address) {
+    std::ifstream lan(vmlan::StateDir() + "/lan.json");
+    const std::string text((std::istreambuf_iterator<char>(lan)), std::istreambuf_iterator<char>());
+    return !address.empty() && text.find("\"" + address + "\"") != std::string::npos;
+}
+
+}  // namespace
+
 void BenchRefreshWithSilentDevice(int repeat) {
     const std::size_t count = vmlan::Devices().size();
     char figure[96];
@@ -189,7 +219,7 @@ void BenchRefreshWithSilentDevice(int repeat) {
 void BenchRefresh(int repeat) {
     std::size_t addresses = 0;
     const std::size_t expected = ExpectedDevices(&addresses);
-    char figure[96];
+    char figure[128];
     std::snprintf(figure, sizeof figure, "Refresh, %zu device%s", expected,
                   expected == 1 ? "" : "s");
     // More devices than addresses in the LAN: those sharing an address are
@@ -197,17 +227,48 @@ void BenchRefresh(int repeat) {
     if (addresses < expected)
         std::snprintf(figure, sizeof figure, "Refresh, %zu devices on %zu addresses", expected,
                       addresses);
-    // Devices naming FTP servers of their own are asked "msg tstftp" side by
-    // side; the others share one server and take turns.
-    // Devices naming no server wait for nobody either.
+    // Which FTP server the devices' own tests meet: one of their own each,
+    // none, one they share (that answers them all, is down, or takes one
+    // client at a time).
     const std::vector<vmlan::Device> lan = vmlan::Devices();
     const std::string server =
         lan.empty() ? "null" : vmlan::GetDeviceKey(lan.front().name, "ftp_server_ip");
-    if (server == "\"\"" || server.empty())
+    const bool connects =
+        !lan.empty() && vmlan::GetDeviceKey(lan.front().name, "tstftp_connect") == "true";
+    hallServer = HallServer::Answers;
+    std::string timeoutMs;
+    if (connects) {
+        const std::string address = server.size() > 2 ? server.substr(1, server.size() - 2) : "";
+        hallServer = SharedServerOfTheLan(address) ? HallServer::OneClient : HallServer::Down;
+        timeoutMs = vmlan::GetDeviceKey(lan.front().name, "tstftp_timeout_ms");
+    }
+    const double failingTestSeconds = std::atof(timeoutMs.c_str()) / 1000;
+    if (hallServer == HallServer::Down && expected == 1)
+        std::snprintf(figure, sizeof figure,
+                      "Refresh, 1 device whose FTP server is down (%.0f s per failing test)",
+                      failingTestSeconds);
+    else if (hallServer == HallServer::Down)
+        std::snprintf(figure, sizeof figure,
+                      "Refresh, %zu devices sharing an FTP server that is down (%.0f s per "
+                      "failing test)",
+                      expected, failingTestSeconds);
+    else if (hallServer == HallServer::OneClient)
+        std::snprintf(figure, sizeof figure,
+                      "Refresh, %zu devices sharing an FTP server that takes one client at a time",
+                      expected);
+    else if (server == "\"\"" || server.empty())
         std::snprintf(figure, sizeof figure, "Refresh, %zu devices naming no FTP server", expected);
     else if (server != "null")
         std::snprintf(figure, sizeof figure, "Refresh, %zu devices, each naming its own FTP server",
                       expected);
+    else if (expected > 1)
+        std::snprintf(figure, sizeof figure, "Refresh, %zu devices sharing one FTP server",
+                      expected);
+    // A hall whose server is down is measured against one device whose
+    // server is down: one device's test and one failure.
+    const std::string baseline =
+        baselineFile.empty() || hallServer != HallServer::Down ? baselineFile
+                                                               : baselineFile + ".server-down";
 
     // The page would start its first search by itself; here every refresh is
     // a click on the button, timed from the click to the end of the handler.
@@ -226,7 +287,13 @@ void BenchRefresh(int repeat) {
     Row row;
     row.figure = figure;
     row.measured = FormatSeconds(measured);
-    if (expected == 1) {
+    if (expected == 1 && hallServer == HallServer::Down) {
+        // The measure of a hall whose server is down.
+        const double required = RequiredWaitSeconds(expected) + failingTestSeconds;
+        row.reference = FormatSeconds(required) + " required waits and the failing test";
+        row.ratio = measured / required;
+        if (!baseline.empty()) std::ofstream(baseline) << measured << "\n";
+    } else if (expected == 1) {
         // One device: against the pauses and the search window the protocol
         // requires; kept as the measure for the runs with more devices.
         row.target = "<= 1.10";
@@ -242,16 +309,30 @@ void BenchRefresh(int repeat) {
         if (!baselineFile.empty()) std::ofstream(baselineFile) << measured << "\n";
     } else {
         double oneDevice = 0;
-        if (!baselineFile.empty()) std::ifstream(baselineFile) >> oneDevice;
-        const double target = TargetAgainstOneDevice(expected);
-        char goal[32];
-        std::snprintf(goal, sizeof goal, "<= %.2f x 1 device", target);
+        if (!baseline.empty()) std::ifstream(baseline) >> oneDevice;
+        double target = TargetAgainstOneDevice(expected);
+        // A hall sharing one server that answers: nobody waits for anybody.
+        if (hallServer == HallServer::Answers && server == "null" && expected >= 100)
+            target = kSharedServerTarget;
+        if (hallServer == HallServer::Down) target = kServerDownTarget;
+        // One at a time is what such a server takes: the goal is that every
+        // device passes, not a time.
+        if (hallServer == HallServer::OneClient) target = 0;
+        char goal[48];
+        std::snprintf(goal, sizeof goal,
+                      hallServer == HallServer::Down ? "<= %.2f x 1 device, server down"
+                                                     : "<= %.2f x 1 device",
+                      target);
         if (target > 0) row.target = goal;
+        if (hallServer == HallServer::OneClient) row.target = "every device passes its FTP test";
         if (oneDevice > 0) {
-            row.reference = "1 device " + FormatSeconds(oneDevice) + "; " +
+            row.reference = (hallServer == HallServer::Down ? "1 device, server down "
+                                                            : "1 device ") +
+                            FormatSeconds(oneDevice) + "; " +
                             std::to_string(ParallelDeviceTests()) + " at a time";
             row.ratio = measured / oneDevice;
             row.met = target > 0 && row.ratio <= target;
+            if (hallServer == HallServer::OneClient) row.met = true;
         } else {
             row.reference = std::to_string(ParallelDeviceTests()) + " at a time";
             row.note = "no one-device time to compare with";

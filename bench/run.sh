@@ -39,6 +39,10 @@ measure refresh-1 1 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-5 2 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-20 3 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-100 3b --repeat "$repeat" --baseline "$baseline" refresh
+# A hall sharing one FTP server that is down, against one device whose server is down.
+measure refresh-1-server-down 3b1 --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-40-server-down 3b2 --repeat "$repeat" --baseline "$baseline" refresh
+measure refresh-12-one-client-server 3b3 --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-100-own-servers 3c --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-1000 3d --repeat "$repeat" --baseline "$baseline" refresh
 measure refresh-5-silent 3e --repeat "$repeat" refresh-silent
@@ -66,9 +70,15 @@ mkdir -p "$results"
     echo "  the simulator's answers. The driver counts the pauses the program really took and names"
     echo "  them when they differ. More devices are tested side by side, all at once up to the"
     echo "  machine's limit (256): their refresh is compared with the one-device refresh of the same"
-    echo "  run. The devices share one FTP server in their CHIP.INI, so their \"msg tstftp\" goes one"
-    echo "  device at a time (the \"own servers\" row: each device names another server). The silent device's shell logs in and then says nothing; the figure runs"
-    echo "  from the click to the closed dialog."
+    echo "  run. Every device is asked \"msg tstftp\" at once; only those a server passed while failing"
+    echo "  others (it was busy) are asked again, one at a time per server, each logging in when its"
+    echo "  turn has come. \"Sharing one FTP server\": the devices name one server, which answers all of"
+    echo "  them (goal for 100: <= 1.15 x one device); \"own servers\": each names another. \"Down\": the"
+    echo "  server is switched off and each device's own test fails after 3 s; 40 such devices are to be"
+    echo "  fully tested (every query but the FTP test passing) within 1.5 x one device whose server is"
+    echo "  down (one device + one failure). \"One client at a time\": 12 devices on a server that refuses"
+    echo "  a second client; every device is to pass its FTP test. The silent device's shell logs in"
+    echo "  and then says nothing; the figure runs from the click to the closed dialog."
     echo "- 1,000 devices: four simulators answer for 250 devices each, every device on an address of"
     echo "  its own in one /22 segment (the workstation's adapter is a /22 too); their CHIP.INI names no"
     echo "  FTP server, so no device waits for another's turn. Memory: anonymous (heap, stacks) and"

@@ -26,10 +26,10 @@ constexpr int kProbeSeconds = 2;
 // instead of the library's 600 s. Long enough for a device that needs several
 // seconds before it starts a directory listing.
 constexpr int kSessionTimeoutSeconds = 20;
-// Devices that share an FTP server get their "msg tstftp" one at a time
+// Devices a busy FTP server failed are asked "msg tstftp" again one at a time
 // (FtpServerTurn). A device answers it within a second when its server
-// answers; one that has not answered after this long (a silent shell, a
-// server that does not answer it either) holds the others up no longer.
+// answers; one that has not answered this long after its log-in (a silent
+// shell, a server that does not answer it either) holds the others up no more.
 constexpr unsigned kFtpServerTurnMs = 2000;
 
 // --- What a peer may send ----------------------------------------------------

@@ -2,7 +2,6 @@
 // reads the part of the answer it needs.
 #include "session/device_queries.h"
 
-#include "session/ftp_server_turn.h"
 #include "session/session.h"
 
 #include <climits>
@@ -71,6 +70,7 @@ const char* ToString(FtpTestResult result) {
     case FtpTestResult::TestFailed: return "TestFailed";
     case FtpTestResult::TimedOut: return "TimedOut";
     case FtpTestResult::Cancelled: return "Cancelled";
+    case FtpTestResult::AnswerNotInTime: return "AnswerNotInTime";
     }
     return "unknown";
 }
@@ -139,23 +139,22 @@ const char* ToString(FtpListingResult result) {
     return "unknown";
 }
 
-FtpTestResult QueryFtpTest(const wxString& host, const wxString& ftpServer) {
+FtpTestResult QueryFtpTest(const wxString& host) {
     SessionClient client;
-    const QueryStart logIn = Start(SessionLogIn(client, host), QueryStart::LogInFailed);
-    if (logIn != QueryStart::Ok) return StartFailure<FtpTestResult>(logIn);
-    // Held until the answer has been read: by then the device has finished
-    // with the server.
-    FtpServerTurn turn(ftpServer);
-    if (!turn.Held()) return FtpTestResult::Cancelled;
-    const QueryStart start =
-        Start(SessionCommand(client, "msg tstftp", wxEmptyString), QueryStart::CommandFailed);
+    const QueryStart start = StartQuery(client, host, "msg tstftp");
     if (start != QueryStart::Ok) return StartFailure<FtpTestResult>(start);
     SessionStreams answer(client);
+    // The echo came: the shell works. A time-out from here on is the device's
+    // own test still waiting for its server.
+    const auto notRead = [&answer](FtpTestResult step) {
+        const FtpTestResult failure = ReadFailure(answer, step);
+        return failure == FtpTestResult::TimedOut ? FtpTestResult::AnswerNotInTime : failure;
+    };
     wxString word;
-    if (!answer.ReadWord(word)) return ReadFailure(answer, FtpTestResult::FtpWordNotRead);
+    if (!answer.ReadWord(word)) return notRead(FtpTestResult::FtpWordNotRead);
     // The shell may print its prompt straight before the word.
     if (word != "A:\\>FTP" && word != "FTP") return FtpTestResult::NotFtpWord;
-    if (!answer.ReadWord(word)) return ReadFailure(answer, FtpTestResult::StateWordNotRead);
+    if (!answer.ReadWord(word)) return notRead(FtpTestResult::StateWordNotRead);
     if (word != "1") return FtpTestResult::TestFailed;
     return FtpTestResult::Ok;
 }

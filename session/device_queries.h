@@ -29,6 +29,10 @@ enum class FtpTestResult {
     TestFailed,
     TimedOut,
     Cancelled,
+    // The shell echoed the command but the device's own test gave no answer
+    // within the session's time-outs: its FTP client is still waiting for
+    // its server. Unlike TimedOut the shell itself answers.
+    AnswerNotInTime,
 };
 
 // "msg stats0": three counters, four ways each to fail.
@@ -94,11 +98,10 @@ const char* ToString(VersionResult result);
 const char* ToString(RtosVersionResult result);
 const char* ToString(FtpListingResult result);
 
-// The device connects to the FTP server its CHIP.INI names (`ftpServer`, may
-// be empty). The command and its answer wait for that server's turn
-// (FtpServerTurn) after the log-in, so devices sharing a server are asked one
-// at a time while their log-ins still run side by side.
-FtpTestResult QueryFtpTest(const wxString& host, const wxString& ftpServer = wxEmptyString);
+// The device connects to the FTP server its CHIP.INI names. Nothing waits
+// inside the session: whoever makes devices that share a server take turns
+// (FtpServerTurn) waits before calling this.
+FtpTestResult QueryFtpTest(const wxString& host);
 StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::int32_t& tx,
                                  std::int32_t& err);
 VersionResult QueryVersion(const wxString& host, wxString& version);

@@ -7,17 +7,26 @@
 // inside one worker of ParallelDeviceTest; the registry is read and written
 // only by the thread that called TestAllDevices.
 //
-// One thing is not side by side: "msg tstftp" makes the device connect to the
-// FTP server its CHIP.INI names, and devices naming the same server are asked
-// one at a time (FtpServerTurn), so a server that takes few clients does not
-// refuse some of them and give them a fault that is not there.
+// "msg tstftp" makes the device connect to the FTP server its CHIP.INI names,
+// and a hall's devices usually name the same one. They are all asked at once
+// all the same: a server that is down costs each device its own FTP client's
+// time-out, and asked one after the other a hall would pay that time-out
+// once per device. Only where the answers show that the devices competed -
+// the server passed some and failed others, as a server taking few clients
+// at a time does - are the failed ones asked again, one at a time per server
+// (FtpServerTurn). Each of them waits for its turn before it logs in, so no
+// wait ever counts against a shell session's time-outs, and its other
+// queries are long done by then. A server that failed every device naming
+// it is down, not busy: their answers stand.
 //
 // The FTP server and the shell are separate programs on the device: one of
 // them hanging or refusing says nothing about the other. A failed or hung FTP
 // session ends the FTP steps only; the shell log-in test always runs, so a
 // device whose FTP server hangs can still be rebooted. A shell session that
 // waits out its time-out ends the remaining shell queries, which would each
-// wait out the same time-out again.
+// wait out the same time-out again - unless the shell echoed the FTP test and
+// only the device's own FTP client is still waiting for its server: the
+// other queries run whatever that test does.
 #include "session/device_test.h"
 
 #include "config/chip_ini.h"
@@ -31,12 +40,14 @@
 #include "ftp/ftp_client.h"
 #include "platform/thread.h"
 #include "session/device_queries.h"
+#include "session/ftp_server_turn.h"
 #include "session/parallel_test.h"
 #include "session/session.h"
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -74,13 +85,16 @@ BootFileSearch BootFileNotAsked(const wxString& fileName) {
 }
 
 // The five queries in their order. False when cancelled on the way.
-bool TestShell(DeviceInfo& device) {
+bool TestShell(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
     const wxString& host = device.ipAddress;
     // Each query says whether the shell stopped answering (TimedOut).
     const std::function<bool()> queries[] = {
         [&] {
-            const FtpTestResult result = QueryFtpTest(host, device.iniFtpServerIp);
+            const FtpTestResult result = QueryFtpTest(host);
             device.ftpTestOk = result == FtpTestResult::Ok;
+            if (ftpTest != nullptr) *ftpTest = result;
+            // A test still waiting for its server (AnswerNotInTime) says
+            // nothing about the shell: the other queries go on.
             return result == FtpTestResult::TimedOut;
         },
         [&] {
@@ -122,6 +136,46 @@ bool TestShell(DeviceInfo& device) {
     return !CancelRequested();
 }
 
+// The server a device's FTP test connects to, as devices are grouped by it.
+wxString FtpServerOf(const DeviceInfo& device) {
+    return wxString(device.iniFtpServerIp).Trim(true).Trim(false);
+}
+
+// The second round of a device whose server failed it while passing others:
+// it waits for the server's turn, then logs in and asks once more.
+bool AskFtpTestInTurn(DeviceTestResult& result) {
+    DeviceInfo& device = result.record;
+    LogDeviceScope logScope(device.serialText.empty() ? device.ipAddress : device.serialText);
+    const wxString server = FtpServerOf(device);
+    FtpServerTurn turn(server);
+    if (!turn.Held()) return false;
+    session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
+                       "FTP test asked again, one device at a time: " + server +
+                           " passed other devices' tests while failing this one's");
+    const FtpTestResult answer = QueryFtpTest(device.ipAddress);
+    turn.Release();
+    if (answer == FtpTestResult::Cancelled || CancelRequested()) return false;
+    result.ftpTest = answer;
+    device.ftpTestOk = answer == FtpTestResult::Ok;
+    session_log::Write(LogKind::Result, LogDevice(device.ipAddress),
+                       wxString("FTP test asked again: ") + ToString(answer));
+    return true;
+}
+
+// Answers of the first round per server: a server that passed some devices
+// and failed others is busy, one that failed all of them is down.
+struct ServerAnswers {
+    unsigned passed = 0;
+    unsigned failed = 0;
+};
+
+// Whether this finished record waits for the other devices of its server
+// before it counts as done: its server failed it, and the server's other
+// devices may still show that it was only busy.
+bool MayBeAskedAgain(const DeviceTestResult& result) {
+    return result.tested && result.ftpTest == FtpTestResult::TestFailed &&
+           !FtpServerOf(result.record).empty();
+}
 
 // The connection test's outcome in one log line.
 void LogTestResult(const DeviceInfo& device) {
@@ -137,7 +191,7 @@ void LogTestResult(const DeviceInfo& device) {
 
 }  // namespace
 
-bool TestDeviceRecord(DeviceInfo& device) {
+bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
     if (CancelRequested()) return false;
     // Every line of this test names the device by its serial number, also
     // where it goes to the address.
@@ -173,7 +227,7 @@ bool TestDeviceRecord(DeviceInfo& device) {
     device.sessionLogInRefused = login == SessionResult::LogInRefused;
     if (login == SessionResult::Ok) {
         device.sessionFailed = false;
-        if (!TestShell(device)) return false;
+        if (!TestShell(device, ftpTest)) return false;
     }
     if (CancelRequested()) return false;
     device.connectionTested = true;
@@ -206,26 +260,71 @@ void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
         const int value = static_cast<int>(kFirstProgressValue + finished * kProgressSpan / count);
         progress->DevicesTested(value, finished, count);
     };
-
-    ParallelDeviceTest run(std::move(records), ParallelDeviceTests(), kDeviceTestStackBytes);
-    report();
-    std::vector<DeviceTestResult> results;
-    bool more = true;
-    while (more) {
-        more = run.Collect(results, kCollectWaitMs);
-        for (DeviceTestResult& result : results) {
-            if (!result.tested) continue;
-            if (DeviceInfo* record = devices.Find(result.record.serial))
-                *record = std::move(result.record);
-            ++finished;
-            report();
+    const auto store = [&](DeviceInfo&& record) {
+        if (DeviceInfo* found = devices.Find(record.serial)) *found = std::move(record);
+        ++finished;
+        report();
+    };
+    bool cancelled = false;
+    // Hands every result of `run` to `take` as it comes; false when the test
+    // was cancelled (the dialog's Cancel, or the window closing).
+    const auto collect = [&](ParallelDeviceTest& run,
+                             const std::function<void(DeviceTestResult&)>& take) {
+        std::vector<DeviceTestResult> results;
+        bool more = true;
+        while (more) {
+            more = run.Collect(results, kCollectWaitMs);
+            for (DeviceTestResult& result : results) take(result);
+            results.clear();
+            if (!run.IsCancelled() && (NetworkOperation::ShutdownRequested() ||
+                                       (progress != nullptr && progress->CancelRequested())))
+                run.Cancel();
         }
-        results.clear();
-        // The dialog's Cancel, or the window closing: the workers stop.
-        if (!run.IsCancelled() && (NetworkOperation::ShutdownRequested() ||
-                                   (progress != nullptr && progress->CancelRequested())))
-            run.Cancel();
+        if (run.IsCancelled()) cancelled = true;
+    };
+
+    // First round: every device at once, its FTP test included.
+    std::map<wxString, ServerAnswers> servers;
+    std::vector<DeviceInfo> failedByServer;
+    {
+        ParallelDeviceTest run(std::move(records), ParallelDeviceTests(), kDeviceTestStackBytes);
+        report();
+        collect(run, [&](DeviceTestResult& result) {
+            if (!result.tested) return;
+            if (result.ftpTest == FtpTestResult::Ok) ++servers[FtpServerOf(result.record)].passed;
+            if (MayBeAskedAgain(result)) {
+                ++servers[FtpServerOf(result.record)].failed;
+                failedByServer.push_back(std::move(result.record));
+                return;
+            }
+            store(std::move(result.record));
+        });
     }
+
+    // Second round: the devices a busy server failed, one at a time per
+    // server. Those of a server that failed every device keep their answer,
+    // and so does everyone when the test was cancelled.
+    std::vector<DeviceInfo> again;
+    for (DeviceInfo& record : failedByServer) {
+        const wxString server = FtpServerOf(record);
+        const ServerAnswers& answers = servers[server];
+        if (!cancelled && answers.passed > 0) {
+            again.push_back(std::move(record));
+            continue;
+        }
+        if (answers.passed == 0)
+            session_log::Write(LogKind::Note, LogDevice(record.ipAddress),
+                               wxString::Format("FTP test not asked again: %s failed all %u "
+                                                "devices naming it, it is down rather than busy",
+                                                server, answers.failed));
+        store(std::move(record));
+    }
+    if (again.empty()) return;
+    // A retry that was cancelled leaves the record as the first round left
+    // it, and that is a whole test.
+    ParallelDeviceTest run(std::move(again), ParallelDeviceTests(), kDeviceTestStackBytes,
+                           AskFtpTestInTurn);
+    collect(run, [&](DeviceTestResult& result) { store(std::move(result.record)); });
 }
 
 unsigned MachineParallelDeviceTests() {

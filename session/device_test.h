@@ -3,9 +3,11 @@
 
 #include "core/device_info.h"
 #include "core/progress.h"
+#include "session/device_queries.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // How many devices are tested at once: every device found, up to what the
 // machine holds. Each device's test is mostly waiting (pauses the devices
@@ -31,15 +33,20 @@ constexpr std::size_t kDeviceTestStackBytes = 256 * 1024;
 
 // Tests `device` (a copy of a record) under the calling thread's cancel token,
 // if any. True when the test ran to its end; false when it was cancelled on
-// the way (the copy is then half-filled and no result).
-bool TestDeviceRecord(DeviceInfo& device);
+// the way (the copy is then half-filled and no result). `ftpTest`, when
+// given, gets the answer of the device's own FTP test if it was asked.
+bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest = nullptr);
 
 // Tests one registry record on the calling thread.
 void TestDevice(std::int32_t serial);
 
 // Serial 0 tests every device of the registry, up to ParallelDeviceTests()
 // at once, and writes each finished record back into the registry on the
-// calling thread. Progress (DevicesTested, k of n) moves from 20 to 100 as
+// calling thread. Every device is asked its FTP test at once; then, for a
+// server that passed the test of some devices and failed that of others, the
+// devices it failed are asked again, one at a time per server, each on a
+// session of its own opened when its turn has come. A server that failed
+// every device naming it is down, not busy: nobody is asked again. Progress (DevicesTested, k of n) moves from 20 to 100 as
 // devices finish; when the sink reports a cancel, the test stops within a
 // second and the devices not finished keep their untested records.
 // Any other serial tests that device alone, without progress.

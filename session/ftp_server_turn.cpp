@@ -36,7 +36,9 @@ std::mutex turnsMutex;
 std::map<wxString, Turn> turns;         // server -> the turn under way; under turnsMutex
 unsigned long long lastTicket = 0;      // under turnsMutex
 
-Clock::time_point TurnEnd() { return Clock::now() + std::chrono::milliseconds(kFtpServerTurnMs); }
+Clock::time_point TurnEnd() {
+    return Clock::now() + std::chrono::milliseconds(kFtpServerTurnLengthMs);
+}
 
 }  // namespace
 

@@ -1,23 +1,32 @@
-// One device at a time per FTP server for the device's own FTP test.
+// One device at a time per FTP server, for a device whose own FTP test is
+// asked again.
 //
 // "msg tstftp" makes the device connect to the FTP server its CHIP.INI names.
-// A hall's devices usually name the same server, and a small server takes only
-// one or a few clients at a time: asked side by side, the devices would all
-// connect at the same moment and those the server refuses would report a
-// fault that is not there. So the question goes to one device per server at a
-// time; everything else of the devices' tests still runs side by side. A turn
-// ends when the whole answer has been read (not at its first word: the device
-// answers as it hangs up, and the server may not have seen it go yet), or
-// kFtpServerTurnMs after it began: a device that does not
-// answer must not hold up the whole hall for its session time-out. Devices
-// get their turns in the order they asked for them, and a hand-over wakes only
-// the device whose turn it is: a hall of devices waiting on one server costs
-// no more than the turns themselves.
+// A hall's devices usually name the same server; they are all asked at once,
+// and when the server passed some of them and failed others it was busy (a
+// small server takes one or a few clients at a time), so the failed ones are
+// asked again one at a time. A turn is taken before the device's log-in and
+// holds the log-in, the question and the whole answer (not only its first
+// word: the device answers as it hangs up, and the server may not have seen
+// it go yet), so nobody ever waits inside a shell session. A turn also ends
+// kFtpServerTurnLengthMs after it began: a device that does not answer must
+// not hold up the whole hall for its session time-outs. Devices get their
+// turns in the order they asked for them, and a hand-over wakes only the
+// device whose turn it is.
 #pragma once
+
+#include "core/protocol.h"
 
 #include <wx/string.h>
 
 #include <cstddef>
+
+// The log-in that opens a turn: the shell's greeting to the probe, the pause
+// before the session and seven words, about half a second on a device that
+// answers.
+constexpr unsigned kFtpServerTurnLogInMs = 2000;
+// How long a turn may run before the next device goes on without it.
+constexpr unsigned kFtpServerTurnLengthMs = kFtpServerTurnLogInMs + kFtpServerTurnMs;
 
 class FtpServerTurn {
 public:

@@ -8,9 +8,20 @@
 #include <chrono>
 #include <utility>
 
+namespace {
+
+bool WholeTest(DeviceTestResult& result) {
+    return TestDeviceRecord(result.record, &result.ftpTest);
+}
+
+}  // namespace
+
 ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers,
-                                       std::size_t stackBytes)
-    : records_(std::move(records)), taken_(records_.size(), false), remaining_(records_.size()) {
+                                       std::size_t stackBytes, DeviceTestStep step)
+    : records_(std::move(records)),
+      step_(step ? std::move(step) : DeviceTestStep(WholeTest)),
+      taken_(records_.size(), false),
+      remaining_(records_.size()) {
     // The library sets itself up on first use; that must not happen in a
     // worker (it registers with the main loop).
     if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
@@ -67,8 +78,11 @@ void ParallelDeviceTest::Work() {
         if (!token_.IsCancelled()) {
             // Half a test is no result: a record the cancel cut short goes
             // back as it came.
-            result.tested = TestDeviceRecord(result.record) && !token_.IsCancelled();
-            if (!result.tested) result.record = records_[index];
+            result.tested = step_(result) && !token_.IsCancelled();
+            if (!result.tested) {
+                result.record = records_[index];
+                result.ftpTest.reset();
+            }
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);

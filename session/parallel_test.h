@@ -19,13 +19,16 @@
 
 #include "core/cancel.h"
 #include "core/device_info.h"
+#include "session/device_queries.h"
 
 #include "platform/thread.h"
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -34,18 +37,27 @@ struct DeviceTestResult {
     DeviceInfo record;
     // The test ran to its end (it was not cancelled on the way).
     bool tested = false;
+    // What the device's own FTP test ("msg tstftp") answered, when it was
+    // asked: the caller tells a server that is down from one that is busy by
+    // the answers of all devices naming it.
+    std::optional<FtpTestResult> ftpTest;
 };
+
+// What a worker does with one record: fills `result` (record, ftpTest) and
+// says whether it ran to its end. The record comes in as the caller gave it.
+using DeviceTestStep = std::function<bool(DeviceTestResult& result)>;
 
 class ParallelDeviceTest {
 public:
     // Starts min(workers, records) workers at once, each with a stack of
     // stackBytes; workers 0 counts as 1. When the system starts fewer, the
     // ones it started do the work; when it starts none, every record comes
-    // back untested.
+    // back untested. Each record goes through `step`; without one, through
+    // the whole connection test (TestDeviceRecord).
     // Call on the user-interface thread: it makes sure the socket library
     // is set up there before any worker opens a socket.
     ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers,
-                       std::size_t stackBytes);
+                       std::size_t stackBytes, DeviceTestStep step = nullptr);
     // Cancels what is still running and waits for every worker.
     ~ParallelDeviceTest();
     ParallelDeviceTest(const ParallelDeviceTest&) = delete;
@@ -68,6 +80,7 @@ private:
     std::size_t NextFree();
 
     const std::vector<DeviceInfo> records_;
+    const DeviceTestStep step_;
     CancelToken token_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -81,6 +81,7 @@ DEFAULTS = {
     "tstftp_answer": "A:\\>FTP 1",
     "tstftp_connect": False,
     "tstftp_hold_ms": 300,
+    "tstftp_timeout_ms": 2000,
     "ftp_server_ip": "198.18.0.1",
     "stats": {"rx": 12, "tx": 7, "err": 0},
     "version": "1.23",
@@ -601,15 +602,17 @@ class Device:
         """tstftp_connect: "msg tstftp" connects to the FTP server CHIP.INI
         names and is a success only when that server greets with 220; the
         device stays logged in for tstftp_hold_ms, as a real log-in and NOOP
-        take their time on the server."""
+        take their time on the server. A server that is switched off costs
+        the device's client up to tstftp_timeout_ms."""
         server = self.chip_ini_ftp_server()
         if not server or not in_lan(server):
             self.log("tstftp", server=server or "", ok=False, reason="no server in the LAN")
             return False
         ok = False
         try:
-            with socket.create_connection((server, 21), timeout=2) as conn:
-                conn.settimeout(2)
+            timeout = max(1, int(c["tstftp_timeout_ms"])) / 1000.0
+            with socket.create_connection((server, 21), timeout=timeout) as conn:
+                conn.settimeout(timeout)
                 greeting = conn.recv(512)
                 ok = greeting.startswith(b"220")
                 if ok:

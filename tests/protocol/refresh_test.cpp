@@ -317,11 +317,11 @@ TEST_F(RefreshTest, CancelInTheMiddle) {
     } rows[] = {
         {"pool of two: two devices done, two cut short, one not started", 2, 5.0, false,
          {0x201, 0x202}},
-        // The devices share one FTP server in their CHIP.INI: if the silent
-        // one got the first turn to be asked about it, the others waited for
-        // that turn to run out.
+        // The devices share one FTP server in their CHIP.INI; they are all
+        // asked about it at once, so the silent one holds nobody up (it was
+        // cancelled after 9 s when they waited for its turn to run out).
         {"all at once: one silent device held up, the rest done", kMostParallelDeviceTests,
-         7.0 + kFtpServerTurnMs / 1000.0, true, {0x201, 0x202, 0x204, 0x205}},
+         9.0, true, {0x201, 0x202, 0x204, 0x205}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

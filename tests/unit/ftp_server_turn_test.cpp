@@ -73,7 +73,7 @@ TEST(FtpServerTurn, OtherServersAndDevicesWithoutServerDoNotWait) {
     FtpServerTurn none("  ");
     EXPECT_TRUE(other.Held());
     EXPECT_TRUE(none.Held());
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kFtpServerTurnMs / 2));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kFtpServerTurnLengthMs / 2));
 }
 
 TEST(FtpServerTurn, ATurnThatRunsOutLetsTheNextGoAndItsLateReleaseTakesNothing) {
@@ -83,8 +83,8 @@ TEST(FtpServerTurn, ATurnThatRunsOutLetsTheNextGoAndItsLateReleaseTakesNothing) 
     auto next = std::make_unique<FtpServerTurn>("198.18.0.3");
     const auto waited = Clock::now() - start;
     ASSERT_TRUE(next->Held());
-    EXPECT_GE(waited, std::chrono::milliseconds(kFtpServerTurnMs - 50));
-    EXPECT_LT(waited, std::chrono::milliseconds(kFtpServerTurnMs + 1000));
+    EXPECT_GE(waited, std::chrono::milliseconds(kFtpServerTurnLengthMs - 50));
+    EXPECT_LT(waited, std::chrono::milliseconds(kFtpServerTurnLengthMs + 1000));
 
     // The silent device's answer finally comes: its release must not take
     // the turn from the device asking now.
