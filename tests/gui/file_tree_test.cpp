@@ -788,3 +788,50 @@ TEST_F(FileTreeTest, OnTheWorkstationServerNamesKeepTheirCase) {
     EXPECT_EQ(ReadFile(WorkstationServerFile("README.TXT")), "workstation file\r\n");
     std::remove(WorkstationServerFile("readme.txt").c_str());
 }
+
+// A drop over a file that is there, into a folder whose listing fails: the
+// data connection refused (PORT answered 425, a PASV port that refuses) or
+// the LIST itself refused. Nothing tells whether the file is there, so
+// nothing is sent: the device's file stays byte for byte, no DELE and no
+// STOR go out, and the message says the device was not changed.
+TEST_F(FileTreeTest, ADropIntoAFolderThatCannotBeListedChangesNothing) {
+    const std::string old = Pattern(70000) + "M30\r\n";
+    const std::string k425 = "\"425 Can't open data connection.\"";
+    const std::string k550 = "\"550 Permission denied.\"";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> faults;
+    } rows[] = {
+        {"data connection refused",
+         {{"ftp_replies", "{\"PORT\": " + k425 + "}"}, {"ftp_pasv_refused", "true"}}},
+        {"LIST refused",
+         {{"ftp_replies", "{\"LIST\": " + k550 + ", \"NLST\": " + k550 + ", \"MLSD\": " + k550 +
+                              "}"}}},
+    };
+    const wxString unread = "The folder /d:/DROP could not be read, so it is not known which "
+                            "files in it would be replaced. Nothing was changed on the device.";
+    WriteFile(Local("KEEP.NC"), Pattern(300000));
+    WriteFile(Local("NEW.NC"), "new");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(DeviceFile(kDevice, "d:/DROP/KEEP.NC"), old);
+        ASSERT_TRUE(ShowDevice("/d:/DROP"));
+        const std::size_t before = vmlan::LogSize(kDevice);
+        wxString told;
+        {
+            vmlan::ScopedDeviceConfig faults(kDevice, row.faults);
+            ASSERT_TRUE(faults.ok());
+            wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC", "NEW.NC"})), CaptureMessage(&told),
+                          ExpectMessage("Aborted."));
+        }
+        // The advice on the data connection may follow.
+        EXPECT_TRUE(told.StartsWith(unread)) << told;
+        EXPECT_TRUE(ReadFile(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == old)
+            << "the device's file is not what it was";
+        EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/NEW.NC")));
+        ASSERT_TRUE(vmlan::WaitConnectionsClosed(kDevice, before));
+        const std::vector<std::string> sent = vmlan::FtpCommands(kDevice, before);
+        EXPECT_FALSE(Sent(sent, "DELE")) << "a DELE went out";
+        EXPECT_FALSE(Sent(sent, "STOR")) << "a STOR went out";
+    }
+}
