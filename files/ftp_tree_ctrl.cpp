@@ -346,8 +346,6 @@ void FTPTreeCtrl::ListFtpNow() {
 }
 
 bool FTPTreeCtrl::SetHost(const wxString& host) {
-    // Another server: its case rule is learned anew.
-    if (host != host_) serverNameCase_ = NameCase::kExact;
     host_ = host;
     return ListDirectory();
 }
@@ -694,7 +692,9 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         replaceMode_ = kAskEachFile;
         dropNoConnectBack_ = false;
         dropChanged_ = false;
-        // A server on Windows says so; its names ignore case.
+        // A server on Windows says so; its names ignore case. Learned anew
+        // for every drop, as the server may have been changed meanwhile.
+        serverNameCase_ = NameCase::kExact;
         wxString system;
         if (listing_ == ListingStyle::kLocalServer && ftp->GetSystem(&system) &&
             SystemIgnoresCase(system))

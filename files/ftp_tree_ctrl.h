@@ -198,7 +198,8 @@ private:
     wxString user_;
     wxString password_;
     ListingStyle listing_;
-    // How the workstation server's names compare, as far as it has shown.
+    // How the workstation server's names compare, as far as it has shown
+    // during the drop.
     NameCase serverNameCase_ = NameCase::kExact;
     std::int32_t deviceSerial_ = 0;
     // Answer state for files that already exist during one drop or save: 0
