@@ -161,3 +161,44 @@ TEST(PartialDownload, NeverTakesAFileThatIsThereAndReplacesOnlyWhenAgreed) {
     EXPECT_EQ(read(users), "the user's own");
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
+
+TEST(ResolvedFtpPath, Table) {
+    const struct {
+        const char* label;
+        wxString path;
+        wxString fat;    // case ignored (a device drive, a Windows server)
+        wxString exact;  // a server that keeps case
+    } rows[] = {
+        {"plain", "/d:/DATA", "/D:/DATA", "/d:/DATA"},
+        {"dot", "/d:/DATA/.", "/D:/DATA", "/d:/DATA"},
+        {"dot dot", "/d:/DATA/SUB/..", "/D:/DATA", "/d:/DATA"},
+        {"above the root", "/..", "/", "/"},
+        {"double slash", "/d://DATA/", "/D:/DATA", "/d:/DATA"},
+        {"other case", "/d:/data", "/D:/DATA", "/d:/data"},
+        {"trailing dot and blank", "/d:/DATA. /X", "/D:/DATA/X", "/d:/DATA. /X"},
+        {"root", "/", "/", "/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(ResolvedFtpPath(row.path, NameCase::kIgnoredAscii), row.fat);
+        EXPECT_EQ(ResolvedFtpPath(row.path, NameCase::kExact), row.exact);
+    }
+}
+
+TEST(SystemIgnoresCase, Table) {
+    const struct {
+        const char* system;
+        bool ignores;
+    } rows[] = {
+        {"Windows_NT", true},
+        {"Windows_NT version 5.0", true},
+        {"WIN32", true},
+        {"UNIX Type: L8", false},
+        {"UNIX emulated by FileZilla", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.system);
+        EXPECT_EQ(SystemIgnoresCase(row.system), row.ignores);
+    }
+}
