@@ -1069,6 +1069,7 @@ bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxSt
             meter.RestartDelay();
             replaceMode_ = kAskEachFile;
             // The folder shown is being saved from: a link back to it is a loop.
+            save.into = folder;
             save.visited.insert(ResolvedFtpPath(path_, GetNameCase()));
             save.chain.push_back(ListingFingerprint(entries_));
             ok = true;
@@ -1111,7 +1112,7 @@ wxString FTPTreeCtrl::SkippedFoldersMessage(const FolderSave& save) {
            "\n" + list;
 }
 
-bool FTPTreeCtrl::CountEntry(FolderSave& save, const ListingEntry& entry, const wxString& folder) {
+bool FTPTreeCtrl::CountEntry(FolderSave& save, const ListingEntry& entry) {
     const FolderSaveBudget& budget = FolderSaveLimits();
     const std::uint64_t size = !entry.isDirectory && entry.size > 0
                                    ? static_cast<std::uint64_t>(entry.size)
@@ -1128,7 +1129,7 @@ bool FTPTreeCtrl::CountEntry(FolderSave& save, const ListingEntry& entry, const 
                                wxString::Format("%zu", save.entries),
                                wxFileName::GetHumanReadableSize(wxULongLong(save.bytes), "0 B", 1,
                                                                 wxSIZE_CONV_IEC),
-                               folder));
+                               save.into));
     return false;
 }
 
@@ -1151,7 +1152,7 @@ bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
         ShowTopMostError(this, WindowsNameMessage(entry.name));
         return false;
     }
-    if (!CountEntry(save, entry, folder)) return false;
+    if (!CountEntry(save, entry)) return false;
     const wxString local = wxFileName(folder, entry.name).GetFullPath();
     wxLogNull quiet;  // failures are shown as our own message, not the library's log
     if (entry.isDirectory) {

@@ -169,6 +169,8 @@ private:
         std::uint64_t bytes = 0;
         // Folders left out because they lead back (remote paths).
         std::vector<wxString> skipped;
+        // The local folder chosen for the save.
+        wxString into;
     };
     // One remote entry (a file, or a directory with all in it) into `folder`
     // on the open connection in `remotePath`.
@@ -176,7 +178,7 @@ private:
                        const wxString& folder, TransferProgress& progress, FolderSave& save,
                        bool* stop);
     // Counts an entry of a save; false (told) when the save is over its budget.
-    bool CountEntry(FolderSave& save, const ListingEntry& entry, const wxString& folder);
+    bool CountEntry(FolderSave& save, const ListingEntry& entry);
     static wxString SkippedFoldersMessage(const FolderSave& save);
     void SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen);
     bool ReadListingOn(FtpClient& ftp, const wxString& remotePath,

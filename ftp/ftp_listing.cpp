@@ -442,7 +442,7 @@ wxString ListingFingerprint(const std::vector<ListingEntry>& entries) {
         // No name of a listing holds "/" or a line end: the fields never run
         // into each other.
         lines.push_back(entry.name + "/" + (entry.isDirectory ? "d" : "f") + "/" +
-                        wxString::Format("%lld", entry.size) + "/" + entry.modified);
+                        wxString(std::to_string(entry.size)) + "/" + entry.modified);
     }
     std::sort(lines.begin(), lines.end());
     wxString print;

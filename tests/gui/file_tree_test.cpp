@@ -975,7 +975,8 @@ TEST_F(FileTreeTest, ASaveOverItsBudgetStopsAndSaysSo) {
     FolderSaveLimits() = kept;
     EXPECT_TRUE(told.StartsWith("The download stopped after 3 entries (10 B): there is more than "
                                 "one download saves at once, or links lead round in a circle. "
-                                "What was saved so far stays in "))
+                                "What was saved so far stays in " +
+                                wxString::FromUTF8(folder_.c_str()) + "."))
         << told;
     wxArrayString saved;
     wxDir::GetAllFiles(LocalPath("MANY"), &saved, "*.TXT");
