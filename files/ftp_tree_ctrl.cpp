@@ -811,8 +811,8 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
                             ? LocalServerKeptFilesFolder()
                             : DeviceKeptFilesFolder(deviceSerial_);
     const SafeUploadResult result = SafeUpload(ftp, reconnect, target, in, replace, hooks);
-    if (result.device == DeviceFileState::kNew) dropChanged_ = true;
     if (result.device == DeviceFileState::kNew) {
+        dropChanged_ = true;
         if (!exists) {
             ListingEntry stored;
             stored.name = name;
@@ -1094,7 +1094,8 @@ bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxSt
         ftp.Close();
     }
     if (ok) {
-        if (!cancelled && !save.skipped.empty()) ShowTopMostError(this, SkippedFoldersMessage(save));
+        if (!cancelled && !save.skipped.empty())
+            ShowTopMostError(this, SkippedFoldersMessage(save));
         return true;
     }
     // An error of one entry has been told already.
@@ -1191,7 +1192,8 @@ bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
                                             [](const ListingEntry& child) {
                                                 return child.isDirectory && child.name != "..";
                                             });
-        if (hasFolders && std::find(save.chain.begin(), save.chain.end(), print) != save.chain.end()) {
+        if (hasFolders &&
+            std::find(save.chain.begin(), save.chain.end(), print) != save.chain.end()) {
             save.skipped.push_back(inside);
             if (!ftp.ChDir(remotePath)) {
                 ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));

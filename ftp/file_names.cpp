@@ -76,7 +76,8 @@ wxString ResolvedFtpPath(const wxString& path, NameCase nameCase) {
                    part != "..")
                 part.RemoveLast();
             wxString folded;
-            for (wxUniChar c : part) folded += c >= 'a' && c <= 'z' ? wxUniChar(c.GetValue() - 32) : c;
+            for (wxUniChar c : part)
+                folded += c >= 'a' && c <= 'z' ? wxUniChar(c.GetValue() - ('a' - 'A')) : c;
             part = folded;
         }
         if (part == "..") {

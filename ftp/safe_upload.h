@@ -9,9 +9,10 @@
 // connection and the old one stored again. A file that did not exist before
 // is just removed when its upload fails, and only when the server took the
 // STOR: a refused one (or one never sent for want of a data connection)
-// changed nothing, and a DELE then could only remove a file that was there. When the old one cannot be stored
-// again (the device went away), the copy here is the last one: it moves to
-// the user's data folder instead of being deleted.
+// changed nothing, and a DELE then could only remove a file that was there.
+// When the old one cannot be stored again (the device went away), the copy
+// here is the last one: it moves to the user's data folder instead of being
+// deleted.
 #pragma once
 
 #include "ftp/file_names.h"

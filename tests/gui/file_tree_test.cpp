@@ -907,9 +907,10 @@ TEST_F(FileTreeTest, NamesWindowsRefusesAreNotSaved) {
     WriteFile(DeviceFile(kDevice, "d:/WIN/NUL.TXT"), "nul");
     ASSERT_TRUE(ShowDevice("/d:"));
     ASSERT_TRUE(wxFileName::Mkdir(LocalPath("back"), wxS_DIR_DEFAULT));
-    const wxString why = " was not saved: Windows keeps this name for a device (CON, PRN, AUX, NUL, "
-                         "COM1 to COM9, LPT1 to LPT9), or it ends in a dot or blank, and such a "
-                         "file cannot be opened or deleted there. Save it under another name.";
+    const wxString why = " was not saved: Windows keeps this name for a device (CON, PRN, AUX, "
+                         "NUL, COM1 to COM9, LPT1 to LPT9), or it ends in a dot or blank, and "
+                         "such a file cannot be opened or deleted there. Save it under another "
+                         "name.";
     wxTEST_DIALOG(EXPECT_FALSE(deviceTree_->SaveEntriesInto({"WIN"}, LocalPath("back"))),
                   ExpectMessage("NUL.TXT" + why));
     EXPECT_FALSE(FileThere(Local("back/WIN/NUL.TXT")));
@@ -930,7 +931,8 @@ TEST_F(FileTreeTest, SavingAFolderThatLoopsEndsWithAMessage) {
     ASSERT_EQ(EntryImage(deviceTree_, "LOOP"), FTPTreeCtrl::ICON_FOLDER);
     wxString told;
     const Stopwatch watch;
-    wxTEST_DIALOG(EXPECT_TRUE(deviceTree_->SaveEntriesInto({"LOOP"}, wxString::FromUTF8(folder_.c_str()))),
+    const wxString into = wxString::FromUTF8(folder_.c_str());
+    wxTEST_DIALOG(EXPECT_TRUE(deviceTree_->SaveEntriesInto({"LOOP"}, into)),
                   CaptureMessage(&told));
     EXPECT_LT(watch.Seconds(), 20);
     EXPECT_TRUE(told.StartsWith("These folders were not saved: each leads back to a folder that "
@@ -970,13 +972,14 @@ TEST_F(FileTreeTest, ASaveOverItsBudgetStopsAndSaysSo) {
     const FolderSaveBudget kept = FolderSaveLimits();
     FolderSaveLimits().entries = 3;
     wxString told;
-    wxTEST_DIALOG(EXPECT_FALSE(deviceTree_->SaveEntriesInto({"MANY"}, wxString::FromUTF8(folder_.c_str()))),
+    const wxString into = wxString::FromUTF8(folder_.c_str());
+    wxTEST_DIALOG(EXPECT_FALSE(deviceTree_->SaveEntriesInto({"MANY"}, into)),
                   CaptureMessage(&told));
     FolderSaveLimits() = kept;
     EXPECT_TRUE(told.StartsWith("The download stopped after 3 entries (10 B): there is more than "
                                 "one download saves at once, or links lead round in a circle. "
                                 "What was saved so far stays in " +
-                                wxString::FromUTF8(folder_.c_str()) + "."))
+                                into + "."))
         << told;
     wxArrayString saved;
     wxDir::GetAllFiles(LocalPath("MANY"), &saved, "*.TXT");
