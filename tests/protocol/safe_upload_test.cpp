@@ -288,6 +288,7 @@ TEST(SafeUpload, AStorThatNeverReachedTheDeviceDeletesNothing) {
         DeviceFileState state;
         std::size_t deletes;  // DELE commands the device received
         std::size_t stores;   // STOR commands (the put-back included)
+        bool passive = false; // the client opens the data connections
     } cases[] = {
         {"STOR refused", false, {{"ftp_replies", "{\"STOR\": " + k550 + "}"}},
          DeviceFileState::kUnchanged, 0, 1},
@@ -298,6 +299,9 @@ TEST(SafeUpload, AStorThatNeverReachedTheDeviceDeletesNothing) {
         {"data connection refused", false,
          {{"ftp_replies", "{\"PORT\": " + k425 + "}"}, {"ftp_pasv_refused", "true"}},
          DeviceFileState::kUnchanged, 0, 0},
+        {"data connection refused, passive", false,
+         {{"ftp_replies", "{\"PORT\": " + k425 + "}"}, {"ftp_pasv_refused", "true"}},
+         DeviceFileState::kUnchanged, 0, 0, true},
         // The replace deleted the old file itself: it goes back, and no
         // second DELE is sent for a file the refused STOR never made.
         {"replace, STOR refused once", true,
@@ -309,6 +313,7 @@ TEST(SafeUpload, AStorThatNeverReachedTheDeviceDeletesNothing) {
         WriteFile(path, old);
         std::unique_ptr<FtpClient> ftp = Connect();
         ASSERT_NE(ftp, nullptr);
+        ftp->SetPassive(c.passive);
         LocalFile local(fresh);
         wxFile in(local.Path(), wxFile::read);
         SafeUploadResult result;
