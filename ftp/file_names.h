@@ -6,8 +6,9 @@
 // the "BOOT.BIN" that is there. Deciding by an exact compare whether a file
 // exists, which one a drop replaces or what to delete or put back would miss
 // that file, and then overwrite or delete it without keeping it. A
-// workstation's own FTP server usually keeps case, so there the compare is
-// exact.
+// workstation's own FTP server on Linux keeps case, so there the compare is
+// exact; one on Windows (IIS, FileZilla Server) finds names whatever their
+// case like FAT, which its SYST answer or a probe (ProbeNameCase) shows.
 #pragma once
 
 #include <wx/string.h>
@@ -15,8 +16,9 @@
 class FtpClient;
 
 enum class NameCase {
-    kExact,         // a server that keeps case (a workstation's)
-    kIgnoredAscii,  // a device drive (FAT): A-Z and a-z are the same letter
+    kExact,         // a server that keeps case (a workstation's on Linux)
+    kIgnoredAscii,  // a device drive (FAT), a server on Windows: A-Z and a-z
+                    // are the same letter
 };
 
 // Only ASCII letters fold, whatever the locale: FAT's own rule for short
