@@ -54,6 +54,21 @@ constexpr std::size_t kListingMaxBytes = 8 * 1024 * 1024;
 // way: deeper than any drive's real layout, and an end to a folder that holds
 // a link to itself or a server that lists a directory inside every directory.
 constexpr int kFolderMaxDepth = 32;
+// A folder saved to this computer with everything in it: a device's card
+// holds a few thousand files, a workstation's program folder some tens of
+// thousands. More entries than this, or more bytes than the largest card the
+// devices take (FAT32, 32 GiB), is a loop the path and listing checks did
+// not see (a server that follows links without showing them) or the wrong
+// folder: the save stops there and says so.
+struct FolderSaveBudget {
+    std::size_t entries = 100000;
+    std::uint64_t bytes = std::uint64_t(32) << 30;
+};
+// The budget in force. The program never changes it; tests make it small.
+inline FolderSaveBudget& FolderSaveLimits() {
+    static FolderSaveBudget budget;
+    return budget;
+}
 // Links of a workstation server's listing whose target type is looked up with
 // a CWD each; a folder full of links must not cost a command per entry. The
 // rest are shown as folders, and opening one tries its CWD.

@@ -43,6 +43,8 @@ constexpr int kReplaceAll = 2;
 constexpr int kSkipAll = 3;
 constexpr int kProgressMaximum = 100;
 constexpr int kDropProgress = 10;
+// Folders a save left out as loops, named in its message; the rest as "...".
+constexpr std::size_t kSkippedFoldersShown = 10;
 
 void ShowError(wxWindow* parent, const wxString& text) { ShowErrorBox(parent, text); }
 
@@ -104,6 +106,35 @@ bool IsPlainLocalName(const wxString& name) {
 #endif
     }
     return true;
+}
+
+// A name Windows refuses, from the device or chosen: not written here either.
+wxString WindowsNameMessage(const wxString& name) {
+    return wxString::Format(_("%s was not saved: Windows keeps this name for a device (CON, PRN, "
+                              "AUX, NUL, COM1 to COM9, LPT1 to LPT9), or it ends in a dot or "
+                              "blank, and such a file cannot be opened or deleted there. Save it "
+                              "under another name."),
+                            name);
+}
+
+// The download is whole but could not take its place.
+wxString PlaceFailedMessage(const wxString& name, const wxString& local, bool replaceAgreed) {
+    if (!replaceAgreed && (wxFileExists(local) || wxDirExists(local))) {
+        return wxString::Format(_("Error saving file %s: a file of that name appeared in the "
+                                  "folder meanwhile, and it was not replaced."),
+                                name);
+    }
+    return wxString::Format(_("Error saving file %s."), name);
+}
+
+// A folder of a save, resolved as the server finds it: "." and ".." taken
+// out, a link by the target its listing names.
+wxString ResolvedFolderPath(const wxString& folder, const ListingEntry& entry, NameCase nameCase) {
+    // An absolute target is a path of the server's own disk, not one of its
+    // FTP paths: it says nothing here.
+    if (entry.isLink && !entry.linkTarget.empty() && !entry.linkTarget.StartsWith("/"))
+        return ResolvedFtpPath(folder + "/" + entry.linkTarget, nameCase);
+    return ResolvedFtpPath(ChildFtpPath(folder, entry.name), nameCase);
 }
 
 wxString CopyingMessage(const wxString& what) {
@@ -209,7 +240,24 @@ void FTPTreeCtrl::SetCredentials(const wxString& user, const wxString& password)
 }
 
 NameCase FTPTreeCtrl::GetNameCase() const {
-    return listing_ == ListingStyle::kLocalServer ? NameCase::kExact : NameCase::kIgnoredAscii;
+    return listing_ == ListingStyle::kLocalServer ? serverNameCase_ : NameCase::kIgnoredAscii;
+}
+
+const ListingEntry* FTPTreeCtrl::FindDropEntry(const wxString& name, bool directory) {
+    const ListingEntry* other = nullptr;
+    for (const ListingEntry& entry : dropListing_) {
+        if (SameFileName(entry.name, name, GetNameCase())) return &entry;
+        if (other == nullptr && SameFileName(entry.name, name, NameCase::kIgnoredAscii))
+            other = &entry;
+    }
+    // IIS and FileZilla Server find "A.TXT" when asked for "a.txt", and a
+    // STOR of "a.txt" then overwrites it. Only a name listed in another case
+    // needs the server's answer; once it found one, all names compare so.
+    if (other == nullptr || GetNameCase() == NameCase::kIgnoredAscii) return nullptr;
+    if (ProbeNameCase(*dropConnection_, dropPath_, name, directory) == NameCase::kExact)
+        return nullptr;
+    serverNameCase_ = NameCase::kIgnoredAscii;
+    return other;
 }
 
 DeviceFtpSession FTPTreeCtrl::MakeSession() const {
@@ -569,13 +617,21 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
         ShowTopMostError(this, error);
         return false;
     }
-    // The download goes to a file beside the target and replaces it only when
-    // complete: a broken or cancelled transfer must not cost the user the
-    // file of that name they already had.
-    const wxString partial = PartialDownloadPath(localPath);
+    const wxString localName = wxFileName(localPath).GetFullName();
+    if (IsNameWindowsRefuses(localName)) {
+        ShowTopMostError(this, WindowsNameMessage(localName));
+        return false;
+    }
+    // The file chooser asked before a file there is replaced; one that
+    // appears while the download runs is not.
+    const bool replaceAgreed = wxFileExists(localPath);
+    // The download goes to a new file beside the target and replaces it only
+    // when complete: a broken or cancelled transfer must not cost the user
+    // the file of that name they already had.
     wxLogNull quiet;  // failures are shown as our own message, not the library's log
+    wxString partial;
     wxFile out;
-    if (!out.Create(partial, true)) {
+    if (!CreatePartialDownload(localPath, &out, &partial)) {
         ShowTopMostError(this, error);
         return false;
     }
@@ -599,11 +655,13 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     }
     const bool written = out.Close();
 
-    if (connected && result == TransferResult::Done && written &&
-        wxRenameFile(partial, localPath, true)) {
-        return true;
-    }
+    const bool whole = connected && result == TransferResult::Done && written;
+    if (whole && PlaceDownload(partial, localPath, replaceAgreed)) return true;
     wxRemoveFile(partial);
+    if (whole) {
+        ShowTopMostError(this, PlaceFailedMessage(name, localPath, replaceAgreed));
+        return false;
+    }
     if (connected && result == TransferResult::Cancelled) return true;
     if (connected) {
         ShowTopMostError(this, WithAdvice(error, failure));
@@ -636,6 +694,14 @@ bool FTPTreeCtrl::DropFiles(const wxArrayString& paths) {
         }
         replaceMode_ = kAskEachFile;
         dropNoConnectBack_ = false;
+        dropChanged_ = false;
+        // A server on Windows says so; its names ignore case. Learned anew
+        // for every drop, as the server may have been changed meanwhile.
+        serverNameCase_ = NameCase::kExact;
+        wxString system;
+        if (listing_ == ListingStyle::kLocalServer && ftp->GetSystem(&system) &&
+            SystemIgnoresCase(system))
+            serverNameCase_ = NameCase::kIgnoredAscii;
         dropConnection_ = &ftp.Client();
         // The fixed pause before the log-in is not the transfer's time.
         meter.RestartDelay();
@@ -683,19 +749,16 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
 
     // The name the device lists: on a FAT drive "boot.bin" is the
     // "BOOT.BIN" there, and that file is what gets replaced.
-    const bool known = KnowDropDirectory();
-    const ListingEntry* there = nullptr;
-    for (const ListingEntry& entry : dropListing_) {
-        if (SameFileName(entry.name, name, GetNameCase())) {
-            there = &entry;
-            break;
-        }
+    if (!KnowDropDirectory()) {
+        TellFolderUnread();
+        return false;
     }
+    const ListingEntry* there = FindDropEntry(name, false);
     const bool exists = there != nullptr;
     const wxString listed = exists ? there->name : name;
-    if (!known || !ftp.IsUsable()) {
-        // The look for the file broke the connection (no connect-back, a
-        // limit, a time-out): nothing more goes over it.
+    if (!ftp.IsUsable()) {
+        // The connection broke (no connect-back, a limit, a time-out):
+        // nothing more goes over it.
         dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
         ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
         return false;
@@ -752,6 +815,7 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
                             : DeviceKeptFilesFolder(deviceSerial_);
     const SafeUploadResult result = SafeUpload(ftp, reconnect, target, in, replace, hooks);
     if (result.device == DeviceFileState::kNew) {
+        dropChanged_ = true;
         if (!exists) {
             ListingEntry stored;
             stored.name = name;
@@ -763,7 +827,11 @@ bool FTPTreeCtrl::UploadFile(const wxString& localPath) {
     // What stopped the drop's own connection (the fresh ones only put back).
     const FtpFailure failure = ftp.LastFailure();
     dropNoConnectBack_ = failure == FtpFailure::NoConnectBack;
-    const wxString message = UploadFailureMessage(target.name, result);
+    wxString message = UploadFailureMessage(target.name, result);
+    // Said where nothing at all was changed: the user need not look.
+    if (result.device == DeviceFileState::kUnchanged && !result.deleteUnanswered &&
+        !message.empty())
+        message += ' ' + NothingChanged();
     // A delete whose answer never came is told as such already.
     if (!message.empty())
         ShowTopMostError(this,
@@ -848,13 +916,33 @@ bool FTPTreeCtrl::KnowDropDirectory() {
     if (dropListingKnown_) return true;
     FtpClient& ftp = *dropConnection_;
     std::vector<ListingEntry> entries;
-    const bool listed = ReadListingOn(ftp, dropPath_, &entries);
-    if (!listed && !ftp.IsUsable()) return false;
-    // A listing the server refused tells nothing: every file counts as new,
-    // and the server itself says no where one is in the way.
-    dropListing_ = listed ? std::move(entries) : std::vector<ListingEntry>();
+    // A listing that failed (refused, no data connection, a time-out) tells
+    // nothing: any file may be there. Taking the folder for empty would
+    // store over a file without the question and without keeping it, and
+    // the server's own STOR overwrites without a word. Without the listing
+    // nothing is sent into the folder.
+    if (!ReadListingOn(ftp, dropPath_, &entries)) return false;
+    dropListing_ = std::move(entries);
     dropListingKnown_ = true;
     return true;
+}
+
+void FTPTreeCtrl::TellFolderUnread() {
+    FtpClient& ftp = *dropConnection_;
+    dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
+    // TRANSLATORS: %s is the folder on the device or server
+    wxString message = wxString::Format(_("The folder %s could not be read, so it is not known "
+                                          "which files in it would be replaced."),
+                                        dropPath_);
+    message += ' ';
+    message += dropChanged_ ? _("Nothing was sent into it; what was copied before stays.")
+                            : NothingChanged();
+    ShowTopMostError(this, WithAdvice(message, ftp.LastFailure()));
+}
+
+wxString FTPTreeCtrl::NothingChanged() const {
+    return listing_ == ListingStyle::kLocalServer ? _("Nothing was changed on the FTP server.")
+                                                  : _("Nothing was changed on the device.");
 }
 
 bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
@@ -868,29 +956,30 @@ bool FTPTreeCtrl::UploadFolder(const wxString& localFolder) {
         return false;
     }
     if (!KnowDropDirectory()) {
-        dropNoConnectBack_ = ftp.LastFailure() == FtpFailure::NoConnectBack;
-        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+        TellFolderUnread();
         return false;
     }
     // On a FAT drive "data" is the "DATA" that is there: that one is filled.
     wxString remoteName = name;
     bool exists = false;
-    for (const ListingEntry& entry : dropListing_) {
-        if (SameFileName(entry.name, name, GetNameCase())) {
-            if (!entry.isDirectory) {
-                ShowTopMostError(this, error);
-                return false;
-            }
-            remoteName = entry.name;
-            exists = true;
-            break;
+    if (const ListingEntry* entry = FindDropEntry(name, true)) {
+        if (!entry->isDirectory) {
+            ShowTopMostError(this, error);
+            return false;
         }
+        remoteName = entry->name;
+        exists = true;
+    }
+    if (!ftp.IsUsable()) {
+        ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+        return false;
     }
     if (!exists) {
         if (!ftp.MkDir(name)) {
             ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
             return false;
         }
+        dropChanged_ = true;
         ListingEntry made;
         made.name = name;
         made.isDirectory = true;
@@ -969,7 +1058,9 @@ bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxSt
     const wxString error = wxString::Format(_("Error saving file %s."), names.front());
     bool ok = false;
     bool connected = false;
+    bool cancelled = false;
     FtpFailure failure = FtpFailure::None;
+    FolderSave save;
     {
         DeviceFtpSession ftp = MakeSession();
         const DeviceFtpResult opened = ConnectFtp(ftp);
@@ -977,36 +1068,78 @@ bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxSt
             connected = true;
             TransferProgress meter(this, _("Varimesh"), _("Transfering files."), kProgressMaximum,
                                    wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
+            // The fixed pause before the log-in is not the transfer's time.
+            meter.RestartDelay();
             replaceMode_ = kAskEachFile;
+            // The folder shown is being saved from: a link back to it is a loop.
+            save.into = folder;
+            save.visited.insert(ResolvedFtpPath(path_, GetNameCase()));
+            save.chain.push_back(ListingFingerprint(entries_));
             ok = true;
             bool stop = false;
             for (const wxString& name : names) {
                 ListingEntry entry;
                 if (const ListingEntry* listed = ListedEntry(name)) entry = *listed;
                 entry.name = name;
-                if (!SaveEntryInto(ftp.Client(), path_, entry, folder, meter, &stop)) {
+                if (!SaveEntryInto(ftp.Client(), path_, entry, folder, meter, save, &stop)) {
                     ok = false;
                     break;
                 }
                 if (stop) break;
             }
             // A cancel is the user's own: no message.
-            if (stop || meter.Cancelled()) ok = true;
+            cancelled = stop || meter.Cancelled();
+            if (cancelled) ok = true;
             failure = ftp->LastFailure();
         } else {
             failure = OpenFailure(opened, ftp);
         }
         ftp.Close();
     }
-    if (ok) return true;
+    if (ok) {
+        if (!cancelled && !save.skipped.empty())
+            ShowTopMostError(this, SkippedFoldersMessage(save));
+        return true;
+    }
     // An error of one entry has been told already.
     if (!connected) ShowError(this, WithAdvice(error, failure));
     return false;
 }
 
+wxString FTPTreeCtrl::SkippedFoldersMessage(const FolderSave& save) {
+    wxString list;
+    for (std::size_t i = 0; i < save.skipped.size() && i < kSkippedFoldersShown; ++i)
+        list += "\n" + save.skipped[i];
+    if (save.skipped.size() > kSkippedFoldersShown) list += "\n...";
+    return _("These folders were not saved: each leads back to a folder that is saved already "
+             "(a link to it), and following it would never end.") +
+           "\n" + list;
+}
+
+bool FTPTreeCtrl::CountEntry(FolderSave& save, const ListingEntry& entry) {
+    const FolderSaveBudget& budget = FolderSaveLimits();
+    const std::uint64_t size = !entry.isDirectory && entry.size > 0
+                                   ? static_cast<std::uint64_t>(entry.size)
+                                   : 0;
+    if (save.entries < budget.entries && save.bytes + size <= budget.bytes) {
+        ++save.entries;
+        save.bytes += size;
+        return true;
+    }
+    ShowTopMostError(
+        this, wxString::Format(_("The download stopped after %s entries (%s): there is more "
+                                 "than one download saves at once, or links lead round in a "
+                                 "circle. What was saved so far stays in %s."),
+                               wxString::Format("%zu", save.entries),
+                               wxFileName::GetHumanReadableSize(wxULongLong(save.bytes), "0 B", 1,
+                                                                wxSIZE_CONV_IEC),
+                               save.into));
+    return false;
+}
+
 bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
                                 const ListingEntry& entry, const wxString& folder,
-                                TransferProgress& progress, bool* stop) {
+                                TransferProgress& progress, FolderSave& save, bool* stop) {
     if (progress.Cancelled()) {
         *stop = true;
         return true;
@@ -1017,29 +1150,77 @@ bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
         ShowTopMostError(this, wxString::Format(_("Error saving file %s."), entry.name));
         return false;
     }
+    // Refused on every system: a file saved here goes on to Windows
+    // computers (a stick, a share), where such a name cannot be opened.
+    if (IsNameWindowsRefuses(entry.name)) {
+        ShowTopMostError(this, WindowsNameMessage(entry.name));
+        return false;
+    }
+    if (!CountEntry(save, entry)) return false;
     const wxString local = wxFileName(folder, entry.name).GetFullPath();
     wxLogNull quiet;  // failures are shown as our own message, not the library's log
     if (entry.isDirectory) {
         const wxString error = wxString::Format(_("Error saving directory %s."), entry.name);
         const wxString inside = ChildFtpPath(remotePath, entry.name);
+        if (!IsSendableFtpName(entry.name) || folderDepth_ >= kFolderMaxDepth) {
+            ShowTopMostError(this, error);
+            return false;
+        }
+        // A folder reached a second time (".", a parent, a link whose target
+        // the listing names) is saved once.
+        if (!save.visited.insert(ResolvedFolderPath(remotePath, entry, GetNameCase())).second) {
+            save.skipped.push_back(inside);
+            return true;
+        }
+        // Shown from the first folder on, with Cancel: listing a deep tree
+        // takes its time before any file is found.
+        if (!progress.Pulse(wxString::Format(_("Reading folder %s ..."), inside))) {
+            *stop = true;
+            return true;
+        }
         std::vector<ListingEntry> children;
-        if (!IsSendableFtpName(entry.name) || folderDepth_ >= kFolderMaxDepth ||
-            (!wxDirExists(local) && !wxFileName::Mkdir(local, wxS_DIR_DEFAULT)) ||
-            !ftp.ChDir(inside) || !ReadListingOn(ftp, inside, &children)) {
+        if (!ftp.ChDir(inside) || !ReadListingOn(ftp, inside, &children)) {
             ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
             return false;
         }
+        if (progress.Cancelled()) {
+            *stop = true;
+            return true;
+        }
+        // A link the listing does not show as one (a server that follows
+        // links) lists the very folder it leads back to: the same entries,
+        // sizes and dates as a folder this one is inside.
+        const wxString print = ListingFingerprint(children);
+        const bool hasFolders = std::any_of(children.begin(), children.end(),
+                                            [](const ListingEntry& child) {
+                                                return child.isDirectory && child.name != "..";
+                                            });
+        if (hasFolders &&
+            std::find(save.chain.begin(), save.chain.end(), print) != save.chain.end()) {
+            save.skipped.push_back(inside);
+            if (!ftp.ChDir(remotePath)) {
+                ShowTopMostError(this, WithAdvice(error, ftp.LastFailure()));
+                return false;
+            }
+            return true;
+        }
+        if (!wxDirExists(local) && !wxFileName::Mkdir(local, wxS_DIR_DEFAULT)) {
+            ShowTopMostError(this, error);
+            return false;
+        }
+        save.chain.push_back(print);
         ++folderDepth_;
         bool went = true;
         for (const ListingEntry& child : children) {
             if (child.name == "..") continue;
-            if (!SaveEntryInto(ftp, inside, child, local, progress, stop)) {
+            if (!SaveEntryInto(ftp, inside, child, local, progress, save, stop)) {
                 went = false;
                 break;
             }
             if (*stop) break;
         }
         --folderDepth_;
+        save.chain.pop_back();
         if (!went) return false;
         if (*stop) return true;
         if (!ftp.ChDir(remotePath)) {
@@ -1053,6 +1234,7 @@ bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
         ShowTopMostError(this, error);
         return false;
     }
+    bool replaceAgreed = false;
     if (wxFileExists(local)) {
         const wxDateTime date = wxFileName(local).GetModificationTime();
         const wxString existing = YesAllDialog::Describe(
@@ -1061,19 +1243,25 @@ bool FTPTreeCtrl::SaveEntryInto(FtpClient& ftp, const wxString& remotePath,
         if (!AskReplace(entry.name, existing,
                         YesAllDialog::Describe(entry.name, entry.size, entry.modified), stop))
             return true;
+        replaceAgreed = true;
     }
-    // Into a file beside the target, which replaces it only when complete.
-    const wxString partial = PartialDownloadPath(local);
+    // Into a new file beside the target, which replaces it only when complete.
+    wxString partial;
     wxFile out;
-    if (!out.Create(partial, true)) {
+    if (!CreatePartialDownload(local, &out, &partial)) {
         ShowTopMostError(this, error);
         return false;
     }
     progress.Start(CopyingMessage(entry.name), RemoteSize(ftp, entry.name, &entry));
     const TransferResult result = ReceiveFile(ftp, entry.name, out, progress.Hooks());
     const bool written = out.Close();
-    if (result == TransferResult::Done && written && wxRenameFile(partial, local, true)) return true;
+    const bool whole = result == TransferResult::Done && written;
+    if (whole && PlaceDownload(partial, local, replaceAgreed)) return true;
     wxRemoveFile(partial);
+    if (whole) {
+        ShowTopMostError(this, PlaceFailedMessage(entry.name, local, replaceAgreed));
+        return false;
+    }
     if (result == TransferResult::Cancelled) {
         *stop = true;
         return true;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 class FtpClient;
@@ -57,7 +58,8 @@ public:
     // file that could not be put back on it is kept.
     void SetDeviceSerial(std::int32_t serial) { deviceSerial_ = serial; }
     // A device's drives are FAT: names are the same whatever their case. A
-    // workstation's FTP server keeps case.
+    // workstation's FTP server keeps case unless it showed otherwise (SYST
+    // names Windows, or it found a name under another case).
     NameCase GetNameCase() const;
     const wxString& GetUser() const { return user_; }
 
@@ -139,16 +141,45 @@ private:
     // the drop's "to all" answers; `stop` is set for Cancel.
     bool AskReplace(const wxString& name, const wxString& existing, const wxString& incoming,
                     bool* stop);
+    // The listed entry a dropped `name` would replace, or null. On a
+    // workstation server whose case rule is not known yet, a name listed
+    // only in another case is asked about (ProbeNameCase).
+    const ListingEntry* FindDropEntry(const wxString& name, bool directory);
     // A dropped folder: made (MKD) or found in the current remote directory,
     // entered, filled, and left again.
     bool UploadFolder(const wxString& localFolder);
     // The current remote directory's entries for the drop's questions, read
-    // once per directory; false when the connection broke.
+    // once per directory; false when the listing failed.
     bool KnowDropDirectory();
+    // The drop's directory could not be listed: told, with what was changed.
+    void TellFolderUnread();
+    // "Nothing was changed on the device." (or on the server).
+    wxString NothingChanged() const;
+    // One save of entries into a local folder, as far as it has gone: a
+    // server that lists a folder inside itself (a link to "." or to a
+    // parent) must not make it go round for ever.
+    struct FolderSave {
+        // Folders entered, by resolved path (ResolvedFtpPath).
+        std::set<wxString> visited;
+        // Listings (ListingFingerprint) of the folders being saved, from
+        // the one the tree shows inwards.
+        std::vector<wxString> chain;
+        // Entries and bytes so far, against FolderSaveLimits().
+        std::size_t entries = 0;
+        std::uint64_t bytes = 0;
+        // Folders left out because they lead back (remote paths).
+        std::vector<wxString> skipped;
+        // The local folder chosen for the save.
+        wxString into;
+    };
     // One remote entry (a file, or a directory with all in it) into `folder`
     // on the open connection in `remotePath`.
     bool SaveEntryInto(FtpClient& ftp, const wxString& remotePath, const ListingEntry& entry,
-                       const wxString& folder, TransferProgress& progress, bool* stop);
+                       const wxString& folder, TransferProgress& progress, FolderSave& save,
+                       bool* stop);
+    // Counts an entry of a save; false (told) when the save is over its budget.
+    bool CountEntry(FolderSave& save, const ListingEntry& entry);
+    static wxString SkippedFoldersMessage(const FolderSave& save);
     void SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen);
     bool ReadListingOn(FtpClient& ftp, const wxString& remotePath,
                        std::vector<ListingEntry>* entries);
@@ -169,6 +200,9 @@ private:
     wxString user_;
     wxString password_;
     ListingStyle listing_;
+    // How the workstation server's names compare, as far as it has shown
+    // during the drop.
+    NameCase serverNameCase_ = NameCase::kExact;
     std::int32_t deviceSerial_ = 0;
     // Answer state for files that already exist during one drop or save: 0
     // ask, 2 replace without asking, 3 skip without asking.
@@ -196,6 +230,8 @@ private:
     // The drop stopped because the device could not connect back: a
     // relisting would only wait for the same connection again.
     bool dropNoConnectBack_ = false;
+    // Something of this drop reached the server (a file, a directory).
+    bool dropChanged_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -53,6 +53,12 @@ bool TransferProgress::Say(int value, const wxString& message) {
     return !Cancelled();
 }
 
+bool TransferProgress::Pulse(const wxString& message) {
+    message_ = message;
+    if (wxProgressDialog* dialog = Shown()) dialog->Pulse(message);
+    return !Cancelled();
+}
+
 void TransferProgress::Finish(const wxString& message) {
     if (dialog_) dialog_->Update(maximum_, message);
 }

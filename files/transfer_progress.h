@@ -36,6 +36,9 @@ public:
     // A step of the work with its own message: false when the user
     // cancelled.
     bool Say(int value, const wxString& message);
+    // Work without a known end (folders being read): the bar pulses with
+    // `message`. False when the user cancelled.
+    bool Pulse(const wxString& message);
     // The last step: shown only when the dialog is there.
     void Finish(const wxString& message);
 

@@ -2,8 +2,12 @@
 #include "ftp/file_names.h"
 
 #include "ftp/ftp_client.h"
+#include "ftp/ftp_listing.h"
 
 #include <wx/arrstr.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -43,4 +47,80 @@ bool FindRemoteFile(FtpClient& ftp, const wxString& name, NameCase nameCase, wxS
         }
     }
     return false;
+}
+
+bool IsNameWindowsRefuses(const wxString& name) {
+    if (name.empty()) return false;
+    const wxUniChar last = name.Last();
+    if (last == '.' || last == ' ') return true;
+    // The device name is what comes before the first dot, blanks before the
+    // dot left out: "CON .txt" is CON as well.
+    wxString base = name.BeforeFirst('.');
+    base.Trim(true);
+    base.MakeUpper();
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    if (base.length() != 4 || !(base.StartsWith("COM") || base.StartsWith("LPT"))) return false;
+    const wxUniChar digit = base[3];
+    // Superscript one, two and three (ISO-8859-1 B9, B2, B3) count as digits.
+    return (digit >= '0' && digit <= '9') || digit == wxUniChar(0xB9) ||
+           digit == wxUniChar(0xB2) || digit == wxUniChar(0xB3);
+}
+
+wxString ResolvedFtpPath(const wxString& path, NameCase nameCase) {
+    std::vector<wxString> parts;
+    wxString part;
+    const auto take = [&parts, &part, nameCase] {
+        if (nameCase == NameCase::kIgnoredAscii) {
+            // FAT and Windows drop the dots and blanks that end a name.
+            while (!part.empty() && (part.Last() == '.' || part.Last() == ' ') && part != "." &&
+                   part != "..")
+                part.RemoveLast();
+            wxString folded;
+            for (wxUniChar c : part)
+                folded += c >= 'a' && c <= 'z' ? wxUniChar(c.GetValue() - ('a' - 'A')) : c;
+            part = folded;
+        }
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    };
+    for (wxUniChar c : path) {
+        if (c == '/') {
+            take();
+        } else {
+            part += c;
+        }
+    }
+    take();
+    wxString resolved;
+    for (const wxString& p : parts) resolved += "/" + p;
+    return resolved.empty() ? wxString("/") : resolved;
+}
+
+NameCase ProbeNameCase(FtpClient& ftp, const wxString& folder, const wxString& name,
+                       bool directory) {
+    // The codes that say "no such file or folder" plainly.
+    const auto notThere = [&ftp] {
+        const int code = ftp.LastReplyCode();
+        return code == 550 || code == 450;
+    };
+    if (directory) {
+        if (ftp.ChDir(ChildFtpPath(folder, name))) {
+            ftp.ChDir(folder);
+            return NameCase::kIgnoredAscii;
+        }
+        return notThere() ? NameCase::kExact : NameCase::kIgnoredAscii;
+    }
+    std::uint64_t size = 0;
+    if (ftp.GetFileSize(name, &size)) return NameCase::kIgnoredAscii;
+    return notThere() ? NameCase::kExact : NameCase::kIgnoredAscii;
+}
+
+bool SystemIgnoresCase(const wxString& system) {
+    // "Windows_NT" (IIS and most servers there), "Windows", "WIN32".
+    const wxString upper = system.Upper();
+    return upper.StartsWith("WINDOWS") || upper.StartsWith("WIN32");
 }

@@ -462,6 +462,7 @@ public:
 
     bool Start(const char* verb, const wxString& argument, State transfer) {
         failure = FtpFailure::None;
+        commandTaken = false;
         std::string line;
         if (state != State::Ready || !Line(verb, argument, &line)) {
             lastCode = 0;
@@ -474,6 +475,9 @@ public:
         }
         const int code =
             listener.IsOpen() ? CommandWhileServerConnects(line, true) : Command(line, true);
+        // Only a refusal says the server did nothing: without an answer it
+        // may have opened (for STOR: created or emptied) the file.
+        commandTaken = code == 0 || code / 100 == 1;
         if (code / 100 != 1) {
             if (code == kCannotOpenDataConnection && listener.IsOpen())
                 failure = FtpFailure::NoConnectBack;
@@ -618,6 +622,8 @@ public:
     std::size_t progressBytes = 0;
     bool hasWholeDeadline = false;
     SteadyDeadline wholeDeadline;
+    // The last transfer command went out and was not refused.
+    bool commandTaken = false;
 };
 
 FtpClient::FtpClient() : impl_(new Impl) {}
@@ -900,3 +906,16 @@ bool FtpClient::IsUsable() const { return impl_->state == Impl::State::Ready; }
 int FtpClient::LastReplyCode() const { return impl_->lastCode; }
 
 FtpFailure FtpClient::LastFailure() const { return impl_->failure; }
+
+bool FtpClient::TransferCommandTaken() const { return impl_->commandTaken; }
+
+bool FtpClient::GetSystem(wxString* system) {
+    system->clear();
+    if (!impl_->Simple("SYST", wxString())) return false;
+    // "215 Windows_NT": the text after the code, first line only.
+    const std::string& reply = impl_->lastReply;
+    const std::size_t end = reply.find_first_of("\r\n");
+    const std::string first = reply.substr(0, end);
+    if (first.size() > 4) *system = wxString(first.data() + 4, wxConvISO8859_1, first.size() - 4);
+    return true;
+}

@@ -133,6 +133,14 @@ public:
     // was refused before sending.
     int LastReplyCode() const;
     FtpFailure LastFailure() const;
+    // The last RETR, STOR or listing command reached the server and was not
+    // refused (a 1xx, or no answer at all): for STOR the server may have
+    // created or emptied the file. False when it was never sent (no data
+    // connection) or the server refused it.
+    bool TransferCommandTaken() const;
+    // SYST: the server's system ("Windows_NT", "UNIX Type: L8"). False when
+    // the server does not answer it (the connection stays usable then).
+    bool GetSystem(wxString* system);
 
 private:
     bool ReadListing(const char* verb, const wxString& argument, wxArrayString& lines);

@@ -433,3 +433,19 @@ bool IsSendableFtpName(const wxString& name) {
     }
     return true;
 }
+
+wxString ListingFingerprint(const std::vector<ListingEntry>& entries) {
+    std::vector<wxString> lines;
+    lines.reserve(entries.size());
+    for (const ListingEntry& entry : entries) {
+        if (entry.name == "..") continue;
+        // No name of a listing holds "/" or a line end: the fields never run
+        // into each other.
+        lines.push_back(entry.name + "/" + (entry.isDirectory ? "d" : "f") + "/" +
+                        wxString(std::to_string(entry.size)) + "/" + entry.modified);
+    }
+    std::sort(lines.begin(), lines.end());
+    wxString print;
+    for (const wxString& line : lines) print += line + "\n";
+    return print;
+}

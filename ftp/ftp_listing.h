@@ -48,6 +48,12 @@ bool ParseListingLine(const wxString& line, std::size_t column, ListingEntry* en
 void ParseColumnListing(const std::string& bytes, std::size_t column,
                         std::vector<ListingEntry>* entries);
 
+// What a listing says, in one string that does not depend on the order of
+// its lines: names, types, sizes and dates; ".." left out. Two folders with
+// the same fingerprint list the same entries (a link leading back lists the
+// folder it leads to).
+wxString ListingFingerprint(const std::vector<ListingEntry>& entries);
+
 // Byte-wise order of names, the order the tree shows them in.
 bool ListingNameLess(const ListingEntry& a, const ListingEntry& b);
 

@@ -3,7 +3,9 @@
 
 #include "ftp/ftp_client.h"
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/stopwatch.h>
 
 #include <functional>
@@ -16,6 +18,9 @@ namespace {
 // sees depends on the size.
 constexpr std::size_t kChunkBytes = 1024 * 1024;
 constexpr long kUpdateIntervalMs = 100;
+// Partial names tried beside one target before a download gives up: more
+// than a folder of leftovers of one name ever holds.
+constexpr int kPartialNameAttempts = 100;
 
 class Throttle {
 public:
@@ -133,4 +138,30 @@ TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
 wxString PartialDownloadPath(const wxString& target) {
     const wxFileName name(target);
     return wxFileName(name.GetPath(), "." + name.GetFullName() + ".part").GetFullPath();
+}
+
+bool CreatePartialDownload(const wxString& target, wxFile* out, wxString* partial) {
+    const wxFileName name(target);
+    wxLogNull quiet;  // a name that is taken is no error: the next one is tried
+    for (int attempt = 0; attempt < kPartialNameAttempts; ++attempt) {
+        const wxString candidate =
+            attempt == 0 ? PartialDownloadPath(target)
+                         : wxFileName(name.GetPath(), wxString::Format(".%s.%d.part",
+                                                                      name.GetFullName(), attempt))
+                               .GetFullPath();
+        // Without overwrite the file is made only when it is not there
+        // (O_EXCL): a file that appears meanwhile is never taken over.
+        if (wxFileExists(candidate) || wxDirExists(candidate)) continue;
+        if (out->Create(candidate, false)) {
+            *partial = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlaceDownload(const wxString& partial, const wxString& target, bool replaceAgreed) {
+    wxLogNull quiet;
+    if (!replaceAgreed && (wxFileExists(target) || wxDirExists(target))) return false;
+    return wxRenameFile(partial, target, replaceAgreed);
 }

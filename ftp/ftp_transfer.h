@@ -47,3 +47,12 @@ TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
 // A name for the partial download beside `target`, so that the finished file
 // can replace the target by a rename and a failed one leaves it untouched.
 wxString PartialDownloadPath(const wxString& target);
+// Creates the partial download beside `target` as a new file, never one that
+// is there (".NAME.part" may be the user's own, of another program or of an
+// earlier run): ".NAME.part", else ".NAME.1.part", ".NAME.2.part" ... Its
+// path goes to `partial`. False when no new file could be made.
+bool CreatePartialDownload(const wxString& target, wxFile* out, wxString* partial);
+// Moves the finished download to `target`. A file there is replaced only
+// with `replaceAgreed` (the user said so after seeing it); one that came
+// meanwhile is left alone and the move fails.
+bool PlaceDownload(const wxString& partial, const wxString& target, bool replaceAgreed);

@@ -54,34 +54,41 @@ private:
     bool kept_ = false;
 };
 
+// What may be under the name when the recovery starts.
+enum class LeftUnderName {
+    kNothing,  // the old file was deleted and nothing was stored after it
+    kMaybeCut, // a STOR was taken: a cut file may be there
+    kMaybeOld, // the delete of the old file was never confirmed
+};
+
 // Deletes whatever the failed upload left and, with a kept copy, stores that
 // copy again; each attempt on a fresh connection, since the failed transfer
-// has dropped the old one. `mayBeIntact`: the delete of the old file was
-// never confirmed, so it may still be there; then it is looked for first and
-// left alone when found.
+// has dropped the old one. Only what this upload changed is deleted: a name
+// the server never took a STOR for is left alone. With kMaybeOld the old
+// file is looked for first and left alone when found.
 DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& target,
-                        const KeptCopy* kept, bool mayBeIntact, const TransferHooks& hooks) {
+                        const KeptCopy* kept, LeftUnderName left, const TransferHooks& hooks) {
     TransferHooks uncancellable;
     uncancellable.update = StandingStill(hooks);
     for (int attempt = 0; attempt < kPutBackAttempts; ++attempt) {
         std::shared_ptr<FtpClient> ftp = reconnect ? reconnect() : nullptr;
         if (!ftp) continue;
-        if (mayBeIntact) {
+        if (left == LeftUnderName::kMaybeOld) {
             const bool there = FindRemoteFile(*ftp, target.name, target.nameCase, nullptr);
             if (!ftp->IsUsable()) continue;
             if (there) {
                 ftp->Close();
                 return DeviceFileState::kUnchanged;
             }
-        } else {
+        } else if (left == LeftUnderName::kMaybeCut) {
             // Refused when the upload never created the file: that is fine,
             // the listing below tells.
             ftp->RmFile(target.name);
         }
         if (kept == nullptr) {
             if (!ftp->IsUsable()) continue;
-            const bool left = FindRemoteFile(*ftp, target.name, target.nameCase, nullptr);
-            if (ftp->IsUsable() && !left) {
+            const bool stays = FindRemoteFile(*ftp, target.name, target.nameCase, nullptr);
+            if (ftp->IsUsable() && !stays) {
                 ftp->Close();
                 return DeviceFileState::kRemoved;
             }
@@ -90,13 +97,13 @@ DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& t
         wxLogNull quiet;
         wxFile copy;
         if (!copy.Open(kept->path(), wxFile::read)) return DeviceFileState::kMayBeDamaged;
-        // From here a cut put-back may be under the name: a second attempt
-        // deletes it first.
-        mayBeIntact = false;
         if (SendFile(*ftp, target.name, copy, uncancellable) == TransferResult::Done) {
             ftp->Close();
             return DeviceFileState::kPutBack;
         }
+        // A put-back the server took may have left a cut file: a second
+        // attempt deletes it first.
+        left = ftp->TransferCommandTaken() ? LeftUnderName::kMaybeCut : LeftUnderName::kNothing;
     }
     return DeviceFileState::kMayBeDamaged;
 }
@@ -152,7 +159,7 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
                 return result;
             }
             result.deleteUnanswered = true;
-            result.device = Recover(reconnect, target, kept.get(), true, hooks);
+            result.device = Recover(reconnect, target, kept.get(), LeftUnderName::kMaybeOld, hooks);
             if (result.device == DeviceFileState::kMayBeDamaged) {
                 result.keptPath = kept->Keep(target.keepFolder, target.name);
             }
@@ -164,9 +171,14 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
         result.device = DeviceFileState::kNew;
         return result;
     }
-    // A STOR refused before anything was written leaves a new name absent,
-    // but after a delete the old file is gone all the same: recover always.
-    result.device = Recover(reconnect, target, kept.get(), false, hooks);
+    // A STOR the server refused, or never got (no data connection), changed
+    // nothing under the name: for a new name nothing is to be undone, and
+    // whatever is there (a file the listing did not show) is not ours to
+    // delete. After our own delete the old file goes back all the same.
+    const bool taken = ftp.TransferCommandTaken();
+    if (!taken && !replace) return result;
+    result.device = Recover(reconnect, target, kept.get(),
+                            taken ? LeftUnderName::kMaybeCut : LeftUnderName::kNothing, hooks);
     if (kept && result.device == DeviceFileState::kMayBeDamaged) {
         result.keptPath = kept->Keep(target.keepFolder, target.name);
     }

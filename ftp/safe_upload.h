@@ -7,9 +7,12 @@
 // starts. So the old file is first copied to the workstation, and when the
 // new one does not arrive whole, the cut file is deleted on a fresh
 // connection and the old one stored again. A file that did not exist before
-// is just removed when its upload fails. When the old one cannot be stored
-// again (the device went away), the copy here is the last one: it moves to
-// the user's data folder instead of being deleted.
+// is just removed when its upload fails, and only when the server took the
+// STOR: a refused one (or one never sent for want of a data connection)
+// changed nothing, and a DELE then could only remove a file that was there.
+// When the old one cannot be stored again (the device went away), the copy
+// here is the last one: it moves to the user's data folder instead of being
+// deleted.
 #pragma once
 
 #include "ftp/file_names.h"
@@ -26,7 +29,8 @@ class FtpClient;
 // What the device holds under the name after SafeUpload.
 enum class DeviceFileState {
     kUnchanged,     // nothing was changed (the old file could not be kept, the
-                    // delete was refused, or the user aborted while it was kept)
+                    // delete was refused, the user aborted while it was kept,
+                    // or the server refused or never got the STOR of a new name)
     kNew,           // the new file, whole
     kPutBack,       // the upload failed; the previous version is back
     kRemoved,       // the upload of a new name failed; nothing is left of it

@@ -160,7 +160,9 @@ class DriveFS(ListingStyles):
 
     def ftp2fs(self, ftppath):
         path = AbstractedFS.ftp2fs(self, ftppath)
-        return fat_path(self.site.root, path) if self.site.cfg().get("ftp_fat") else path
+        c = self.site.cfg()
+        # A Windows server (ftp_windows) finds names whatever their case too.
+        return fat_path(self.site.root, path) if c.get("ftp_fat") or c.get("ftp_windows") else path
 
     def chdir(self, path):
         self._check(path)
@@ -299,10 +301,27 @@ class DeviceCommands(FTPHandler):
 
     def ftp_PASV(self, line):
         self._late_port = None
+        # ftp_pasv_refused: the 227 names a port where nothing listens, so
+        # the client's data connection is refused (a firewall in between).
+        if self.site.cfg().get("ftp_pasv_refused"):
+            closed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            closed.bind((self.socket.getsockname()[0], 0))
+            ip, port = closed.getsockname()
+            closed.close()
+            self.respond("227 Entering passive mode (%s,%d,%d)." % (ip.replace(".", ","),
+                                                                     port >> 8, port & 0xFF))
+            return
         # ftp_pasv_address: the 227 reply names this host instead of ours
         # (a client must open its data connection to the server it talks to).
         self.masquerade_address = self.site.cfg().get("ftp_pasv_address")
         return FTPHandler.ftp_PASV(self, line)
+
+    def ftp_SYST(self, line):
+        # ftp_windows: a server on Windows (IIS, and others there) names it.
+        if self.site.cfg().get("ftp_windows"):
+            self.respond("215 Windows_NT")
+            return
+        return FTPHandler.ftp_SYST(self, line)
 
     def ftp_FEAT(self, line):
         # ftp_mlsd false: a server without MLSD (as vsftpd, or IIS in its

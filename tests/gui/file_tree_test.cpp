@@ -7,9 +7,11 @@
 // files on the device, an empty local folder and a tree with neither host
 // nor path, so the tests run alone and in any order.
 #include "core/device_info.h"
+#include "core/protocol.h"
 #include "files/dnd_file.h"
 #include "ftp/kept_files.h"
 #include "tests/gui/file_exchange_support.h"
+#include "tests/support/stopwatch.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>
@@ -800,4 +802,199 @@ TEST_F(FileTreeTest, OnTheWorkstationServerNamesKeepTheirCase) {
     EXPECT_EQ(ReadFile(WorkstationServerFile("readme.txt")), "lower case");
     EXPECT_EQ(ReadFile(WorkstationServerFile("README.TXT")), "workstation file\r\n");
     std::remove(WorkstationServerFile("readme.txt").c_str());
+}
+
+// A drop over a file that is there, into a folder whose listing fails: the
+// data connection refused (PORT answered 425, a PASV port that refuses) or
+// the LIST itself refused. Nothing tells whether the file is there, so
+// nothing is sent: the device's file stays byte for byte, no DELE and no
+// STOR go out, and the message says the device was not changed.
+TEST_F(FileTreeTest, ADropIntoAFolderThatCannotBeListedChangesNothing) {
+    const std::string old = Pattern(70000) + "M30\r\n";
+    const std::string k425 = "\"425 Can't open data connection.\"";
+    const std::string k550 = "\"550 Permission denied.\"";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> faults;
+    } rows[] = {
+        {"data connection refused",
+         {{"ftp_replies", "{\"PORT\": " + k425 + "}"}, {"ftp_pasv_refused", "true"}}},
+        {"LIST refused",
+         {{"ftp_replies", "{\"LIST\": " + k550 + ", \"NLST\": " + k550 + ", \"MLSD\": " + k550 +
+                              "}"}}},
+    };
+    const wxString unread = "The folder /d:/DROP could not be read, so it is not known which "
+                            "files in it would be replaced. Nothing was changed on the device.";
+    WriteFile(Local("KEEP.NC"), Pattern(300000));
+    WriteFile(Local("NEW.NC"), "new");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(DeviceFile(kDevice, "d:/DROP/KEEP.NC"), old);
+        ASSERT_TRUE(ShowDevice("/d:/DROP"));
+        const std::size_t before = vmlan::LogSize(kDevice);
+        wxString told;
+        {
+            vmlan::ScopedDeviceConfig faults(kDevice, row.faults);
+            ASSERT_TRUE(faults.ok());
+            wxTEST_DIALOG(EXPECT_TRUE(Drop({"KEEP.NC", "NEW.NC"})), CaptureMessage(&told),
+                          ExpectMessage("Aborted."));
+        }
+        // The advice on the data connection may follow.
+        EXPECT_TRUE(told.StartsWith(unread)) << told;
+        EXPECT_TRUE(ReadFile(DeviceFile(kDevice, "d:/DROP/KEEP.NC")) == old)
+            << "the device's file is not what it was";
+        EXPECT_FALSE(FileThere(DeviceFile(kDevice, "d:/DROP/NEW.NC")));
+        ASSERT_TRUE(vmlan::WaitConnectionsClosed(kDevice, before));
+        const std::vector<std::string> sent = vmlan::FtpCommands(kDevice, before);
+        EXPECT_FALSE(Sent(sent, "DELE")) << "a DELE went out";
+        EXPECT_FALSE(Sent(sent, "STOR")) << "a STOR went out";
+    }
+}
+
+// The workstation's server on Windows (SYST "Windows_NT"), and one that
+// ignores case without saying so (as FileZilla Server): readme.txt dropped
+// where README.TXT is would overwrite it, so the question comes, naming the
+// file as the server lists it. A server that keeps case was covered above.
+TEST_F(FileTreeTest, OnAWorkstationServerThatIgnoresCaseADropAsksAboutTheListedName) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> keys;
+        int answer;
+        const char* expected;  // README.TXT afterwards
+        bool probed;           // the server was asked about readme.txt
+    } rows[] = {
+        {"SYST names Windows", {{"ftp_windows", "true"}}, wxYES, "lower case", false},
+        {"finds names whatever their case", {{"ftp_fat", "true"}}, wxNO, "workstation file\r\n",
+         true},
+    };
+    WriteFile(Local("readme.txt"), "lower case");
+    localTree_->SetHost(vmlan::WorkstationAddress());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(WorkstationServerFile("README.TXT"), "workstation file\r\n");
+        ASSERT_TRUE(localTree_->SetPath("/"));
+        vmlan::ScopedDeviceConfig windows("ws-ftp", row.keys);
+        ASSERT_TRUE(windows.ok());
+        const std::size_t before = vmlan::LogSize("ws-ftp");
+        wxArrayString paths;
+        paths.Add(LocalPath("readme.txt"));
+        wxTEST_DIALOG(EXPECT_TRUE(localTree_->DropFiles(paths)),
+                      ExpectYesAll("Do you really want to replace file README.TXT?", row.answer));
+        EXPECT_EQ(ReadFile(WorkstationServerFile("README.TXT")), row.expected);
+        EXPECT_FALSE(FileThere(WorkstationServerFile("readme.txt")));
+        EXPECT_EQ(Sent(vmlan::FtpCommands("ws-ftp", before), "SIZE readme.txt"), row.probed);
+    }
+    WriteFile(WorkstationServerFile("README.TXT"), "workstation file\r\n");
+}
+
+// ".NAME.part" in the target folder may be the user's own: a download takes
+// a fresh name beside it and leaves it as it was, with "Save as" and with a
+// save into a folder; the file of the name itself is replaced only after
+// the question.
+TEST_F(FileTreeTest, ADownloadNeverTakesAPartialFileThatIsThere) {
+    ASSERT_TRUE(ShowDevice("/d:"));
+    WriteFile(Local(".big.bin.part"), "the user's own part file");
+    WriteFile(Local("big.bin"), "older download");
+    wxTEST_DIALOG(ChooseMenu(deviceTree_, "BIG.BIN", FTPTreeCtrl::ID_SAVE_AS),
+                  ExpectSaveAs("Save File BIG.BIN", LocalPath("big.bin")));
+    EXPECT_TRUE(ReadFile(Local("big.bin")) == Pattern(1048577));
+    EXPECT_EQ(ReadFile(Local(".big.bin.part")), "the user's own part file");
+
+    ASSERT_TRUE(wxFileName::Mkdir(LocalPath("back/DATA"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    WriteFile(Local("back/DATA/.KEEP.TXT.part"), "mine too");
+    WriteFile(Local("back/DATA/KEEP.TXT"), "older");
+    wxTEST_DIALOG(EXPECT_TRUE(deviceTree_->SaveEntriesInto({"DATA"}, LocalPath("back"))),
+                  ExpectYesAll("Do you really want to replace file KEEP.TXT?", wxYES));
+    EXPECT_EQ(ReadFile(Local("back/DATA/KEEP.TXT")), "keep");
+    EXPECT_EQ(ReadFile(Local("back/DATA/.KEEP.TXT.part")), "mine too");
+    wxArrayString parts;
+    wxDir::GetAllFiles(wxString::FromUTF8(folder_.c_str()), &parts, "*.part",
+                       wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    EXPECT_EQ(parts.size(), 2u) << "only the user's own part files stay";
+}
+
+// Names Windows keeps for its devices, or that end in a dot or blank, are
+// not written, on any system: the files go on to Windows computers.
+TEST_F(FileTreeTest, NamesWindowsRefusesAreNotSaved) {
+    std::filesystem::create_directories(DeviceFile(kDevice, "d:/WIN"));
+    WriteFile(DeviceFile(kDevice, "d:/WIN/NUL.TXT"), "nul");
+    ASSERT_TRUE(ShowDevice("/d:"));
+    ASSERT_TRUE(wxFileName::Mkdir(LocalPath("back"), wxS_DIR_DEFAULT));
+    const wxString why = " was not saved: Windows keeps this name for a device (CON, PRN, AUX, "
+                         "NUL, COM1 to COM9, LPT1 to LPT9), or it ends in a dot or blank, and "
+                         "such a file cannot be opened or deleted there. Save it under another "
+                         "name.";
+    wxTEST_DIALOG(EXPECT_FALSE(deviceTree_->SaveEntriesInto({"WIN"}, LocalPath("back"))),
+                  ExpectMessage("NUL.TXT" + why));
+    EXPECT_FALSE(FileThere(Local("back/WIN/NUL.TXT")));
+    wxTEST_DIALOG(EXPECT_FALSE(deviceTree_->SaveRemoteFile("EMPTY.TXT", LocalPath("aux.txt"))),
+                  ExpectMessage("aux.txt" + why));
+    EXPECT_FALSE(FileThere(Local("aux.txt")));
+}
+
+// A folder with links back to itself and to its parent (a server that shows
+// links as folders): the save ends at once with the files it has and names
+// the folders it left out, instead of going round without end.
+TEST_F(FileTreeTest, SavingAFolderThatLoopsEndsWithAMessage) {
+    std::filesystem::create_directories(DeviceFile(kDevice, "d:/LOOP"));
+    WriteFile(DeviceFile(kDevice, "d:/LOOP/F.TXT"), "f");
+    std::filesystem::create_directory_symlink(".", DeviceFile(kDevice, "d:/LOOP/SELF"));
+    std::filesystem::create_directory_symlink("..", DeviceFile(kDevice, "d:/LOOP/UP"));
+    ASSERT_TRUE(ShowDevice("/d:"));
+    ASSERT_EQ(EntryImage(deviceTree_, "LOOP"), FTPTreeCtrl::ICON_FOLDER);
+    wxString told;
+    const Stopwatch watch;
+    const wxString into = wxString::FromUTF8(folder_.c_str());
+    wxTEST_DIALOG(EXPECT_TRUE(deviceTree_->SaveEntriesInto({"LOOP"}, into)),
+                  CaptureMessage(&told));
+    EXPECT_LT(watch.Seconds(), 20);
+    EXPECT_TRUE(told.StartsWith("These folders were not saved: each leads back to a folder that "
+                                "is saved already (a link to it), and following it would never "
+                                "end.\n"))
+        << told;
+    EXPECT_TRUE(told.Contains("\n/d:/LOOP/SELF")) << told;
+    EXPECT_TRUE(told.Contains("\n/d:/LOOP/UP")) << told;
+    EXPECT_EQ(ReadFile(Local("LOOP/F.TXT")), "f");
+    EXPECT_FALSE(wxDirExists(LocalPath("LOOP/SELF")));
+    EXPECT_FALSE(wxDirExists(LocalPath("LOOP/UP")));
+}
+
+// Folders in folders and no file yet: the progress dialog is there all the
+// same, and its Cancel ends the save.
+TEST_F(FileTreeTest, SavingAFolderOffersCancelBeforeAnyFileIsFound) {
+    std::string deep = "d:/DEEP";
+    for (int level = 1; level <= 8; ++level) deep += "/L" + std::to_string(level);
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(DeviceFile(kDevice, deep).c_str()),
+                                  wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(ShowDevice("/d:"));
+    // Each listing takes a moment over this link.
+    vmlan::ScopedDeviceConfig slow(kDevice, {{"ftp_data_rate", "200"}});
+    ASSERT_TRUE(slow.ok());
+    AbortNextProgress abort;
+    EXPECT_TRUE(deviceTree_->SaveEntriesInto({"DEEP"}, wxString::FromUTF8(folder_.c_str())));
+    EXPECT_TRUE(abort.Pressed()) << "no progress dialog while folders were read";
+    EXPECT_FALSE(wxDirExists(LocalPath("DEEP/L1/L2/L3/L4/L5/L6/L7/L8")));
+}
+
+// A save larger than its budget stops with a message and keeps what it has.
+TEST_F(FileTreeTest, ASaveOverItsBudgetStopsAndSaysSo) {
+    std::filesystem::create_directories(DeviceFile(kDevice, "d:/MANY"));
+    for (int i = 1; i <= 5; ++i)
+        WriteFile(DeviceFile(kDevice, "d:/MANY/F" + std::to_string(i) + ".TXT"), "12345");
+    ASSERT_TRUE(ShowDevice("/d:"));
+    const FolderSaveBudget kept = FolderSaveLimits();
+    FolderSaveLimits().entries = 3;
+    wxString told;
+    const wxString into = wxString::FromUTF8(folder_.c_str());
+    wxTEST_DIALOG(EXPECT_FALSE(deviceTree_->SaveEntriesInto({"MANY"}, into)),
+                  CaptureMessage(&told));
+    FolderSaveLimits() = kept;
+    EXPECT_TRUE(told.StartsWith("The download stopped after 3 entries (10 B): there is more than "
+                                "one download saves at once, or links lead round in a circle. "
+                                "What was saved so far stays in " +
+                                into + "."))
+        << told;
+    wxArrayString saved;
+    wxDir::GetAllFiles(LocalPath("MANY"), &saved, "*.TXT");
+    EXPECT_EQ(saved.size(), 2u);
 }

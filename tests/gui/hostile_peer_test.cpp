@@ -70,6 +70,11 @@ struct Fault {
 const wxString kSaveError = "Error saving file DATA.BIN.";
 const wxString kDropError = "Error transfering file NEW.TXT.";
 const wxString kDropConnectError = "Error transfering file(s).";
+// A drop whose folder could not be listed sends nothing into it.
+const wxString kDropUnread = "The folder /d: could not be read, so it is not known which files in "
+                             "it would be replaced. Nothing was changed on the device.";
+// A STOR refused: no DELE follows, the device is as it was.
+const wxString kDropUnchanged = kDropError + " Nothing was changed on the device.";
 // Follows the message of an operation the device stopped answering in.
 const wxString kStopped =
     "\n\nThe device stopped answering. Make sure it is switched on and connected to the "
@@ -252,20 +257,20 @@ const std::vector<Fault>& Faults() {
          {{Op::Refresh, {}, 15},
           {Op::Listing, {}, 5},
           {Op::SaveAs, {kSaveError}, 5},
-          {Op::Drop, {kDropError, "Aborted."}, 5},
+          {Op::Drop, {kDropUnread, "Aborted."}, 5},
           {Op::ChipIni, {}, 5}}},
         {"endless file",
          {{"ftp_endless_data", "[\"RETR\"]"}},
          {{Op::Refresh, {}, 15}, {Op::ChipIni, {}, 5}}},
         {"endless LIST",
          {{"ftp_endless_data", "[\"LIST\", \"NLST\"]"}},
-         {{Op::Listing, {}, 10}, {Op::Drop, {kDropError, "Aborted."}, 10}}},
+         {{Op::Listing, {}, 10}, {Op::Drop, {kDropUnread, "Aborted."}, 10}}},
         {"stall in the middle of a transfer",
          {{"ftp_stall_after", "100"}},
          {{Op::Refresh, {}, 15},
           {Op::Listing, {}, 5},
           {Op::SaveAs, {kSaveError + kStopped}, 5},
-          {Op::Drop, {kDropError + kStopped, "Aborted."}, 10},
+          {Op::Drop, {kDropUnread + kStopped, "Aborted."}, 10},
           {Op::ChipIni, {}, 5}}},
         {"trickle on the control connection",
          {{"ftp_trickle_ms", "1000"}},
@@ -296,15 +301,15 @@ const std::vector<Fault>& Faults() {
          {{"ftp_active_150_first", "true"}, {"ftp_active_never_connect", "true"}},
          {{Op::Listing, {kAdvice}, kConnectBackSeconds + 3},
           {Op::SaveAs, {kSaveError + "\n\n" + kAdvice}, kConnectBackSeconds + 3},
-          {Op::Drop, {kDropError + "\n\n" + kAdvice, "Aborted."}, kConnectBackSeconds + 3}},
+          {Op::Drop, {kDropUnread + "\n\n" + kAdvice, "Aborted."}, kConnectBackSeconds + 3}},
          true},
         // Refusals where the tree expects success: the operation's own box.
         {"transfers answered 421 closing the connection",
          {{"ftp_replies", Replies({"RETR", "STOR"}, k421)}},
-         {{Op::SaveAs, {kSaveError}, 5}, {Op::Drop, {kDropError, "Aborted."}, 5}}},
+         {{Op::SaveAs, {kSaveError}, 5}, {Op::Drop, {kDropUnchanged, "Aborted."}, 5}}},
         {"transfers answered 550 permission denied",
          {{"ftp_replies", Replies({"RETR", "STOR"}, k550)}},
-         {{Op::SaveAs, {kSaveError}, 5}, {Op::Drop, {kDropError, "Aborted."}, 5}}},
+         {{Op::SaveAs, {kSaveError}, 5}, {Op::Drop, {kDropUnchanged, "Aborted."}, 5}}},
         {"log-in answered 421 closing the connection",
          {{"ftp_replies", Replies({"PASS"}, k421)}},
          {{Op::Drop, {kDropConnectError}, 5}}},

@@ -268,3 +268,72 @@ TEST(SafeUpload, OnAFatDriveTheFileOfAnyCaseIsFoundAndPutBack) {
     }
     std::remove(DevicePath("BOOT.BIN").c_str());
 }
+
+// A STOR the server refused, or never got because no data connection could
+// be made, changed nothing: the file under that name (there although the
+// caller took the name for new, as after a listing that failed) stays byte
+// for byte and no DELE goes out. Only a delete of our own (a replace) is
+// undone, by putting the previous version back.
+TEST(SafeUpload, AStorThatNeverReachedTheDeviceDeletesNothing) {
+    ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
+    const ScopedDataFolder data("varimesh-safe-data");
+    const std::string old = Pattern(5000, 5) + "\r\nM30\r\n";
+    const std::string fresh = Pattern(300000, 6);
+    const std::string k550 = "\"550 Permission denied.\"";
+    const std::string k425 = "\"425 Can't open data connection.\"";
+    const struct {
+        const char* name;
+        bool replace;
+        std::vector<std::pair<std::string, std::string>> faults;
+        DeviceFileState state;
+        std::size_t deletes;  // DELE commands the device received
+        std::size_t stores;   // STOR commands (the put-back included)
+        bool passive = false; // the client opens the data connections
+    } cases[] = {
+        {"STOR refused", false, {{"ftp_replies", "{\"STOR\": " + k550 + "}"}},
+         DeviceFileState::kUnchanged, 0, 1},
+        {"STOR answered 425", false, {{"ftp_replies", "{\"STOR\": " + k425 + "}"}},
+         DeviceFileState::kUnchanged, 0, 1},
+        // Whichever mode the client uses: PORT answered 425, or a PASV whose
+        // port refuses the connection.
+        {"data connection refused", false,
+         {{"ftp_replies", "{\"PORT\": " + k425 + "}"}, {"ftp_pasv_refused", "true"}},
+         DeviceFileState::kUnchanged, 0, 0},
+        {"data connection refused, passive", false,
+         {{"ftp_replies", "{\"PORT\": " + k425 + "}"}, {"ftp_pasv_refused", "true"}},
+         DeviceFileState::kUnchanged, 0, 0, true},
+        // The replace deleted the old file itself: it goes back, and no
+        // second DELE is sent for a file the refused STOR never made.
+        {"replace, STOR refused once", true,
+         {{"ftp_replies", "{\"STOR\": " + k550 + "}"}}, DeviceFileState::kPutBack, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = DevicePath(kFile);
+        WriteFile(path, old);
+        std::unique_ptr<FtpClient> ftp = Connect();
+        ASSERT_NE(ftp, nullptr);
+        ftp->SetPassive(c.passive);
+        LocalFile local(fresh);
+        wxFile in(local.Path(), wxFile::read);
+        SafeUploadResult result;
+        const std::size_t mark = vmlan::LogSize(kDevice);
+        {
+            // The put-back connects anew: the refusal is lifted for it.
+            std::unique_ptr<Scoped> faults = std::make_unique<Scoped>(kDevice, c.faults);
+            std::size_t connects = 0;
+            const FtpReconnect reconnect = [&]() -> std::shared_ptr<FtpClient> {
+                if (connects++ == 0) faults.reset();
+                return std::shared_ptr<FtpClient>(Connect().release());
+            };
+            result = SafeUpload(*ftp, reconnect, Target(kFile), in, c.replace, TransferHooks());
+        }
+        ftp.reset();
+        EXPECT_EQ(result.device, c.state);
+        EXPECT_TRUE(ReadFile(path) == old) << "the device's file is not what it was";
+        ASSERT_TRUE(vmlan::WaitConnectionsClosed(kDevice, mark));
+        EXPECT_EQ(vmlan::CountFtpCommands(kDevice, mark, "DELE"), c.deletes);
+        EXPECT_EQ(vmlan::CountFtpCommands(kDevice, mark, "STOR"), c.stores);
+    }
+    std::remove(DevicePath(kFile).c_str());
+}

@@ -2,6 +2,7 @@
 // workstation server keeps case; and how a name the device lists becomes the
 // name of the copy kept on this computer.
 #include "ftp/file_names.h"
+#include "ftp/ftp_transfer.h"
 #include "ftp/kept_files.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+
+#include <cstring>
 
 TEST(SameFileName, Table) {
     const struct {
@@ -77,4 +80,125 @@ TEST(KeepFileInFolder, MovesTheCopyUnderATimedNameAndNeverOverwrites) {
     }
     EXPECT_EQ(KeepFileInFolder(folder + "/missing", folder, "X", when), "");
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST(IsNameWindowsRefuses, Table) {
+    const struct {
+        const char* label;
+        wxString name;
+        bool refused;
+    } rows[] = {
+        {"CON", "CON", true},
+        {"lower case", "con", true},
+        {"mixed case with extension", "Nul.txt", true},
+        {"two extensions", "aux.tar.gz", true},
+        {"blank before the extension", "PRN .TXT", true},
+        {"COM1", "COM1", true},
+        {"COM9 with extension", "com9.nc", true},
+        {"COM0", "COM0", true},
+        {"LPT1", "lpt1.TXT", true},
+        {"LPT with a superscript", wxString("LPT") + wxUniChar(0xB9), true},
+        {"trailing dot", "PROG.", true},
+        {"trailing blank", "PROG.NC ", true},
+        {"only a dot and blank", ". ", true},
+        {"ordinary", "PROG.NC", false},
+        {"longer than a device name", "CONSOLE.TXT", false},
+        {"device name inside", "MYCON.TXT", false},
+        {"COM10", "COM10", false},
+        {"COM without a digit", "COMX", false},
+        {"leading dot", ".hidden", false},
+        {"leading blank", " PROG.NC", false},
+        {"empty", "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(IsNameWindowsRefuses(row.name), row.refused) << row.name;
+    }
+}
+
+// A ".NAME.part" already in the folder may be the user's: the download takes
+// a fresh name beside it and never empties it; the finished file replaces
+// NAME only when the user agreed to replace it.
+TEST(PartialDownload, NeverTakesAFileThatIsThereAndReplacesOnlyWhenAgreed) {
+    const wxString folder = wxFileName::CreateTempFileName("varimesh-part-test-");
+    ASSERT_FALSE(folder.empty());
+    wxRemoveFile(folder);
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT));
+    const wxString target = wxFileName(folder, "PROG.NC").GetFullPath();
+    const wxString users = wxFileName(folder, ".PROG.NC.part").GetFullPath();
+    const auto write = [](const wxString& path, const char* text) {
+        wxFile file(path, wxFile::write);
+        file.Write(text, strlen(text));
+    };
+    const auto read = [](const wxString& path) {
+        wxFile file(path);
+        wxString text;
+        file.ReadAll(&text);
+        return text;
+    };
+    write(users, "the user's own");
+    write(wxFileName(folder, ".PROG.NC.1.part").GetFullPath(), "an older leftover");
+    wxFile out;
+    wxString partial;
+    ASSERT_TRUE(CreatePartialDownload(target, &out, &partial));
+    EXPECT_EQ(wxFileName(partial).GetFullName(), ".PROG.NC.2.part");
+    out.Write("downloaded", 10);
+    out.Close();
+    EXPECT_EQ(read(users), "the user's own");
+
+    // No file there: placed without a question.
+    EXPECT_TRUE(PlaceDownload(partial, target, false));
+    EXPECT_EQ(read(target), "downloaded");
+    // A file there that the user was not asked about stays.
+    ASSERT_TRUE(CreatePartialDownload(target, &out, &partial));
+    out.Write("second", 6);
+    out.Close();
+    EXPECT_FALSE(PlaceDownload(partial, target, false));
+    EXPECT_EQ(read(target), "downloaded");
+    // With the user's yes it is replaced.
+    EXPECT_TRUE(PlaceDownload(partial, target, true));
+    EXPECT_EQ(read(target), "second");
+    EXPECT_EQ(read(users), "the user's own");
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST(ResolvedFtpPath, Table) {
+    const struct {
+        const char* label;
+        wxString path;
+        wxString fat;    // case ignored (a device drive, a Windows server)
+        wxString exact;  // a server that keeps case
+    } rows[] = {
+        {"plain", "/d:/DATA", "/D:/DATA", "/d:/DATA"},
+        {"dot", "/d:/DATA/.", "/D:/DATA", "/d:/DATA"},
+        {"dot dot", "/d:/DATA/SUB/..", "/D:/DATA", "/d:/DATA"},
+        {"above the root", "/..", "/", "/"},
+        {"double slash", "/d://DATA/", "/D:/DATA", "/d:/DATA"},
+        {"other case", "/d:/data", "/D:/DATA", "/d:/data"},
+        {"trailing dot and blank", "/d:/DATA. /X", "/D:/DATA/X", "/d:/DATA. /X"},
+        {"root", "/", "/", "/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(ResolvedFtpPath(row.path, NameCase::kIgnoredAscii), row.fat);
+        EXPECT_EQ(ResolvedFtpPath(row.path, NameCase::kExact), row.exact);
+    }
+}
+
+TEST(SystemIgnoresCase, Table) {
+    const struct {
+        const char* system;
+        bool ignores;
+    } rows[] = {
+        {"Windows_NT", true},
+        {"Windows_NT version 5.0", true},
+        {"WIN32", true},
+        {"UNIX Type: L8", false},
+        {"UNIX emulated by FileZilla", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.system);
+        EXPECT_EQ(SystemIgnoresCase(row.system), row.ignores);
+    }
 }

@@ -345,3 +345,37 @@ TEST(ServerListingLine, FeatNamesMlst) {
         EXPECT_EQ(FeaturesOfferMachineListing(row.reply), row.offers);
     }
 }
+
+// A folder is known again by what its listing says, whatever the order of
+// the lines; any other size, date, type or name makes it another folder.
+TEST(ListingFingerprint, SameEntriesInAnyOrderOnly) {
+    const auto entry = [](const char* name, bool directory, long long size, const char* date) {
+        ListingEntry e;
+        e.name = name;
+        e.isDirectory = directory;
+        e.size = size;
+        e.modified = date;
+        return e;
+    };
+    const std::vector<ListingEntry> folder{entry("A.TXT", false, 10, "Dec 13 12:36"),
+                                           entry("SUB", true, 0, "Dec 13 12:00")};
+    const wxString print = ListingFingerprint(folder);
+    const struct {
+        const char* label;
+        std::vector<ListingEntry> entries;
+        bool same;
+    } rows[] = {
+        {"other order", {folder[1], folder[0]}, true},
+        {"with ..", {folder[0], folder[1], entry("..", true, 0, "")}, true},
+        {"other size", {entry("A.TXT", false, 11, "Dec 13 12:36"), folder[1]}, false},
+        {"other date", {entry("A.TXT", false, 10, "Dec 13 12:37"), folder[1]}, false},
+        {"file, not folder", {folder[0], entry("SUB", false, 0, "Dec 13 12:00")}, false},
+        {"one more", {folder[0], folder[1], entry("B.TXT", false, 1, "")}, false},
+        {"name across a field", {entry("A.TXT/f/10", false, 10, "Dec 13 12:36"), folder[1]},
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(ListingFingerprint(row.entries) == print, row.same);
+    }
+}
