@@ -168,26 +168,28 @@ long SendTo(Socket s, const void* data, std::size_t length,
 
 namespace {
 
-// Sends one datagram from a short-lived socket bound to the adapter's address.
-long SendFromAdapterAddress(const void* data, std::size_t length, std::uint32_t sourceNetworkOrder,
-                            std::uint32_t addressNetworkOrder, std::uint16_t port) {
-    ScopedSocket sender(Open(SOCK_DGRAM));
-    if (sender.get() == kInvalidSocket) return -1;
-    if (!SetNonBlocking(sender.get()) || !SetBroadcast(sender.get())) return -1;
-    const SOCKET s = static_cast<SOCKET>(sender.get());
-    sockaddr_in source = MakeAddress(sourceNetworkOrder, 0);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&source), sizeof source) == SOCKET_ERROR) {
+// Sends one datagram from our own socket (so from its port, 8003) out of the
+// adapter with this index: IP_UNICAST_IF makes the system take that adapter
+// for this socket's sends, a limited broadcast among them, without a route
+// of its own. The option is taken off again at once, so the next send
+// follows the routes as before.
+long SendFromOwnPortVia(SOCKET s, const void* data, std::size_t length, unsigned adapterIndex,
+                        std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    // IPv4 wants the index in network order.
+    DWORD index = htonl(static_cast<u_long>(adapterIndex));
+    if (::setsockopt(s, IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&index),
+                     sizeof index) == SOCKET_ERROR) {
         Remember();
         return -1;
     }
     sockaddr_in a = MakeAddress(addressNetworkOrder, port);
     const int n = ::sendto(s, static_cast<const char*>(data), static_cast<int>(length), 0,
                            reinterpret_cast<sockaddr*>(&a), sizeof a);
-    if (n == SOCKET_ERROR) {
-        Remember();
-        return -1;
-    }
-    return n;
+    if (n == SOCKET_ERROR) Remember();
+    DWORD none = 0;
+    ::setsockopt(s, IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&none),
+                 sizeof none);
+    return n == SOCKET_ERROR ? -1 : n;
 }
 
 }  // namespace
@@ -200,10 +202,10 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
     // socket, bound to port 8003 for the answers, through the adapter asked
     // for, whatever the routing table says. Where the system does not take
     // the adapter from it and finds no route of its own (Wine passes no
-    // IP_PKTINFO on to Linux), the datagram goes out of a socket bound to the
-    // adapter's address instead: Windows sends a limited broadcast out of the
-    // adapter it is bound to. That one sends from another port; the devices
-    // answer to port 8003 all the same.
+    // IP_PKTINFO on to Linux), the same socket names the adapter by
+    // IP_UNICAST_IF for one more send. Never from a second socket: that one
+    // would send from another port, and a device that answers the request's
+    // source port would never be heard.
     if (length > static_cast<std::size_t>(INT_MAX)) {
         lastError = kErrMessageTooLong;
         return -1;
@@ -235,7 +237,8 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
         lastError = MapWsaError(error);
         return -1;
     }
-    return SendFromAdapterAddress(data, length, sourceNetworkOrder, addressNetworkOrder, port);
+    return SendFromOwnPortVia(static_cast<SOCKET>(s), data, length, adapterIndex,
+                              addressNetworkOrder, port);
 }
 
 long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {

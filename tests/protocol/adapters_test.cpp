@@ -8,7 +8,9 @@
 // Each case sets the workstation's default route (none, or on the office
 // adapter), the search addresses, searches, and fully tests the devices it can
 // reach over TCP; command 5 goes to the device in its own subnet and to the one
-// behind the router.
+// behind the router. mill and stray answer the request's source port, as some
+// firmware does: every request must leave from port 8003 to be heard, on
+// every path the request takes (with no route at all too).
 #include "config/network_config.h"
 #include "core/local_networks.h"
 #include "device/device_search.h"
@@ -76,6 +78,10 @@ void ExpectCommandFiveTaken(std::int32_t serial) {
     const std::size_t mark = vmlan::LogSize(DeviceName(serial));
     EXPECT_EQ(SendNetworkConfig(*found), NetworkConfigResult::Taken);
     EXPECT_FALSE(vmlan::WaitLog(DeviceName(serial), "cmd5_pending", "", mark, 2).empty());
+    for (const std::string& heard : vmlan::LogEvents(DeviceName(serial), "udp_recv", mark)) {
+        const std::string peer = vmlan::JsonString(heard, "peer");
+        EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << peer;
+    }
 }
 
 class Adapters : public ::testing::Test {
