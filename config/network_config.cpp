@@ -147,26 +147,31 @@ NetworkConfigResult SendNetworkConfig(const DeviceInfo& device,
     UdpExchange exchange;
     exchange.data = request.data();
     exchange.length = request.size();
-    // Out of the adapter whose subnet holds the device: every other network
-    // (Wi-Fi, a VPN) may hold a device with the same first word. A device
-    // whose address lies in no adapter's subnet and that the search heard by
-    // broadcast (the case this command is for) may be on any of them: out of
-    // every adapter, like the search, and by unicast too. A device that a
-    // search address names (behind a router) gets it by unicast alone: no
+    // Out of the adapter the device was heard on: every other network (Wi-Fi,
+    // a VPN) may hold a device with the same first word. When that is not
+    // known, out of the adapters whose subnet holds the device, or, for a
+    // device whose address lies in no adapter's subnet (the case this
+    // command is for), out of every adapter and by unicast too. A device that
+    // a search address names (behind a router) gets it by unicast alone: no
     // broadcast of ours reaches it, only the devices beside us.
     std::uint32_t contact = 0;
     const bool contactKnown =
         platform::ParseIPv4(device.contactAddress.mb_str(wxConvISO8859_1), &contact) &&
         ParseSearchAddress(device.contactAddress, nullptr) == SearchAddressCheck::Usable;
-    if (contactKnown) {
-        for (const platform::BroadcastAdapter& adapter : platform::BroadcastAdapters()) {
-            if (platform::OnAdapterSubnet({adapter}, contact))
+    const std::vector<platform::BroadcastAdapter> adapters = platform::BroadcastAdapters();
+    const bool onSubnet = contactKnown && platform::OnAdapterSubnet(adapters, contact);
+    if (contactKnown && !onSubnet && !device.outsideLocalNetworks) {
+        exchange.destinations.push_back(contact);
+        exchange.unicastOnly = true;
+    } else {
+        for (const platform::BroadcastAdapter& adapter : adapters) {
+            if (device.heardOnAdapter != 0 ? adapter.index == device.heardOnAdapter
+                                           : onSubnet && platform::OnAdapterSubnet({adapter}, contact))
                 exchange.onlyAdapters.push_back(adapter.address);
         }
-        if (exchange.onlyAdapters.empty()) {
-            exchange.destinations.push_back(contact);
-            exchange.unicastOnly = !device.outsideLocalNetworks;
-        }
+        // An adapter that went away since the search: every adapter, as when
+        // nothing is known.
+        if (contactKnown && !onSubnet) exchange.destinations.push_back(contact);
     }
     exchange.listen = kReplyWait;
     exchange.receiveBuffer = kReplyReceiveBuffer;

@@ -81,6 +81,8 @@ UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
     if (!platform::SetBroadcast(s) && exchange.broadcastRequired)
         return UdpExchangeResult::NoBroadcast;
     platform::SetReceiveBuffer(s, exchange.receiveBuffer);  // best effort
+    const bool withArrival =
+        exchange.arrivalAdapter != nullptr && platform::EnableArrivalAdapter(s);
     if (!platform::BindAny(s, kProgramPort)) return UdpExchangeResult::BindFailed;
     const UdpExchangeResult sent = SendRequest(s, exchange);
     if (sent != UdpExchangeResult::Done) return sent;
@@ -92,8 +94,12 @@ UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
         const auto end =
             exchange.endBy != nullptr ? std::min(deadline, *exchange.endBy) : deadline;
         if (now >= end) break;
-        const long n = platform::ReceiveFrom(s, buffer, kDatagramCapacity);
+        unsigned arrival = 0;
+        const long n = withArrival
+                           ? platform::ReceiveFromVia(s, buffer, kDatagramCapacity, &arrival)
+                           : platform::ReceiveFrom(s, buffer, kDatagramCapacity);
         if (n >= 0) {
+            if (exchange.arrivalAdapter != nullptr) *exchange.arrivalAdapter = arrival;
             buffer[n] = '\0';
             if (onDatagram(buffer, static_cast<std::size_t>(n))) break;
             continue;

@@ -62,6 +62,9 @@ struct UdpExchange {
     // When set, the handler may move the end of the listening earlier than
     // `listen` (wait a little longer for more answers, then stop).
     std::chrono::steady_clock::time_point* endBy = nullptr;
+    // When set, holds while the handler runs the system's index of the
+    // adapter the datagram came in on (0 when the system does not say).
+    unsigned* arrivalAdapter = nullptr;
 };
 
 // Called with each datagram read (`data` holds `length` bytes and a zero byte

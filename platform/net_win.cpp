@@ -257,6 +257,67 @@ long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
     return n;
 }
 
+bool EnableArrivalAdapter(Socket s) {
+    DWORD on = 1;
+    if (::setsockopt(static_cast<SOCKET>(s), IPPROTO_IP, IP_PKTINFO,
+                     reinterpret_cast<const char*>(&on), sizeof on) == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// WSARecvMsg is reached through a pointer the provider hands out; the one
+// provider of IPv4 datagram sockets hands out the same one for every socket.
+LPFN_WSARECVMSG LookUpRecvMsg(SOCKET s) {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG function = nullptr;
+    DWORD returned = 0;
+    if (::WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function,
+                   sizeof function, &returned, nullptr, nullptr) == SOCKET_ERROR)
+        return nullptr;
+    return function;
+}
+
+}  // namespace
+
+long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex) {
+    *adapterIndex = 0;
+    static const LPFN_WSARECVMSG recvMsg = LookUpRecvMsg(static_cast<SOCKET>(s));
+    if (recvMsg == nullptr) return ReceiveFrom(s, buffer, capacity);
+    sockaddr_in from{};
+    const ULONG size = capacity > static_cast<std::size_t>(INT_MAX)
+                           ? static_cast<ULONG>(INT_MAX)
+                           : static_cast<ULONG>(capacity);
+    WSABUF part{size, static_cast<CHAR*>(buffer)};
+    alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+    WSAMSG message{};
+    message.name = reinterpret_cast<sockaddr*>(&from);
+    message.namelen = sizeof from;
+    message.lpBuffers = &part;
+    message.dwBufferCount = 1;
+    message.Control.buf = control;
+    message.Control.len = sizeof control;
+    DWORD received = 0;
+    // A datagram longer than the buffer fails with WSAEMSGSIZE and is
+    // consumed, as with recvfrom.
+    if (recvMsg(static_cast<SOCKET>(s), &message, &received, nullptr, nullptr) ==
+        SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header != nullptr;
+         header = WSA_CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO) continue;
+        IN_PKTINFO info{};
+        std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
+        *adapterIndex = static_cast<unsigned>(info.ipi_ifindex);
+    }
+    return static_cast<long>(received);
+}
+
 int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port) {
     sockaddr_in a = MakeAddress(addressNetworkOrder, port);
     if (::connect(static_cast<SOCKET>(s), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)

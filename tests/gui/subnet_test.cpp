@@ -145,13 +145,43 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     // has its hardware address, so only the neighbour table shows it.
     const vmlan::GoneHost silent("198.18.0.60");
     ASSERT_TRUE(silent.ok());
+    const wxString confirm =
+        "Give stray the IP address 198.18.0.59 (netmask 255.255.255.192, gateway none) and "
+        "reboot it?\n\nOnly the network settings are sent: the device's CHIP.INI cannot be read "
+        "from here. The device takes them at its reboot.";
+
+    // Command 5 names no serial: with mill holding stray's word (as a search
+    // would find it had mill no second text either) both would take the
+    // address. The move names mill and asks; No sends nothing.
+    {
+        DeviceInfo* mill = devices.Find(kMill);
+        ASSERT_NE(mill, nullptr);
+        const wxString millWord = mill->extendedField9;
+        mill->extendedField9 = devices.Find(kStray)->extendedField9;
+        const std::size_t millFrom = vmlan::LogSize("mill");
+        wxString shown;
+        wxTEST_DIALOG(
+            Page()->MoveIntoMyNetwork(kStray), ExpectChoice(0), ExpectProposal(&shown),
+            ExpectMessage(confirm, wxID_YES),
+            ExpectMessage("The new network settings for stray would be taken by these devices "
+                          "too: they answer to the same request (the request names no serial "
+                          "number, only a word that these devices share).\n    mill (serial 51, "
+                          "198.18.0.62)\n\nAll of them would take the address 198.18.0.59 and "
+                          "drop off the network.\n\nSend the network settings anyway?",
+                          wxID_NO, "Varimesh"));
+        mill->extendedField9 = millWord;
+        EXPECT_EQ(shown, "198.18.0.59");
+        for (const char* device : {"stray", "mill"}) {
+            for (const std::string& record : vmlan::LogEvents(
+                     device, "udp_recv", std::string(device) == "mill" ? millFrom : strayFrom))
+                EXPECT_NE(vmlan::JsonString(record, "kind"), "cmd5") << device << ": " << record;
+        }
+    }
+
     wxString proposed;
     wxTEST_DIALOG(
         Page()->MoveIntoMyNetwork(kStray), ExpectChoice(0), ExpectProposal(&proposed),
-        ExpectMessage("Give stray the IP address 198.18.0.59 (netmask 255.255.255.192, gateway "
-                      "none) and reboot it?\n\nOnly the network settings are sent: the device's "
-                      "CHIP.INI cannot be read from here. The device takes them at its reboot.",
-                      wxID_YES));
+        ExpectMessage(confirm, wxID_YES));
     // .63 is the broadcast, .62 mill's (from the registry), .61 answers TCP,
     // .60 an address request.
     EXPECT_EQ(proposed, "198.18.0.59");

@@ -70,17 +70,23 @@ void ExpectFullyTested(std::int32_t serial) {
 }
 
 // Command 5 with the settings the device has: it must arrive and be answered,
-// and nothing moves.
+// and nothing moves. It goes out of the adapter the device was heard on only:
+// lathe, on the office segment, never sees another device's.
 void ExpectCommandFiveTaken(std::int32_t serial) {
     SCOPED_TRACE(DeviceName(serial));
     const DeviceInfo* found = devices.Find(serial);
     ASSERT_NE(found, nullptr);
+    const std::size_t latheMark = vmlan::LogSize("lathe");
     const std::size_t mark = vmlan::LogSize(DeviceName(serial));
     EXPECT_EQ(SendNetworkConfig(*found), NetworkConfigResult::Taken);
     EXPECT_FALSE(vmlan::WaitLog(DeviceName(serial), "cmd5_pending", "", mark, 2).empty());
     for (const std::string& heard : vmlan::LogEvents(DeviceName(serial), "udp_recv", mark)) {
         const std::string peer = vmlan::JsonString(heard, "peer");
         EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << peer;
+    }
+    if (serial != kLathe) {
+        for (const std::string& heard : vmlan::LogEvents("lathe", "udp_recv", latheMark))
+            EXPECT_NE(vmlan::JsonString(heard, "kind"), "cmd5") << heard;
     }
 }
 
