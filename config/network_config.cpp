@@ -164,13 +164,13 @@ NetworkConfigResult SendNetworkConfig(const DeviceInfo& device,
         exchange.destinations.push_back(contact);
         exchange.unicastOnly = true;
     } else {
+        // None chosen (the adapter went away since the search, or nothing is
+        // known): out of every adapter.
         for (const platform::BroadcastAdapter& adapter : adapters) {
             if (device.heardOnAdapter != 0 ? adapter.index == device.heardOnAdapter
                                            : onSubnet && platform::OnAdapterSubnet({adapter}, contact))
                 exchange.onlyAdapters.push_back(adapter.address);
         }
-        // An adapter that went away since the search: every adapter, as when
-        // nothing is known.
         if (contactKnown && !onSubnet) exchange.destinations.push_back(contact);
     }
     exchange.listen = kReplyWait;
@@ -200,10 +200,10 @@ NetworkConfigResult SendNetworkConfig(const DeviceInfo& device,
                     outcome = answer.outcome;
                 }
                 session_log::Write(LogKind::NetworkCommand, logDevice,
-                                   wxString::Format("network settings answer: %d", outcome));
+                                   wxString::Format("network settings answer: %d", answer.outcome));
             } else {
                 session_log::Write(
-                    LogKind::NetworkCommand, LogDevice(answer.serialText),
+                    LogKind::NetworkCommand, answer.serialText,
                     wxString::Format("network settings meant for %s answered by this device: %d",
                                      device.serialText, answer.outcome));
                 if (answer.outcome == 1) otherTook = true;
@@ -219,8 +219,8 @@ NetworkConfigResult SendNetworkConfig(const DeviceInfo& device,
                            (otherTook ? ", taken by another device too" : ""));
     if (otherTook)
         session_log::Write(LogKind::Result, logDevice,
-                           "network settings taken by more than one device, which now share "
-                           "them: " + tookIt);
+                           "network settings taken by a device they were not meant for; "
+                           "taken by: " + tookIt);
     switch (exchanged) {
     case UdpExchangeResult::Done: break;
     case UdpExchangeResult::NoSocket: return NetworkConfigResult::NoSocket;

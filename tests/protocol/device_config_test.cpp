@@ -3,6 +3,7 @@
 // save result codes, the command-5 request on the wire and its outcomes.
 #include "config/chip_ini.h"
 #include "config/network_config.h"
+#include "core/session_log.h"
 #include "ftp/ftp_client.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
@@ -356,11 +357,27 @@ TEST(NetworkConfigInLan, ADeviceThatTookTheSettingsTooIsTold) {
         const std::size_t otherMark = vmlan::LogSize(kOtherName);
         DeviceInfo sent = Command5Device();
         sent.extendedField9 = row.sentWord;
+        sent.serialText = "30";
         // DHCP on: a simulator that takes static settings puts the address on
         // its interface at once, and two of them would hold one address.
         sent.dhcp = true;
         std::vector<NetworkConfigAnswer> answers;
+        const std::vector<LogRecord> before = session_log::RecordsSince(0);
+        const std::uint64_t logMark = before.empty() ? 0 : before.back().sequence;
         EXPECT_EQ(SendNetworkConfig(sent, &answers), row.expected);
+        // Logged for whoever asks later which devices took what.
+        std::string told;
+        for (const LogRecord& record : session_log::RecordsSince(logMark)) {
+            if (record.kind == LogKind::Result && record.device == "30") told += record.text;
+        }
+        if (row.expected == R::OtherDevicesAnswered) {
+            const std::size_t by = told.find("taken by: ");
+            ASSERT_NE(by, std::string::npos) << told;
+            const std::string who = told.substr(by);
+            EXPECT_TRUE(who == "taken by: 30, 31" || who == "taken by: 31, 30") << told;
+        } else {
+            EXPECT_EQ(told.find("taken by:"), std::string::npos) << told;
+        }
         std::vector<std::pair<std::int32_t, int>> heard;
         for (const NetworkConfigAnswer& answer : answers)
             heard.emplace_back(answer.serial, answer.outcome);
