@@ -168,3 +168,23 @@ TEST_F(Adapters, NoUsableAdapterIsReported) {
     EXPECT_FALSE(searchCompleted);
     EXPECT_TRUE(devices.IsEmpty());
 }
+
+// With no route at all, each request still leaves from port 8003, the search
+// and command 5 alike: mill and stray answer the request's source port, so a
+// request from any other port goes unheard. (Under Wine, which sends by the
+// routing table, this is the path where the system reports no route.)
+TEST_F(Adapters, WithoutAnyRouteEveryRequestLeavesFromPort8003) {
+    SetDefaultRoute(nullptr);
+    const std::size_t millMark = vmlan::LogSize("mill");
+    const std::size_t strayMark = vmlan::LogSize("stray");
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
+    EXPECT_NE(devices.Find(kMill), nullptr) << "mill's answer to the source port was not heard";
+    ASSERT_NE(devices.Find(kStray), nullptr) << "stray's answer to the source port was not heard";
+    for (const auto& heard : {std::make_pair("mill", millMark), std::make_pair("stray", strayMark)}) {
+        for (const std::string& record : vmlan::LogEvents(heard.first, "udp_recv", heard.second)) {
+            const std::string peer = vmlan::JsonString(record, "peer");
+            EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << heard.first << ": " << peer;
+        }
+    }
+    ExpectCommandFiveTaken(kStray);
+}
