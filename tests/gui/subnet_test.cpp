@@ -23,8 +23,10 @@
 
 #include <wx/menu.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,22 @@ protected:
 
 private:
     wxString* shown_;
+};
+
+// The proposal taken as it is, after `meanwhile` ran (what happens on the
+// network while the user reads the dialog).
+class ProposalWhile : public wxExpectModalBase<wxTextEntryDialog, ProposalWhile> {
+public:
+    explicit ProposalWhile(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog*) const override {
+        meanwhile_();
+        return wxID_OK;
+    }
+
+private:
+    std::function<void()> meanwhile_;
 };
 
 class SubnetTest : public MainWindowTest {
@@ -176,6 +194,26 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
                      device, "udp_recv", std::string(device) == "mill" ? millFrom : strayFrom))
                 EXPECT_NE(vmlan::JsonString(record, "kind"), "cmd5") << device << ": " << record;
         }
+    }
+
+    // The proposal is checked once more right before it is sent: found taken
+    // meanwhile (here: a refresh found mill there while the user read the
+    // dialog), it is asked about, and No sends nothing.
+    {
+        DeviceInfo* mill = devices.Find(kMill);
+        ASSERT_NE(mill, nullptr);
+        const wxString millAddress = mill->ipAddress;
+        wxTEST_DIALOG(
+            Page()->MoveIntoMyNetwork(kStray), ExpectChoice(0),
+            ProposalWhile([mill] { mill->ipAddress = "198.18.0.59"; }),
+            ExpectMessage(confirm, wxID_YES),
+            ExpectMessage("The address 198.18.0.59 is already used by the device mill.\nTwo "
+                          "devices with one address both drop off the network.\n\nUse this "
+                          "address anyway?",
+                          wxID_NO, "Varimesh"));
+        mill->ipAddress = millAddress;
+        for (const std::string& record : vmlan::LogEvents("stray", "udp_recv", strayFrom))
+            EXPECT_NE(vmlan::JsonString(record, "kind"), "cmd5") << record;
     }
 
     wxString proposed;
