@@ -167,9 +167,10 @@ NetworkConfigResult SendNetworkConfig(const DeviceInfo& device,
         // None chosen (the adapter went away since the search, or nothing is
         // known): out of every adapter.
         for (const platform::BroadcastAdapter& adapter : adapters) {
-            if (device.heardOnAdapter != 0 ? adapter.index == device.heardOnAdapter
-                                           : onSubnet && platform::OnAdapterSubnet({adapter}, contact))
-                exchange.onlyAdapters.push_back(adapter.address);
+            const bool chosen = device.heardOnAdapter != 0
+                                    ? adapter.index == device.heardOnAdapter
+                                    : onSubnet && platform::OnAdapterSubnet({adapter}, contact);
+            if (chosen) exchange.onlyAdapters.push_back(adapter.address);
         }
         if (contactKnown && !onSubnet) exchange.destinations.push_back(contact);
     }

@@ -47,7 +47,8 @@ std::vector<NetworkConfigAnswer> DevicesThatTookSettings(
     for (const NetworkConfigAnswer& answer : answers) {
         if (answer.outcome != 1) continue;
         bool seen = false;
-        for (const NetworkConfigAnswer& earlier : took) seen = seen || earlier.serial == answer.serial;
+        for (const NetworkConfigAnswer& earlier : took)
+            seen = seen || earlier.serial == answer.serial;
         if (!seen) took.push_back(answer);
     }
     std::sort(took.begin(), took.end(),

@@ -180,7 +180,8 @@ TEST_F(Adapters, WithoutAnyRouteEveryRequestLeavesFromPort8003) {
     ASSERT_EQ(SearchDevices(), SearchResult::Done);
     EXPECT_NE(devices.Find(kMill), nullptr) << "mill's answer to the source port was not heard";
     ASSERT_NE(devices.Find(kStray), nullptr) << "stray's answer to the source port was not heard";
-    for (const auto& heard : {std::make_pair("mill", millMark), std::make_pair("stray", strayMark)}) {
+    for (const auto& heard :
+         {std::make_pair("mill", millMark), std::make_pair("stray", strayMark)}) {
         for (const std::string& record : vmlan::LogEvents(heard.first, "udp_recv", heard.second)) {
             const std::string peer = vmlan::JsonString(record, "peer");
             EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << heard.first << ": " << peer;

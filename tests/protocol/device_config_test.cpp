@@ -394,8 +394,9 @@ TEST(NetworkConfigInLan, ADeviceThatTookTheSettingsTooIsTold) {
         const auto otherReceived = vmlan::LogEvents(kOtherName, "udp_recv", otherMark);
         EXPECT_EQ(otherReceived.size(), row.otherReceived ? 1u : 0u);
         // Taken, whether or not it keeps them: the answer was 1.
-        const std::size_t otherTook = vmlan::LogEvents(kOtherName, "cmd5_not_kept", otherMark).size() +
-                                      vmlan::LogEvents(kOtherName, "cmd5_pending", otherMark).size();
+        const std::size_t otherTook =
+            vmlan::LogEvents(kOtherName, "cmd5_not_kept", otherMark).size() +
+            vmlan::LogEvents(kOtherName, "cmd5_pending", otherMark).size();
         EXPECT_EQ(otherTook, row.otherTook ? 1u : 0u);
     }
 }
