@@ -71,8 +71,10 @@ void ExpectFullyTested(std::int32_t serial) {
 
 // Command 5 with the settings the device has: it must arrive and be answered,
 // and nothing moves. It goes out of the adapter the device was heard on only:
-// lathe, on the office segment, never sees another device's.
-void ExpectCommandFiveTaken(std::int32_t serial) {
+// lathe, on the office segment, never sees another device's (unless
+// `anyAdapter`: where the system may not say which adapter an answer came in
+// on, the request goes out of every adapter).
+void ExpectCommandFiveTaken(std::int32_t serial, bool anyAdapter = false) {
     SCOPED_TRACE(DeviceName(serial));
     const DeviceInfo* found = devices.Find(serial);
     ASSERT_NE(found, nullptr);
@@ -84,7 +86,7 @@ void ExpectCommandFiveTaken(std::int32_t serial) {
         const std::string peer = vmlan::JsonString(heard, "peer");
         EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << peer;
     }
-    if (serial != kLathe) {
+    if (serial != kLathe && !anyAdapter) {
         for (const std::string& heard : vmlan::LogEvents("lathe", "udp_recv", latheMark))
             EXPECT_NE(vmlan::JsonString(heard, "kind"), "cmd5") << heard;
     }
@@ -187,5 +189,7 @@ TEST_F(Adapters, WithoutAnyRouteEveryRequestLeavesFromPort8003) {
             EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << heard.first << ": " << peer;
         }
     }
-    ExpectCommandFiveTaken(kStray);
+    // Only the port is this case's: the adapter is EveryShape's, which Wine
+    // leaves out.
+    ExpectCommandFiveTaken(kStray, true);
 }
