@@ -79,6 +79,8 @@ wxString NetworkConfigMessage(NetworkConfigResult result) {
     case NetworkConfigResult::NoReply: return _("Timout receiving answer!");
     case NetworkConfigResult::Refused: return _("Password wrong or needed!");
     case NetworkConfigResult::ChangeFailed: return _("Configuration change failed!");
+    case NetworkConfigResult::OtherDevicesAnswered:
+        return _("Another device took the network settings too.");
     case NetworkConfigResult::Taken:
     case NetworkConfigResult::UnusableInput: break;
     }
@@ -165,7 +167,9 @@ wxString SaveFailureMessage(const SaveResult& result) {
     case SaveOutcome::NotPrepared: return SavePrepareMessage(result.prepared);
     case SaveOutcome::Taken:
     case SaveOutcome::NotConfirmed:
-    case SaveOutcome::NetworkFailedChipIniKept: break;
+    case SaveOutcome::NetworkFailedChipIniKept:
+    // The page names the devices: it knows them.
+    case SaveOutcome::SharedWithOtherDevices: break;
     }
     return wxEmptyString;
 }

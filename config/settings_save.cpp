@@ -3,6 +3,8 @@
 
 #include "config/chip_ini_backup.h"
 
+#include <algorithm>
+
 namespace {
 
 // The user changed a value when the field no longer holds what the page
@@ -39,6 +41,23 @@ NetworkAddresses ReportedNetworkAddresses(const DeviceInfo& device) {
     return NetworkAddresses{device.ipAddress, device.netmask, device.gateway, device.dhcp};
 }
 
+std::vector<NetworkConfigAnswer> DevicesThatTookSettings(
+    const std::vector<NetworkConfigAnswer>& answers) {
+    std::vector<NetworkConfigAnswer> took;
+    for (const NetworkConfigAnswer& answer : answers) {
+        if (answer.outcome != 1) continue;
+        bool seen = false;
+        for (const NetworkConfigAnswer& earlier : took)
+            seen = seen || earlier.serial == answer.serial;
+        if (!seen) took.push_back(answer);
+    }
+    std::sort(took.begin(), took.end(),
+              [](const NetworkConfigAnswer& a, const NetworkConfigAnswer& b) {
+                  return a.serial < b.serial;
+              });
+    return took;
+}
+
 const char* ToString(SavePrepareResult result) {
     switch (result) {
     case SavePrepareResult::Ready: return "Ready";
@@ -58,6 +77,7 @@ const char* ToString(SaveOutcome outcome) {
     case SaveOutcome::NetworkFailedPutBack: return "NetworkFailedPutBack";
     case SaveOutcome::NetworkFailedChipIniKept: return "NetworkFailedChipIniKept";
     case SaveOutcome::NetworkFailed: return "NetworkFailed";
+    case SaveOutcome::SharedWithOtherDevices: return "SharedWithOtherDevices";
     }
     return "unknown";
 }
@@ -68,8 +88,10 @@ SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& t
     *plan = SavePlan();
     DeviceInfo& device = plan->device;
     device = entry;
-    device.ipAddress = typed.ip;
-    device.netmask = typed.netmask;
+    // With DHCP the addresses are not checked: an emptied field must not
+    // send, nor leave in the registry, an address the device does not have.
+    device.ipAddress = typed.dhcp && typed.ip.empty() ? entry.ipAddress : typed.ip;
+    device.netmask = typed.dhcp && typed.netmask.empty() ? entry.netmask : typed.netmask;
     // The device reads command 5 by words: an empty one would move the rest.
     device.gateway = typed.gateway.empty() ? wxString(kNoGateway) : typed.gateway;
     device.dhcp = typed.dhcp;
@@ -153,10 +175,23 @@ SaveResult CarryOutSave(const SavePlan& plan, ProgressSink* progress) {
     }
 
     report(ChipIniStep::SendingNetworkConfig);
-    result.network = SendNetworkConfig(device);
+    result.network = SendNetworkConfig(device, &result.answers);
     if (result.network == NetworkConfigResult::Taken) return result;
 
     const bool fileChanged = plan.chipIni == SaveChipIniState::Read && previous != plan.edited;
+    if (result.network == NetworkConfigResult::OtherDevicesAnswered) {
+        result.outcome = SaveOutcome::SharedWithOtherDevices;
+        bool tookIt = false;
+        for (const NetworkConfigAnswer& answer : DevicesThatTookSettings(result.answers))
+            tookIt = tookIt || answer.serial == serial;
+        // The file must say what the device runs with at its next start.
+        if (!tookIt && fileChanged && plan.networkChanged) {
+            report(ChipIniStep::PuttingBack);
+            result.putBack = PutBackChipIni(device.contactAddress, previous);
+            result.putBackTried = true;
+        }
+        return result;
+    }
     if (!fileChanged) {
         result.outcome = SaveOutcome::NetworkFailed;
     } else if (plan.networkChanged) {

@@ -82,8 +82,10 @@ const char* ToString(SavePrepareResult result);
 // Reads the device's CHIP.INI (when the page had loaded one) and makes the
 // file to write: the file as read now, with every value the user changed
 // against what the page showed (`chipIni`; null when the page had no file).
-// An emptied gateway goes out as 0.0.0.0. Reports ChipIniStep::Reading
-// before it reads.
+// An emptied gateway goes out as 0.0.0.0. With DHCP on, an emptied IP
+// address or netmask goes out as the device reported it: the device keeps
+// that address until its DHCP server answers, and it is the address the
+// reboot is sent to. Reports ChipIniStep::Reading before it reads.
 SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& typed,
                               const ChipIniFields* chipIni, SavePlan* plan,
                               ProgressSink* progress = nullptr);
@@ -105,6 +107,11 @@ enum class SaveOutcome {
     NetworkFailedChipIniKept,
     // Command 5 failed and CHIP.INI did not change: nothing was changed.
     NetworkFailed,
+    // Another device took the settings too (network is OtherDevicesAnswered,
+    // answers says who): nothing is rebooted. CHIP.INI stays when the device
+    // itself took them, and goes back as for NetworkFailedPutBack when it did
+    // not (putBackTried).
+    SharedWithOtherDevices,
 };
 const char* ToString(SaveOutcome outcome);
 
@@ -114,7 +121,14 @@ struct SaveResult {
     ChipIniSaveResult chipIni = ChipIniSaveResult::Saved;
     NetworkConfigResult network = NetworkConfigResult::Taken;
     ChipIniSaveResult putBack = ChipIniSaveResult::Saved;
+    // Every command-5 answer heard, the device's own among them.
+    std::vector<NetworkConfigAnswer> answers;
+    bool putBackTried = false;
 };
+
+// The serials that answered "taken" (1), each once, ordered by serial.
+std::vector<NetworkConfigAnswer> DevicesThatTookSettings(
+    const std::vector<NetworkConfigAnswer>& answers);
 
 // Writes the planned CHIP.INI (a copy of the device's file kept first; not
 // written when the device's file changed again since PrepareSave), then sends

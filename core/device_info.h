@@ -73,6 +73,9 @@ struct DeviceInfo {
     // localNetworks then names the adapters ("eth0 198.18.0.1/26, ...").
     bool outsideLocalNetworks = false;
     wxString localNetworks;
+    // The system's index of the adapter the search answer came in on (0 when
+    // unknown): command 5 goes out of that one only.
+    unsigned heardOnAdapter = 0;
     // The connection test did not try: the device is outside and no route
     // leads there (connectionTested stays false).
     bool testSkippedOutside = false;

@@ -6,6 +6,8 @@
 #include "platform/local_addresses.h"
 #include "platform/net.h"
 
+#include <algorithm>
+
 namespace {
 
 // Sends one request through every broadcast adapter (to 255.255.255.255 out of
@@ -29,8 +31,24 @@ int SendEverywhere(platform::Socket socket, const char* data, std::size_t length
     return sent;
 }
 
+std::vector<platform::BroadcastAdapter> AdaptersToUse(const UdpExchange& exchange) {
+    if (exchange.unicastOnly) return {};
+    std::vector<platform::BroadcastAdapter> adapters = platform::BroadcastAdapters();
+    if (exchange.onlyAdapters.empty()) return adapters;
+    std::vector<platform::BroadcastAdapter> chosen;
+    for (const platform::BroadcastAdapter& adapter : adapters) {
+        for (std::uint32_t address : exchange.onlyAdapters) {
+            if (adapter.address == address) {
+                chosen.push_back(adapter);
+                break;
+            }
+        }
+    }
+    return chosen;
+}
+
 UdpExchangeResult SendRequest(platform::Socket socket, const UdpExchange& exchange) {
-    const std::vector<platform::BroadcastAdapter> adapters = platform::BroadcastAdapters();
+    const std::vector<platform::BroadcastAdapter> adapters = AdaptersToUse(exchange);
     if (adapters.empty() && exchange.destinations.empty()) return UdpExchangeResult::NoAdapter;
     if (SendEverywhere(socket, exchange.data, exchange.length, adapters,
                        exchange.destinations) > 0)
@@ -63,6 +81,8 @@ UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
     if (!platform::SetBroadcast(s) && exchange.broadcastRequired)
         return UdpExchangeResult::NoBroadcast;
     platform::SetReceiveBuffer(s, exchange.receiveBuffer);  // best effort
+    const bool withArrival =
+        exchange.arrivalAdapter != nullptr && platform::EnableArrivalAdapter(s);
     if (!platform::BindAny(s, kProgramPort)) return UdpExchangeResult::BindFailed;
     const UdpExchangeResult sent = SendRequest(s, exchange);
     if (sent != UdpExchangeResult::Done) return sent;
@@ -71,9 +91,15 @@ UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
     char buffer[kDatagramCapacity + 1];
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) break;
-        const long n = platform::ReceiveFrom(s, buffer, kDatagramCapacity);
+        const auto end =
+            exchange.endBy != nullptr ? std::min(deadline, *exchange.endBy) : deadline;
+        if (now >= end) break;
+        unsigned arrival = 0;
+        const long n = withArrival
+                           ? platform::ReceiveFromVia(s, buffer, kDatagramCapacity, &arrival)
+                           : platform::ReceiveFrom(s, buffer, kDatagramCapacity);
         if (n >= 0) {
+            if (exchange.arrivalAdapter != nullptr) *exchange.arrivalAdapter = arrival;
             buffer[n] = '\0';
             if (onDatagram(buffer, static_cast<std::size_t>(n))) break;
             continue;
@@ -88,7 +114,7 @@ UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
             continue;
         if (error != platform::kErrWouldBlock) return UdpExchangeResult::ReceiveFailed;
         const auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
         platform::Readiness readiness;
         platform::WaitReadable(s, static_cast<int>(remaining) + 1, &readiness);
     }

@@ -52,6 +52,19 @@ struct UdpExchange {
     int receiveBuffer = 0;
     // True: a socket that refuses to broadcast ends the exchange (NoBroadcast).
     bool broadcastRequired = false;
+    // When not empty, the broadcast goes out only of the adapters holding one
+    // of these addresses (network order) instead of every adapter: a request
+    // meant for one device stays off the networks it is not on.
+    std::vector<std::uint32_t> onlyAdapters;
+    // True: no broadcast at all, only the unicast destinations (a device
+    // reached through a router, which no broadcast of ours reaches).
+    bool unicastOnly = false;
+    // When set, the handler may move the end of the listening earlier than
+    // `listen` (wait a little longer for more answers, then stop).
+    std::chrono::steady_clock::time_point* endBy = nullptr;
+    // When set, holds while the handler runs the system's index of the
+    // adapter the datagram came in on (0 when the system does not say).
+    unsigned* arrivalAdapter = nullptr;
 };
 
 // Called with each datagram read (`data` holds `length` bytes and a zero byte

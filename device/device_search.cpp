@@ -142,13 +142,16 @@ SearchResult SearchDevices() {
     // of junk, end the search before the real answers are in.
     exchange.listen = kListenAfterLastRequest;
     exchange.receiveBuffer = kSearchReceiveBuffer;
+    unsigned arrival = 0;  // command 5 goes back out of the adapter an answer came in on
+    exchange.arrivalAdapter = &arrival;
     session_log::Write(LogKind::Search, wxString(),
                        wxString::Format("search request to every adapter and %zu addresses",
                                         exchange.destinations.size()));
     const UdpExchangeResult exchanged =
-        ExchangeDatagrams(exchange, [](const char* data, std::size_t length) {
+        ExchangeDatagrams(exchange, [&arrival](const char* data, std::size_t length) {
             DeviceInfo device;
             if (ParseSearchAnswer(data, length, &device)) {
+                device.heardOnAdapter = arrival;
                 session_log::Write(LogKind::Search, device.serialText,
                                    wxString::Format("answer: %s %s mask %s gateway %s dhcp %d",
                                                     device.name, device.ipAddress, device.netmask,

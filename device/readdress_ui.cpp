@@ -74,6 +74,15 @@ private:
     std::unique_ptr<wxProgressDialog> dialog_;
 };
 
+// "mill (serial 41, 198.18.0.10)", from the last search.
+wxString DescribeDevice(std::int32_t serial, const wxString& serialText) {
+    const DeviceInfo* device = devices.Find(serial);
+    if (device == nullptr)
+        return wxString::Format(_("serial %s (not found by the last search)"), serialText);
+    return wxString::Format(_("%s (serial %s, %s)"), device->name, device->serialText,
+                            device->ipAddress);
+}
+
 wxString GatewayWords(const NetworkAddresses& addresses) {
     return IsNoGateway(addresses.gateway) ? wxString(_("none")) : addresses.gateway;
 }
@@ -203,7 +212,8 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
         if (check == AddressInNetwork::Usable) break;
         ShowErrorBox(page, AddressInNetworkMessage(check, network), _("Varimesh - error"));
     }
-    // The proposal was checked; an address the user typed is checked now.
+    // An address the user typed is checked now; the proposal once more right
+    // before sending.
     if (address != proposal.address && !ConfirmAddressFree(page, address, serial)) return;
 
     const NetworkAddresses typed = AddressesInNetwork(adapter, address);
@@ -218,6 +228,16 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     if (wxMessageBox(confirm, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, page) !=
         wxYES)
         return;
+    DeviceInfo toSend = entry;
+    toSend.ipAddress = typed.ip;
+    toSend.netmask = typed.netmask;
+    toSend.gateway = typed.gateway;
+    toSend.dhcp = false;
+    if (!ConfirmOnlyThisDevice(page, toSend)) return;
+    // The proposal was found free before the questions and the user's
+    // reading: something may have taken it meanwhile. (A typed address was
+    // checked, or accepted, right after it was typed.)
+    if (address == proposal.address && !ConfirmAddressFree(page, address, serial)) return;
 
     // With a CHIP.INI read by the test (a device reached through a route) the
     // save also writes the new address into the file's keys, as Save and
@@ -236,6 +256,9 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     switch (saved.outcome) {
     case SaveOutcome::Taken: break;
     case SaveOutcome::NotConfirmed: return;
+    case SaveOutcome::SharedWithOtherDevices:
+        TellSharedSettings(page, saved, plan.device);
+        return;
     case SaveOutcome::NotPrepared:
         ShowErrorBox(page, SavePrepareMessage(saved.prepared), _("Varimesh"));
         return;
@@ -260,6 +283,62 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
                          refreshed = true;
                      });
     if (refreshed) ReportWhereTheDeviceIs(page, serial, name, plan.device.ipAddress, false);
+}
+
+bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device) {
+    const std::vector<DeviceInfo> others = DevicesSharingCommandWord(devices, device);
+    if (others.empty()) return true;
+    wxString list;
+    for (const DeviceInfo& other : others)
+        list << "\n    " << DescribeDevice(other.serial, other.serialText);
+    wxString question = wxString::Format(
+        _("The new network settings for %s would be taken by these devices too: they answer "
+          "to the same request (the request names no serial number, only a word that these "
+          "devices share).%s"),
+        device.name, list);
+    question += "\n\n";
+    question += device.dhcp ? _("All of them would switch to DHCP.")
+                            : wxString::Format(_("All of them would take the address %s and "
+                                                 "drop off the network."),
+                                               device.ipAddress);
+    question += "\n\n";
+    question += _("Send the network settings anyway?");
+    return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
+                        parent) == wxYES;
+}
+
+void TellSharedSettings(wxWindow* parent, const SaveResult& saved, const DeviceInfo& sent) {
+    const std::vector<NetworkConfigAnswer> took = DevicesThatTookSettings(saved.answers);
+    wxString list;
+    bool itselfTook = false;
+    for (const NetworkConfigAnswer& answer : took) {
+        list << "\n    " << DescribeDevice(answer.serial, answer.serialText);
+        itselfTook = itselfTook || answer.serial == sent.serial;
+    }
+    wxString text = wxString::Format(
+        _("The network settings meant for %s were taken by these devices:%s"), sent.name, list);
+    text += "\n\n";
+    if (took.size() > 1) {
+        text += sent.dhcp ? wxString(_("They now share the same network settings."))
+                          : wxString::Format(_("They now share the IP address %s and will drop "
+                                               "off the network when they start with it."),
+                                             sent.ipAddress);
+        text += "\n";
+    }
+    if (!itselfTook) {
+        text += wxString::Format(_("%s itself did not take them."), sent.name);
+        text += "\n";
+    }
+    text += _("Nothing was rebooted. Correct the network settings of each device named above "
+              "before it is rebooted.");
+    if (saved.putBackTried) {
+        text += "\n\n";
+        text += saved.putBack == ChipIniSaveResult::Saved
+                    ? _("CHIP.INI of the device was put back as it was.")
+                    : _("The previous CHIP.INI could not be put back: use \"Restore CHIP.INI "
+                        "...\" before the device is switched off.");
+    }
+    ShowErrorBox(parent, text, _("Varimesh"));
 }
 
 bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial) {

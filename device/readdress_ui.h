@@ -5,6 +5,8 @@
 // the device there after the reboot.
 #pragma once
 
+#include "config/settings_save.h"
+#include "core/device_info.h"
 #include "device/reboot_wait_ui.h"
 
 #include <wx/progdlg.h>
@@ -31,6 +33,18 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
 // Asks before a device moves onto `address` when another device of the last
 // search holds it or something answers there. True: go on.
 bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial);
+
+// Before command 5 goes out for `device` (the values to send): the request
+// names no serial, and every device with the same ninth word of the second
+// text takes it. When other devices of the last search have that word, names
+// them and asks; a device whose word no other has goes without a question.
+// True: go on.
+bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device);
+
+// After a save that other devices took too (SaveOutcome::SharedWithOtherDevices):
+// names every device that took the settings and says that they now share
+// them. Nothing was rebooted.
+void TellSharedSettings(wxWindow* parent, const SaveResult& saved, const DeviceInfo& sent);
 
 // After the reboot and refresh: tells the user when the device did not come
 // back, or came back elsewhere than at `address`.

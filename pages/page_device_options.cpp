@@ -625,7 +625,9 @@ void NBpageDeviceOptions::SaveAndReboot() {
         shown, typed, withChipIni ? &fields : nullptr,
         [this, &progress, &name](const SavePlan& planned) {
             progress.Close();
-            return ConfirmSave(name, planned);
+            // The values to send are known now: ask whether other devices
+            // would take them too, right before anything is written.
+            return ConfirmSave(name, planned) && ConfirmOnlyThisDevice(this, planned.device);
         },
         &progress, &plan);
 
@@ -651,13 +653,20 @@ void NBpageDeviceOptions::SaveAndReboot() {
         ShowErrorBox(this, SaveFailureMessage(saved), _("Varimesh"));
         RefreshDevices();
         return;
+    case SaveOutcome::SharedWithOtherDevices:
+        // No reboot: it would bring two devices up on one address.
+        progress.Close();
+        TellSharedSettings(this, saved, plan.device);
+        return;
     }
     progress.Close();
 
-    // The device answers at the new address from its reboot on; the reboot
-    // command itself must go there too.
+    // A device with a static address answers at the new one from now on; the
+    // reboot command itself must go there too. With DHCP it keeps the address
+    // it has until its reboot: the reboot goes there.
     const DeviceInfo& sent = plan.device;
-    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = sent.ipAddress;
+    DeviceInfo* record = devices.Find(serial);
+    if (record != nullptr && !sent.dhcp) record->ipAddress = sent.ipAddress;
     bool refreshed = false;
     RunRebootAndWait(this, true, kPausesAfterNetworkSettings, [this, &refreshed](wxProgressDialog* wait) {
         RefreshDevices(wait);

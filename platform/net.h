@@ -101,6 +101,13 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
 // did not fit into the buffer (it is consumed, as a datagram socket would).
 long ReceiveFrom(Socket s, void* buffer, std::size_t capacity);
 
+// Asks the system to tell, with each datagram, the adapter it came in on
+// (IP_PKTINFO). False when it cannot: ReceiveFromVia then reports none.
+bool EnableArrivalAdapter(Socket s);
+// ReceiveFrom, and the system's index of the adapter the datagram came in on
+// in *adapterIndex (0 when unknown).
+long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex);
+
 // Starts a non-blocking connect. Returns 0 when connected at once, -1 with
 // LastError() kErrWouldBlock while the connect is under way, or -1 with
 // another error.

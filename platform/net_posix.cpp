@@ -167,6 +167,47 @@ long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
     return n;
 }
 
+bool EnableArrivalAdapter(Socket s) {
+    int on = 1;
+    if (::setsockopt(s, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) < 0) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex) {
+    *adapterIndex = 0;
+    sockaddr_in from{};
+    iovec part{buffer, capacity};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    // MSG_TRUNC: an oversized datagram is reported, not cut (as ReceiveFrom).
+    const ssize_t n = ::recvmsg(s, &message, MSG_TRUNC);
+    if (n < 0) {
+        Remember();
+        return -1;
+    }
+    if (static_cast<std::size_t>(n) > capacity || (message.msg_flags & MSG_TRUNC) != 0) {
+        lastError = kErrMessageTooLong;
+        return -1;
+    }
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO) continue;
+        in_pktinfo info{};
+        std::memcpy(&info, CMSG_DATA(header), sizeof info);
+        *adapterIndex = static_cast<unsigned>(info.ipi_ifindex);
+    }
+    return n;
+}
+
 int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port) {
     sockaddr_in a = MakeAddress(addressNetworkOrder, port);
     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return 0;

@@ -168,26 +168,28 @@ long SendTo(Socket s, const void* data, std::size_t length,
 
 namespace {
 
-// Sends one datagram from a short-lived socket bound to the adapter's address.
-long SendFromAdapterAddress(const void* data, std::size_t length, std::uint32_t sourceNetworkOrder,
-                            std::uint32_t addressNetworkOrder, std::uint16_t port) {
-    ScopedSocket sender(Open(SOCK_DGRAM));
-    if (sender.get() == kInvalidSocket) return -1;
-    if (!SetNonBlocking(sender.get()) || !SetBroadcast(sender.get())) return -1;
-    const SOCKET s = static_cast<SOCKET>(sender.get());
-    sockaddr_in source = MakeAddress(sourceNetworkOrder, 0);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&source), sizeof source) == SOCKET_ERROR) {
+// Sends one datagram from our own socket (so from its port, 8003) out of the
+// adapter with this index: IP_UNICAST_IF makes the system take that adapter
+// for this socket's sends, a limited broadcast among them, without a route
+// of its own. The option is taken off again at once, so the next send
+// follows the routes as before.
+long SendFromOwnPortVia(SOCKET s, const void* data, std::size_t length, unsigned adapterIndex,
+                        std::uint32_t addressNetworkOrder, std::uint16_t port) {
+    // IPv4 wants the index in network order.
+    DWORD index = htonl(static_cast<u_long>(adapterIndex));
+    if (::setsockopt(s, IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&index),
+                     sizeof index) == SOCKET_ERROR) {
         Remember();
         return -1;
     }
     sockaddr_in a = MakeAddress(addressNetworkOrder, port);
     const int n = ::sendto(s, static_cast<const char*>(data), static_cast<int>(length), 0,
                            reinterpret_cast<sockaddr*>(&a), sizeof a);
-    if (n == SOCKET_ERROR) {
-        Remember();
-        return -1;
-    }
-    return n;
+    if (n == SOCKET_ERROR) Remember();
+    DWORD none = 0;
+    ::setsockopt(s, IPPROTO_IP, IP_UNICAST_IF, reinterpret_cast<const char*>(&none),
+                 sizeof none);
+    return n == SOCKET_ERROR ? -1 : n;
 }
 
 }  // namespace
@@ -200,10 +202,10 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
     // socket, bound to port 8003 for the answers, through the adapter asked
     // for, whatever the routing table says. Where the system does not take
     // the adapter from it and finds no route of its own (Wine passes no
-    // IP_PKTINFO on to Linux), the datagram goes out of a socket bound to the
-    // adapter's address instead: Windows sends a limited broadcast out of the
-    // adapter it is bound to. That one sends from another port; the devices
-    // answer to port 8003 all the same.
+    // IP_PKTINFO on to Linux), the same socket names the adapter by
+    // IP_UNICAST_IF for one more send. Never from a second socket: that one
+    // would send from another port, and a device that answers the request's
+    // source port would never be heard.
     if (length > static_cast<std::size_t>(INT_MAX)) {
         lastError = kErrMessageTooLong;
         return -1;
@@ -235,7 +237,8 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
         lastError = MapWsaError(error);
         return -1;
     }
-    return SendFromAdapterAddress(data, length, sourceNetworkOrder, addressNetworkOrder, port);
+    return SendFromOwnPortVia(static_cast<SOCKET>(s), data, length, adapterIndex,
+                              addressNetworkOrder, port);
 }
 
 long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
@@ -252,6 +255,67 @@ long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
         return -1;
     }
     return n;
+}
+
+bool EnableArrivalAdapter(Socket s) {
+    DWORD on = 1;
+    if (::setsockopt(static_cast<SOCKET>(s), IPPROTO_IP, IP_PKTINFO,
+                     reinterpret_cast<const char*>(&on), sizeof on) == SOCKET_ERROR) {
+        Remember();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// WSARecvMsg is reached through a pointer the provider hands out; the one
+// provider of IPv4 datagram sockets hands out the same one for every socket.
+LPFN_WSARECVMSG LookUpRecvMsg(SOCKET s) {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG function = nullptr;
+    DWORD returned = 0;
+    if (::WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function,
+                   sizeof function, &returned, nullptr, nullptr) == SOCKET_ERROR)
+        return nullptr;
+    return function;
+}
+
+}  // namespace
+
+long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex) {
+    *adapterIndex = 0;
+    static const LPFN_WSARECVMSG recvMsg = LookUpRecvMsg(static_cast<SOCKET>(s));
+    if (recvMsg == nullptr) return ReceiveFrom(s, buffer, capacity);
+    sockaddr_in from{};
+    const ULONG size = capacity > static_cast<std::size_t>(INT_MAX)
+                           ? static_cast<ULONG>(INT_MAX)
+                           : static_cast<ULONG>(capacity);
+    WSABUF part{size, static_cast<CHAR*>(buffer)};
+    alignas(WSACMSGHDR) char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+    WSAMSG message{};
+    message.name = reinterpret_cast<sockaddr*>(&from);
+    message.namelen = sizeof from;
+    message.lpBuffers = &part;
+    message.dwBufferCount = 1;
+    message.Control.buf = control;
+    message.Control.len = sizeof control;
+    DWORD received = 0;
+    // A datagram longer than the buffer fails with WSAEMSGSIZE and is
+    // consumed, as with recvfrom.
+    if (recvMsg(static_cast<SOCKET>(s), &message, &received, nullptr, nullptr) ==
+        SOCKET_ERROR) {
+        Remember();
+        return -1;
+    }
+    for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header != nullptr;
+         header = WSA_CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO) continue;
+        IN_PKTINFO info{};
+        std::memcpy(&info, WSA_CMSG_DATA(header), sizeof info);
+        *adapterIndex = static_cast<unsigned>(info.ipi_ifindex);
+    }
+    return static_cast<long>(received);
 }
 
 int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port) {

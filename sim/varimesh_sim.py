@@ -61,6 +61,9 @@ DEFAULTS = {
     "cmd5_raw": None,
     "cmd5_delay_ms": 0,
     "cmd5_garbage_datagrams": [],
+    # Answers (search and command 5) go to the request's source port instead
+    # of 8003, as some firmware does.
+    "udp_reply_to_source": False,
     "reboot_seconds": 5,
     "link_down_on": [],
     "link_down_seconds": 8,
@@ -469,7 +472,7 @@ class Device:
         elif len(words) >= 2 and words[1] == b"5":
             kind, word9, args = "cmd5", words[0], words[2:]
         self.log("udp_recv", peer="%s:%d" % peer, len=len(data), kind=kind, text=esc(data), hex=data.hex())
-        reply_to = (peer[0], 8003)
+        reply_to = (peer[0], peer[1] if c.get("udp_reply_to_source") else 8003)
         if kind == "search":
             if not c["search_reply"]:
                 return

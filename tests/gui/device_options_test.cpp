@@ -753,6 +753,89 @@ TEST_F(DeviceOptionsTest, BootPathIsCheckedTrimmedAndSaved) {
     EXPECT_EQ(p->GetIpField()->GetValue(), "198.18.0.10");
 }
 
+// Command 5 names no serial: optb and optd given the same, empty, ninth word
+// (no second text; the registry and the simulators alike) both take what is
+// sent for optb. The page names optd and asks before anything goes out; with
+// Yes both answer, and the page says that both took the settings and reboots
+// neither. DHCP on and nothing kept by the simulators: no device is moved.
+TEST_F(DeviceOptionsTest, ASecondDeviceWithTheSameWordIsNamedAskedAndToldOfAfterwards) {
+    vmlan::ScopedDeviceConfig saved("optb", {{"cmd5_outcome", "1"}, {"cmd5_apply", "false"}});
+    vmlan::ScopedDeviceConfig twin("optd", {{"second_text", "null"}, {"cmd5_apply", "false"}});
+    ASSERT_TRUE(saved.ok() && twin.ok());
+    DeviceInfo* optd = devices.Find(0x13);
+    ASSERT_NE(optd, nullptr);
+    ASSERT_EQ(devices.Find(0x11)->extendedField9, "");
+    // What the next search would find: optd without its word, as optb.
+    struct KeepWord {
+        DeviceInfo* device;
+        wxString word;
+        ~KeepWord() { device->extendedField9 = word; }
+    } keep{optd, optd->extendedField9};
+    optd->extendedField9 = "";
+
+    const wxString question =
+        "The new network settings for optb would be taken by these devices too: they answer to "
+        "the same request (the request names no serial number, only a word that these devices "
+        "share).\n    optd (serial 13, 198.18.0.13)\n\nAll of them would switch to DHCP.\n\n"
+        "Send the network settings anyway?";
+    const wxString saveQuestion =
+        SaveQuestion("optb", "CHIP.INI was not read: only the network settings are sent.");
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "sent anyway" : "not sent");
+        Choose("optb");
+        const std::size_t optbMark = vmlan::LogSize("optb");
+        const std::size_t optdMark = vmlan::LogSize("optd");
+        if (answer == wxID_NO) {
+            wxTEST_DIALOG(ClickAndRecord(Page()->GetSaveButton()),
+                          ExpectMessage(saveQuestion, wxID_YES), ExpectMessage(question, wxID_NO));
+            EXPECT_TRUE(CommandFiveDatagrams("optb", optbMark).empty());
+            EXPECT_TRUE(CommandFiveDatagrams("optd", optdMark).empty());
+            continue;
+        }
+        wxTEST_DIALOG(
+            ClickAndRecord(Page()->GetSaveButton()), ExpectMessage(saveQuestion, wxID_YES),
+            ExpectMessage(question, wxID_YES),
+            ExpectMessage("The network settings meant for optb were taken by these devices:\n"
+                          "    optb (serial 11, 198.18.0.11)\n    optd (serial 13, 198.18.0.13)"
+                          "\n\nThey now share the same network settings.\nNothing was "
+                          "rebooted. Correct the network settings of each device named above "
+                          "before it is rebooted."));
+        const std::string sent = std::string(" 5 1 198.18.0.11 255.255.255.0 198.18.0.254") + '\0';
+        EXPECT_EQ(CommandFiveDatagrams("optb", optbMark), std::vector<std::string>{sent});
+        EXPECT_EQ(CommandFiveDatagrams("optd", optdMark), std::vector<std::string>{sent});
+        EXPECT_EQ(vmlan::LogEvents("optb", "cmd5_not_kept", optbMark).size(), 1u);
+        EXPECT_EQ(vmlan::LogEvents("optd", "cmd5_not_kept", optdMark).size(), 1u);
+        EXPECT_TRUE(RebootLines("optb", optbMark).empty());
+        EXPECT_TRUE(RebootLines("optd", optdMark).empty());
+    }
+}
+
+// DHCP on with the IP field emptied: the device keeps answering at the
+// address it has until its reboot, and that is where the reboot goes; the
+// registry keeps it. (Nothing is kept by the simulator: optb comes back as
+// it was.)
+TEST_F(DeviceOptionsTest, DhcpWithTheAddressEmptiedRebootsTheDeviceWhereItIs) {
+    vmlan::ScopedDeviceConfig taken("optb", {{"cmd5_outcome", "1"}, {"cmd5_apply", "false"}});
+    ASSERT_TRUE(taken.ok());
+    Choose("optb");
+    ASSERT_TRUE(Page()->GetDhcpBox()->GetValue());
+    Page()->GetIpField()->ChangeValue("");
+    const std::size_t mark = vmlan::LogSize("optb");
+    // An error box ("Error rebooting the device!") would fail the script.
+    wxTEST_DIALOG(ClickAndRecord(Page()->GetSaveButton()),
+                  ExpectMessage(SaveQuestion("optb", "CHIP.INI was not read: only the network "
+                                                     "settings are sent."),
+                                wxID_YES));
+    EXPECT_EQ(CommandFiveDatagrams("optb", mark),
+              (std::vector<std::string>{std::string(" 5 1 198.18.0.11 255.255.255.0 198.18.0.254") +
+                                        '\0'}));
+    EXPECT_EQ(RebootLines("optb", mark).size(), 1u);
+    const DeviceInfo* optb = devices.Find(0x11);
+    ASSERT_NE(optb, nullptr) << "found again after the reboot";
+    EXPECT_EQ(optb->ipAddress, "198.18.0.11");
+    EXPECT_EQ(Page()->GetIpField()->GetValue(), "198.18.0.11");
+}
+
 TEST_F(DeviceOptionsTest, RebootButtonRebootsAtOnceAndRefreshesFifteenSecondsLater) {
     Choose("optd");
     const std::size_t mark = vmlan::LogSize("optd");

@@ -23,8 +23,10 @@
 
 #include <wx/menu.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,22 @@ protected:
 
 private:
     wxString* shown_;
+};
+
+// The proposal taken as it is, after `meanwhile` ran (what happens on the
+// network while the user reads the dialog).
+class ProposalWhile : public wxExpectModalBase<wxTextEntryDialog, ProposalWhile> {
+public:
+    explicit ProposalWhile(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog*) const override {
+        meanwhile_();
+        return wxID_OK;
+    }
+
+private:
+    std::function<void()> meanwhile_;
 };
 
 class SubnetTest : public MainWindowTest {
@@ -145,13 +163,63 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     // has its hardware address, so only the neighbour table shows it.
     const vmlan::GoneHost silent("198.18.0.60");
     ASSERT_TRUE(silent.ok());
+    const wxString confirm =
+        "Give stray the IP address 198.18.0.59 (netmask 255.255.255.192, gateway none) and "
+        "reboot it?\n\nOnly the network settings are sent: the device's CHIP.INI cannot be read "
+        "from here. The device takes them at its reboot.";
+
+    // Command 5 names no serial: with mill holding stray's word (as a search
+    // would find it had mill no second text either) both would take the
+    // address. The move names mill and asks; No sends nothing.
+    {
+        DeviceInfo* mill = devices.Find(kMill);
+        ASSERT_NE(mill, nullptr);
+        const wxString millWord = mill->extendedField9;
+        mill->extendedField9 = devices.Find(kStray)->extendedField9;
+        const std::size_t millFrom = vmlan::LogSize("mill");
+        wxString shown;
+        wxTEST_DIALOG(
+            Page()->MoveIntoMyNetwork(kStray), ExpectChoice(0), ExpectProposal(&shown),
+            ExpectMessage(confirm, wxID_YES),
+            ExpectMessage("The new network settings for stray would be taken by these devices "
+                          "too: they answer to the same request (the request names no serial "
+                          "number, only a word that these devices share).\n    mill (serial 51, "
+                          "198.18.0.62)\n\nAll of them would take the address 198.18.0.59 and "
+                          "drop off the network.\n\nSend the network settings anyway?",
+                          wxID_NO, "Varimesh"));
+        mill->extendedField9 = millWord;
+        EXPECT_EQ(shown, "198.18.0.59");
+        for (const char* device : {"stray", "mill"}) {
+            for (const std::string& record : vmlan::LogEvents(
+                     device, "udp_recv", std::string(device) == "mill" ? millFrom : strayFrom))
+                EXPECT_NE(vmlan::JsonString(record, "kind"), "cmd5") << device << ": " << record;
+        }
+    }
+
+    // The proposal is checked once more right before it is sent: found taken
+    // meanwhile (here: a refresh found mill there while the user read the
+    // dialog), it is asked about, and No sends nothing.
+    {
+        DeviceInfo* mill = devices.Find(kMill);
+        ASSERT_NE(mill, nullptr);
+        const wxString millAddress = mill->ipAddress;
+        wxTEST_DIALOG(
+            Page()->MoveIntoMyNetwork(kStray), ExpectChoice(0),
+            ProposalWhile([mill] { mill->ipAddress = "198.18.0.59"; }),
+            ExpectMessage(confirm, wxID_YES),
+            ExpectMessage("The address 198.18.0.59 is already used by the device mill.\nTwo "
+                          "devices with one address both drop off the network.\n\nUse this "
+                          "address anyway?",
+                          wxID_NO, "Varimesh"));
+        mill->ipAddress = millAddress;
+        for (const std::string& record : vmlan::LogEvents("stray", "udp_recv", strayFrom))
+            EXPECT_NE(vmlan::JsonString(record, "kind"), "cmd5") << record;
+    }
+
     wxString proposed;
     wxTEST_DIALOG(
         Page()->MoveIntoMyNetwork(kStray), ExpectChoice(0), ExpectProposal(&proposed),
-        ExpectMessage("Give stray the IP address 198.18.0.59 (netmask 255.255.255.192, gateway "
-                      "none) and reboot it?\n\nOnly the network settings are sent: the device's "
-                      "CHIP.INI cannot be read from here. The device takes them at its reboot.",
-                      wxID_YES));
+        ExpectMessage(confirm, wxID_YES));
     // .63 is the broadcast, .62 mill's (from the registry), .61 answers TCP,
     // .60 an address request.
     EXPECT_EQ(proposed, "198.18.0.59");

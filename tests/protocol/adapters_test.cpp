@@ -8,7 +8,9 @@
 // Each case sets the workstation's default route (none, or on the office
 // adapter), the search addresses, searches, and fully tests the devices it can
 // reach over TCP; command 5 goes to the device in its own subnet and to the one
-// behind the router.
+// behind the router. mill and stray answer the request's source port, as some
+// firmware does: every request must leave from port 8003 to be heard, on
+// every path the request takes (with no route at all too).
 #include "config/network_config.h"
 #include "core/local_networks.h"
 #include "device/device_search.h"
@@ -68,14 +70,26 @@ void ExpectFullyTested(std::int32_t serial) {
 }
 
 // Command 5 with the settings the device has: it must arrive and be answered,
-// and nothing moves.
-void ExpectCommandFiveTaken(std::int32_t serial) {
+// and nothing moves. It goes out of the adapter the device was heard on only:
+// lathe, on the office segment, never sees another device's (unless
+// `anyAdapter`: where the system may not say which adapter an answer came in
+// on, the request goes out of every adapter).
+void ExpectCommandFiveTaken(std::int32_t serial, bool anyAdapter = false) {
     SCOPED_TRACE(DeviceName(serial));
     const DeviceInfo* found = devices.Find(serial);
     ASSERT_NE(found, nullptr);
+    const std::size_t latheMark = vmlan::LogSize("lathe");
     const std::size_t mark = vmlan::LogSize(DeviceName(serial));
     EXPECT_EQ(SendNetworkConfig(*found), NetworkConfigResult::Taken);
     EXPECT_FALSE(vmlan::WaitLog(DeviceName(serial), "cmd5_pending", "", mark, 2).empty());
+    for (const std::string& heard : vmlan::LogEvents(DeviceName(serial), "udp_recv", mark)) {
+        const std::string peer = vmlan::JsonString(heard, "peer");
+        EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << peer;
+    }
+    if (serial != kLathe && !anyAdapter) {
+        for (const std::string& heard : vmlan::LogEvents("lathe", "udp_recv", latheMark))
+            EXPECT_NE(vmlan::JsonString(heard, "kind"), "cmd5") << heard;
+    }
 }
 
 class Adapters : public ::testing::Test {
@@ -155,4 +169,27 @@ TEST_F(Adapters, NoUsableAdapterIsReported) {
     EXPECT_EQ(result, SearchResult::NoAdapter);
     EXPECT_FALSE(searchCompleted);
     EXPECT_TRUE(devices.IsEmpty());
+}
+
+// With no route at all, each request still leaves from port 8003, the search
+// and command 5 alike: mill and stray answer the request's source port, so a
+// request from any other port goes unheard. (Under Wine, which sends by the
+// routing table, this is the path where the system reports no route.)
+TEST_F(Adapters, WithoutAnyRouteEveryRequestLeavesFromPort8003) {
+    SetDefaultRoute(nullptr);
+    const std::size_t millMark = vmlan::LogSize("mill");
+    const std::size_t strayMark = vmlan::LogSize("stray");
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
+    EXPECT_NE(devices.Find(kMill), nullptr) << "mill's answer to the source port was not heard";
+    ASSERT_NE(devices.Find(kStray), nullptr) << "stray's answer to the source port was not heard";
+    for (const auto& heard :
+         {std::make_pair("mill", millMark), std::make_pair("stray", strayMark)}) {
+        for (const std::string& record : vmlan::LogEvents(heard.first, "udp_recv", heard.second)) {
+            const std::string peer = vmlan::JsonString(record, "peer");
+            EXPECT_EQ(peer.substr(peer.find(':')), ":8003") << heard.first << ": " << peer;
+        }
+    }
+    // Only the port is this case's: the adapter is EveryShape's, which Wine
+    // leaves out.
+    ExpectCommandFiveTaken(kStray, true);
 }

@@ -3,12 +3,14 @@
 // save result codes, the command-5 request on the wire and its outcomes.
 #include "config/chip_ini.h"
 #include "config/network_config.h"
+#include "core/session_log.h"
 #include "ftp/ftp_client.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -251,9 +253,14 @@ TEST(NetworkConfigInLan, RequestOnTheWireAndOutcomes) {
         {"refused", {{"cmd5_outcome", "-1"}}, {}, R::Refused},
         {"change failed", {{"cmd5_outcome", "0"}}, {}, R::ChangeFailed},
         {"outcome 2 ignored, then no reply", {{"cmd5_raw", "\"30 5 2\""}}, {}, R::NoReply},
-        {"another device's reply first is ignored",
+        // Another serial's "taken" is no reply to skip: that device moved too.
+        {"another device that took it too ends it, whatever the device said",
          {{"cmd5_outcome", "-1"}, {"cmd5_delay_ms", "300"}},
-         {{"cmd5_match", "\"any\""}, {"cmd5_outcome", "1"}}, R::Refused},
+         {{"cmd5_match", "\"any\""}, {"cmd5_outcome", "1"}, {"cmd5_apply", "false"}},
+         R::OtherDevicesAnswered},
+        {"another device that refused it first is passed over",
+         {{"cmd5_outcome", "-1"}, {"cmd5_delay_ms", "300"}},
+         {{"cmd5_match", "\"any\""}, {"cmd5_outcome", "-1"}}, R::Refused},
         {"a reply of exactly 1500 bytes is read whole", {{"cmd5_raw", "\"" + exact + "\""}}, {},
          R::Taken},
         {"a longer datagram is dropped and the reply after it taken",
@@ -306,6 +313,92 @@ TEST(NetworkConfigInLan, UnusableValuesAreNotSent) {
     padded.ipAddress = " 198.18.0.77 ";
     EXPECT_EQ(SendNetworkConfig(padded), NetworkConfigResult::Taken);
     EXPECT_EQ(vmlan::LogEvents(kDeviceName, "udp_recv", mark).size(), 1u);
+}
+
+// The request names no serial: every device with the same ninth word of its
+// second text takes it, devices without a second text all share the empty
+// word. The simulators apply it so, as the devices do: what each received and
+// whether it took the settings is in its log, and the command tells who took
+// them instead of going on as if only one had.
+TEST(NetworkConfigInLan, ADeviceThatTookTheSettingsTooIsTold) {
+    const std::string word9 = "\"w1 w2 w3 w4 w5 w6 w7 w8 pw9 w10\"";
+    const std::string otherWord = "\"w1 w2 w3 w4 w5 w6 w7 w8 zz9 w10\"";
+    struct Row {
+        const char* label;
+        Keys device;
+        Keys other;
+        const char* sentWord;
+        NetworkConfigResult expected;
+        // Answers heard (serial, outcome), in serial order.
+        std::vector<std::pair<std::int32_t, int>> answers;
+        bool otherReceived;
+        bool otherTook;
+    };
+    using R = NetworkConfigResult;
+    const Row rows[] = {
+        {"two devices with the same ninth word", {{"cmd5_apply", "false"}},
+         {{"second_text", word9}, {"cmd5_outcome", "1"}, {"cmd5_apply", "false"}}, "pw9",
+         R::OtherDevicesAnswered, {{0x30, 1}, {0x31, 1}}, true, true},
+        {"two devices without a second text", {{"second_text", "null"}, {"cmd5_apply", "false"}},
+         {{"cmd5_outcome", "1"}, {"cmd5_apply", "false"}}, "", R::OtherDevicesAnswered,
+         {{0x30, 1}, {0x31, 1}}, true, true},
+        {"the other refuses: only the device asked took them",
+         {{"cmd5_apply", "false"}}, {{"second_text", word9}, {"cmd5_outcome", "-1"}}, "pw9",
+         R::Taken, {{0x30, 1}, {0x31, -1}}, true, false},
+        {"another word: the other one ignores it", {{"cmd5_apply", "false"}},
+         {{"second_text", otherWord}, {"cmd5_outcome", "1"}}, "pw9", R::Taken, {{0x30, 1}}, true,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Scoped device(kDeviceName, row.device);
+        Scoped other(kOtherName, row.other);
+        const std::size_t deviceMark = vmlan::LogSize(kDeviceName);
+        const std::size_t otherMark = vmlan::LogSize(kOtherName);
+        DeviceInfo sent = Command5Device();
+        sent.extendedField9 = row.sentWord;
+        sent.serialText = "30";
+        // DHCP on: a simulator that takes static settings puts the address on
+        // its interface at once, and two of them would hold one address.
+        sent.dhcp = true;
+        std::vector<NetworkConfigAnswer> answers;
+        const std::vector<LogRecord> before = session_log::RecordsSince(0);
+        const std::uint64_t logMark = before.empty() ? 0 : before.back().sequence;
+        EXPECT_EQ(SendNetworkConfig(sent, &answers), row.expected);
+        // Logged for whoever asks later which devices took what.
+        std::string told;
+        for (const LogRecord& record : session_log::RecordsSince(logMark)) {
+            if (record.kind == LogKind::Result && record.device == "30") told += record.text;
+        }
+        if (row.expected == R::OtherDevicesAnswered) {
+            const std::size_t by = told.find("taken by: ");
+            ASSERT_NE(by, std::string::npos) << told;
+            const std::string who = told.substr(by);
+            EXPECT_TRUE(who == "taken by: 30, 31" || who == "taken by: 31, 30") << told;
+        } else {
+            EXPECT_EQ(told.find("taken by:"), std::string::npos) << told;
+        }
+        std::vector<std::pair<std::int32_t, int>> heard;
+        for (const NetworkConfigAnswer& answer : answers)
+            heard.emplace_back(answer.serial, answer.outcome);
+        std::sort(heard.begin(), heard.end());
+        EXPECT_EQ(heard, row.answers);
+
+        const std::string request = std::string(row.sentWord) +
+                                    " 5 1 198.18.0.77 255.255.255.0 198.18.0.254" +
+                                    std::string(1, '\0');
+        const auto received = vmlan::LogEvents(kDeviceName, "udp_recv", deviceMark);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(vmlan::JsonString(received[0], "text"), request);
+        EXPECT_EQ(vmlan::LogEvents(kDeviceName, "cmd5_not_kept", deviceMark).size(), 1u);
+        const auto otherReceived = vmlan::LogEvents(kOtherName, "udp_recv", otherMark);
+        EXPECT_EQ(otherReceived.size(), row.otherReceived ? 1u : 0u);
+        // Taken, whether or not it keeps them: the answer was 1.
+        const std::size_t otherTook =
+            vmlan::LogEvents(kOtherName, "cmd5_not_kept", otherMark).size() +
+            vmlan::LogEvents(kOtherName, "cmd5_pending", otherMark).size();
+        EXPECT_EQ(otherTook, row.otherTook ? 1u : 0u);
+    }
 }
 
 }  // namespace
