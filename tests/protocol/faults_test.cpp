@@ -96,7 +96,8 @@ DeviceInfo LoadedVictim() {
     return device;
 }
 
-// An FTP connection as the file tree opens it (active mode), in /d:.
+// An FTP connection as the file tree opens it for a site set to active mode
+// (the path a connect-back fault can reach), in /d:.
 bool OpenTreeConnection(FtpClient& ftp) {
     ftp.SetUser(ftpUser);
     ftp.SetPassword(ftpPassword);

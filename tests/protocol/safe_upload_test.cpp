@@ -48,7 +48,8 @@ std::string Pattern(std::size_t size, int seed) {
     return data;
 }
 
-// What the file tree does: active mode in the drop's directory.
+// What the file tree does for a site set to active mode, in the drop's
+// directory: the mode in which a refused data connection shows.
 std::unique_ptr<FtpClient> Connect() {
     auto ftp = std::make_unique<FtpClient>();
     ftp->SetUser(ftpUser);
