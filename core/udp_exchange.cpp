@@ -56,6 +56,13 @@ const char* ToString(UdpExchangeResult result) {
 
 UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
                                     const DatagramHandler& onDatagram) {
+    return ExchangeDatagramsFrom(exchange,
+                                 [&onDatagram](const char* data, std::size_t length,
+                                               std::uint32_t) { return onDatagram(data, length); });
+}
+
+UdpExchangeResult ExchangeDatagramsFrom(const UdpExchange& exchange,
+                                        const SenderDatagramHandler& onDatagram) {
     const platform::ScopedSocket socket(platform::OpenUdpSocket());
     const platform::Socket s = socket.get();
     if (s == platform::kInvalidSocket) return UdpExchangeResult::NoSocket;
@@ -72,10 +79,11 @@ UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
-        const long n = platform::ReceiveFrom(s, buffer, kDatagramCapacity);
+        std::uint32_t sender = 0;
+        const long n = platform::ReceiveFrom(s, buffer, kDatagramCapacity, &sender);
         if (n >= 0) {
             buffer[n] = '\0';
-            if (onDatagram(buffer, static_cast<std::size_t>(n))) break;
+            if (onDatagram(buffer, static_cast<std::size_t>(n), sender)) break;
             continue;
         }
         const int error = platform::LastError();

@@ -99,7 +99,9 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
 // Receives one datagram. Returns its length, or -1 with LastError() set:
 // kErrWouldBlock when nothing is waiting, kErrMessageTooLong when the datagram
 // did not fit into the buffer (it is consumed, as a datagram socket would).
-long ReceiveFrom(Socket s, void* buffer, std::size_t capacity);
+// `sender`, when given, gets the sender's IPv4 address (network order).
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity,
+                 std::uint32_t* sender = nullptr);
 
 // Starts a non-blocking connect. Returns 0 when connected at once, -1 with
 // LastError() kErrWouldBlock while the connect is under way, or -1 with

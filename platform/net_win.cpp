@@ -238,7 +238,7 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
     return SendFromAdapterAddress(data, length, sourceNetworkOrder, addressNetworkOrder, port);
 }
 
-long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity, std::uint32_t* sender) {
     sockaddr_in from{};
     int fromLength = sizeof from;
     const int size = capacity > static_cast<std::size_t>(INT_MAX) ? INT_MAX
@@ -251,6 +251,7 @@ long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
         Remember();
         return -1;
     }
+    if (sender != nullptr) *sender = from.sin_addr.s_addr;
     return n;
 }
 
