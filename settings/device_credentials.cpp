@@ -28,8 +28,8 @@ const char kSessionPasswordKey[] = "/Device/SessionPassword";
 // Set while that password lives in the secret store, so that a run that
 // cannot reach the store knows it lacks it instead of taking the factory
 // value.
-const char kFtpPasswordInStoreKey[] = "/Device/FtpPasswordInSecretStore";
-const char kSessionPasswordInStoreKey[] = "/Device/SessionPasswordInSecretStore";
+const char kFtpPasswordInStoreKey[] = "/Device/SecretStoreHoldsFtp";
+const char kSessionPasswordInStoreKey[] = "/Device/SecretStoreHoldsSession";
 // An earlier version's one key for both: some password is in the store.
 const char kLegacyPasswordsInStoreKey[] = "/Device/PasswordsInSecretStore";
 // The names in the secret store.

@@ -231,7 +231,7 @@ TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFiel
     ASSERT_NE(config, nullptr);
     const Settings::DeviceCredentials before = Settings::CurrentDeviceCredentials();
     config->DeleteEntry("/Device/SessionPassword");
-    config->Write("/Device/SessionPasswordInSecretStore", true);
+    config->Write("/Device/SecretStoreHoldsSession", true);
     config->Flush();
     Settings::LoadDeviceCredentials(*config);
     ASSERT_TRUE(Settings::CurrentUnreadPasswords().session);
@@ -254,7 +254,7 @@ TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFiel
                   }));
     wxString file = SettingsFileText();
     EXPECT_TRUE(file.Contains("FtpUser=site2")) << file;
-    EXPECT_TRUE(file.Contains("SessionPasswordInSecretStore=1")) << file;
+    EXPECT_TRUE(file.Contains("SecretStoreHoldsSession=1")) << file;
     EXPECT_FALSE(file.Contains("SessionPassword=")) << file;
     EXPECT_EQ(file.Contains("FtpPassword=" + before.ftpPassword),
               before.ftpPassword != kFactoryFtpPassword)
@@ -271,7 +271,7 @@ TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFiel
                   }));
     file = SettingsFileText();
     EXPECT_TRUE(file.Contains("SessionPassword=s-neu")) << "no store here: the file" << file;
-    EXPECT_FALSE(file.Contains("SessionPasswordInSecretStore")) << file;
+    EXPECT_FALSE(file.Contains("SecretStoreHoldsSession")) << file;
     EXPECT_EQ(sessionPassword, "s-neu");
     EXPECT_FALSE(Settings::CurrentUnreadPasswords().session);
 

@@ -432,13 +432,13 @@ TEST_F(SettingsTest, OnlyAStoredPasswordThatCannotBeReadIsMissing) {
         Settings::PasswordPlace place;
         bool ftpUnread;
     } rows[] = {
-        {"store works", "FtpPasswordInSecretStore=1\n", true, false,
+        {"store works", "SecretStoreHoldsFtp=1\n", true, false,
          Settings::PasswordPlace::SecretStore, false},
         {"store works, earlier version's note", "PasswordsInSecretStore=1\n", true, false,
          Settings::PasswordPlace::SecretStore, false},
-        {"keyring locked", "FtpPasswordInSecretStore=1\n", true, true,
+        {"keyring locked", "SecretStoreHoldsFtp=1\n", true, true,
          Settings::PasswordPlace::StoreUnreachable, true},
-        {"no store in this session", "FtpPasswordInSecretStore=1\n", false, false,
+        {"no store in this session", "SecretStoreHoldsFtp=1\n", false, false,
          Settings::PasswordPlace::StoreUnreachable, true},
     };
     for (const auto& row : rows) {
@@ -475,7 +475,7 @@ TEST_F(SettingsTest, OnlyAStoredPasswordThatCannotBeReadIsMissing) {
 // (which the run could not read) in the store and noted as there.
 TEST_F(SettingsTest, ASaveOfSomeFieldsLeavesAnUnreadPasswordInTheStore) {
     const Settings::DeviceCredentials factory = Settings::FactoryDeviceCredentials();
-    WriteFile("Language=3\n[Device]\nFtpPasswordInSecretStore=1\n", 0600);
+    WriteFile("Language=3\n[Device]\nSecretStoreHoldsFtp=1\n", 0600);
     wxFileConfig* config = Settings::Open();
     MemoryStore store;
     store.secrets["Device/FtpPassword"] = "f-stored";
@@ -492,8 +492,8 @@ TEST_F(SettingsTest, ASaveOfSomeFieldsLeavesAnUnreadPasswordInTheStore) {
                                     Settings::kFtpUserField | Settings::kSessionPasswordField);
     const std::string file = ReadFile();
     EXPECT_TRUE(Holds(file, "FtpUser=site")) << file;
-    EXPECT_TRUE(Holds(file, "FtpPasswordInSecretStore=1")) << file;
-    EXPECT_TRUE(Holds(file, "SessionPasswordInSecretStore=1")) << file;
+    EXPECT_TRUE(Holds(file, "SecretStoreHoldsFtp=1")) << file;
+    EXPECT_TRUE(Holds(file, "SecretStoreHoldsSession=1")) << file;
     EXPECT_FALSE(Holds(file, "FtpPassword=")) << "no stand-in written: " << file;
     EXPECT_EQ(store.secrets["Device/FtpPassword"], "f-stored");
     EXPECT_EQ(store.secrets["Device/SessionPassword"], "s-new");
@@ -512,7 +512,7 @@ TEST_F(SettingsTest, ASaveOfSomeFieldsLeavesAnUnreadPasswordInTheStore) {
     inUse.sessionUser = "site";
     Settings::SaveDeviceCredentials(*config, store, inUse, Settings::kSessionUserField);
     EXPECT_EQ(store.secrets.size(), 2u);
-    EXPECT_TRUE(Holds(ReadFile(), "FtpPasswordInSecretStore=1")) << ReadFile();
-    EXPECT_TRUE(Holds(ReadFile(), "SessionPasswordInSecretStore=1")) << ReadFile();
+    EXPECT_TRUE(Holds(ReadFile(), "SecretStoreHoldsFtp=1")) << ReadFile();
+    EXPECT_TRUE(Holds(ReadFile(), "SecretStoreHoldsSession=1")) << ReadFile();
     EXPECT_FALSE(Holds(ReadFile(), "Password=")) << ReadFile();
 }
