@@ -168,12 +168,16 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     // Filled once the dialog's width is known, as the text below.
     unreadNote_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                    wxDefaultSize, 0, "unreadPasswordsNote");
-    logIn->Add(unreadNote_, 0, wxTOP, gap);
+    logIn->Add(unreadNote_, 0, wxTOP | wxBOTTOM, gap);
     unreadNote_->Show(!unreadText.empty());
 
     // Filled once the dialog's width is known: it wraps at that width.
     auto* whereText = new wxStaticText(this, wxID_ANY, wxEmptyString);
     logIn->Add(whereText, 0, wxTOP | wxBOTTOM, gap);
+    // A store that could not be read (a locked keyring) no longer counts as
+    // available in this run: the note above says what is the matter instead
+    // of "no secret store".
+    whereText->Show(!unread_.Any());
 
     auto* testRow = new wxBoxSizer(wxHORIZONTAL);
     test_ = new wxButton(this, wxID_ANY, _("&Test on the selected device"), wxDefaultPosition,
