@@ -16,11 +16,9 @@
 #include <wx/datetime.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
-#ifdef __WXMSW__
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
-#endif
 
 #include <ctime>
 
@@ -49,14 +47,18 @@ bool MyApp::OnInit() {
     session_log::OpenFile(platform::UserDataDirectory());
     session_log::WriteStart(wxString::Format("Varimesh %s starts", VARIMESH_VERSION));
 
-#ifdef __WXMSW__
-    // The installer puts de\Varimesh.mo and fr\Varimesh.mo (and wxWidgets'
-    // own wxstd.mo for its dialogs) beside the .exe, and a start-menu entry
-    // does not make that folder the working directory. Added before the
+    // Catalogues come from where the program itself lies, never from the
+    // working directory: a catalogue is code of a kind (its texts become
+    // format strings), and a folder a technician starts the program from (a
+    // download folder, a USB stick) is nobody's to vouch for. The folder of
+    // the executable: on Windows the installer puts de\Varimesh.mo and
+    // fr\Varimesh.mo (and wxWidgets' own wxstd.mo for its dialogs) there, and
+    // the build tree has <build>/<lang>/Varimesh.mo beside the program. The
+    // installed place on Linux (<prefix>/share/locale, the prefix found from
+    // the executable's path) the library adds after it. Added before the
     // locale starts, which loads wxstd at once.
     wxLocale::AddCatalogLookupPathPrefix(
         wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-#endif
 
     wxFileConfig* config = Settings::Open();
     const Settings::PasswordPlace passwords = Settings::LoadDeviceCredentials(*config);
@@ -75,8 +77,6 @@ bool MyApp::OnInit() {
         wxLogNull noLibraryMessages;
         locale_.Init(languageTable[value], wxLOCALE_LOAD_DEFAULT);
     }
-    wxLocale::AddCatalogLookupPathPrefix(".");
-    wxLocale::AddCatalogLookupPathPrefix("..");
     {
         wxLogNull noLibraryMessages;
         locale_.AddCatalog(VARIMESH_APP_NAME);

@@ -94,6 +94,8 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _("Settings"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "settingsDialog") {
     const Settings::DeviceCredentials current = Settings::CurrentDeviceCredentials();
+    shown_ = current;
+    unread_ = Settings::CurrentUnreadPasswords();
     wxConfigBase* config = wxConfigBase::Get(false);
     const int gap = FromDIP(kGapDip);
     const wxString where =
@@ -132,16 +134,50 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
         grid->Add(field, 1, wxEXPAND);
         return field;
     };
+    // A password the secret store could not give is not shown as the factory
+    // value that stands in for it: its field stays empty, and only what the
+    // user types into it replaces the stored one.
     ftpUser_ = addField(_("&FTP user name:"), current.ftpUser, 0, "ftpUser");
-    ftpPassword_ = addField(_("FTP pass&word:"), current.ftpPassword, wxTE_PASSWORD, "ftpPassword");
+    ftpPassword_ = addField(_("FTP pass&word:"), unread_.ftp ? wxString() : current.ftpPassword,
+                            wxTE_PASSWORD, "ftpPassword");
     sessionUser_ = addField(_("S&hell user name:"), current.sessionUser, 0, "sessionUser");
     sessionPassword_ =
-        addField(_("Shell passw&ord:"), current.sessionPassword, wxTE_PASSWORD, "sessionPassword");
+        addField(_("Shell passw&ord:"), unread_.session ? wxString() : current.sessionPassword,
+                 wxTE_PASSWORD, "sessionPassword");
     logIn->Add(grid, 0, wxEXPAND | wxRIGHT | wxTOP, 2 * gap);
+    wxString unreadText;
+    if (unread_.ftp && unread_.session) {
+        unreadText = _("The passwords kept in the secret store could not be read (the keyring may "
+                       "be locked): their fields are empty. Leave them empty to keep the stored "
+                       "passwords, or type new ones.");
+    } else if (unread_.ftp) {
+        unreadText = _("The FTP password kept in the secret store could not be read (the keyring "
+                       "may be locked): its field is empty. Leave it empty to keep the stored "
+                       "password, or type a new one.");
+    } else if (unread_.session) {
+        unreadText = _("The shell password kept in the secret store could not be read (the "
+                       "keyring may be locked): its field is empty. Leave it empty to keep the "
+                       "stored password, or type a new one.");
+    }
+    for (wxTextCtrl* field : {unread_.ftp ? ftpPassword_ : nullptr,
+                              unread_.session ? sessionPassword_ : nullptr}) {
+        // TRANSLATORS: shown in an empty password field whose stored value
+        // could not be read.
+        if (field != nullptr) field->SetHint(_("unknown (not read)"));
+    }
+    // Filled once the dialog's width is known, as the text below.
+    unreadNote_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                   wxDefaultSize, 0, "unreadPasswordsNote");
+    logIn->Add(unreadNote_, 0, wxTOP | wxBOTTOM, gap);
+    unreadNote_->Show(!unreadText.empty());
 
     // Filled once the dialog's width is known: it wraps at that width.
     auto* whereText = new wxStaticText(this, wxID_ANY, wxEmptyString);
     logIn->Add(whereText, 0, wxTOP | wxBOTTOM, gap);
+    // A store that could not be read (a locked keyring) no longer counts as
+    // available in this run: the note above says what is the matter instead
+    // of "no secret store".
+    whereText->Show(!unread_.Any());
 
     auto* testRow = new wxBoxSizer(wxHORIZONTAL);
     test_ = new wxButton(this, wxID_ANY, _("&Test on the selected device"), wxDefaultPosition,
@@ -165,10 +201,10 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     testsRow->Add(new wxStaticText(this, wxID_ANY, _("&Devices tested at once:")), 0,
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     const unsigned stored = config ? Settings::ParallelDeviceTests(*config) : 0;
+    shownParallel_ = static_cast<int>(std::min(stored, kMostParallelDeviceTests));
     parallel_ = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxSP_ARROW_KEYS, 0, static_cast<int>(kMostParallelDeviceTests),
-                               static_cast<int>(std::min(stored, kMostParallelDeviceTests)),
-                               "parallelTests");
+                               shownParallel_, "parallelTests");
     testsRow->Add(parallel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     testsRow->Add(new wxStaticText(this, wxID_ANY, _("0: as many as this computer can")), 1,
                   wxALIGN_CENTER_VERTICAL);
@@ -194,6 +230,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
         if (csv == kCsvSeparators[i]) selection = i;
     }
     csvSeparator_->SetSelection(selection);
+    shownCsvSeparator_ = selection;
     csvRow->Add(csvSeparator_, 0, wxALIGN_CENTER_VERTICAL);
     reports->Add(csvRow, 0, wxEXPAND | wxRIGHT | wxTOP, 2 * gap);
 
@@ -204,6 +241,8 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     resultWidth_ = std::max(FromDIP(kLeastResultWidthDip), grid->GetSize().x);
     whereText->SetLabel(where);
     whereText->Wrap(resultWidth_);
+    unreadNote_->SetLabel(unreadText);
+    unreadNote_->Wrap(resultWidth_);
     Fit();
     SetMinSize(GetSize());
     Centre();
@@ -218,8 +257,33 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
 SettingsDialog::~SettingsDialog() { StopTest(); }
 
 Settings::DeviceCredentials SettingsDialog::GetCredentials() const {
-    return Settings::DeviceCredentials{ftpUser_->GetValue(), ftpPassword_->GetValue(),
-                                       sessionUser_->GetValue(), sessionPassword_->GetValue()};
+    Settings::DeviceCredentials typed{ftpUser_->GetValue(), ftpPassword_->GetValue(),
+                                      sessionUser_->GetValue(), sessionPassword_->GetValue()};
+    if (unread_.ftp && typed.ftpPassword.empty()) typed.ftpPassword = shown_.ftpPassword;
+    if (unread_.session && typed.sessionPassword.empty())
+        typed.sessionPassword = shown_.sessionPassword;
+    return typed;
+}
+
+unsigned SettingsDialog::ChangedCredentialFields() const {
+    unsigned fields = 0;
+    if (ftpUser_->GetValue() != shown_.ftpUser) fields |= Settings::kFtpUserField;
+    if (unread_.ftp ? !ftpPassword_->GetValue().empty()
+                    : ftpPassword_->GetValue() != shown_.ftpPassword)
+        fields |= Settings::kFtpPasswordField;
+    if (sessionUser_->GetValue() != shown_.sessionUser) fields |= Settings::kSessionUserField;
+    if (unread_.session ? !sessionPassword_->GetValue().empty()
+                        : sessionPassword_->GetValue() != shown_.sessionPassword)
+        fields |= Settings::kSessionPasswordField;
+    return fields;
+}
+
+bool SettingsDialog::ParallelTestsChanged() const {
+    return parallel_->GetValue() != shownParallel_;
+}
+
+bool SettingsDialog::CsvSeparatorChanged() const {
+    return csvSeparator_->GetSelection() != shownCsvSeparator_;
 }
 
 unsigned SettingsDialog::GetParallelDeviceTests() const {
@@ -317,23 +381,29 @@ bool EditSettings(wxWindow* parent) {
     SettingsDialog dialog(parent);
     if (dialog.ShowModal() != wxID_OK) return false;
     wxConfigBase* config = wxConfigBase::Get(false);
-    const Settings::DeviceCredentials typed = dialog.GetCredentials();
-    const Settings::DeviceCredentials current = Settings::CurrentDeviceCredentials();
-    // Unchanged values are not written again: a password the store could
-    // not give at start-up (a locked keyring) is not overwritten with what
-    // the dialog showed instead.
-    if (typed.ftpUser != current.ftpUser || typed.ftpPassword != current.ftpPassword ||
-        typed.sessionUser != current.sessionUser ||
-        typed.sessionPassword != current.sessionPassword) {
+    // Only what the user changed is written: a field left alone keeps what
+    // the file and the store hold, and a password the store could not give
+    // (a locked keyring) is never replaced by the factory value standing in
+    // for it, nor deleted along with it.
+    const unsigned changed = dialog.ChangedCredentialFields();
+    if (changed != 0) {
+        const Settings::DeviceCredentials typed = dialog.GetCredentials();
         if (config != nullptr)
-            Settings::SaveDeviceCredentials(*config, Settings::SystemSecretStore(), typed);
+            Settings::SaveDeviceCredentials(*config, Settings::SystemSecretStore(), typed,
+                                            changed);
         Settings::UseDeviceCredentials(typed);
+        // A password typed now is known again.
+        Settings::UnreadPasswords unread = Settings::CurrentUnreadPasswords();
+        if (changed & Settings::kFtpPasswordField) unread.ftp = false;
+        if (changed & Settings::kSessionPasswordField) unread.session = false;
+        Settings::SetCurrentUnreadPasswords(unread);
     }
-    const unsigned parallel = dialog.GetParallelDeviceTests();
-    SetParallelDeviceTests(parallel);
-    if (config != nullptr) {
-        Settings::SetParallelDeviceTests(*config, parallel);
+    if (dialog.ParallelTestsChanged()) {
+        const unsigned parallel = dialog.GetParallelDeviceTests();
+        SetParallelDeviceTests(parallel);
+        if (config != nullptr) Settings::SetParallelDeviceTests(*config, parallel);
+    }
+    if (dialog.CsvSeparatorChanged() && config != nullptr)
         Settings::SetCsvSeparator(*config, dialog.GetCsvSeparator());
-    }
     return true;
 }

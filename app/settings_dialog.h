@@ -27,8 +27,16 @@ public:
     explicit SettingsDialog(wxWindow* parent);
     ~SettingsDialog() override;
 
-    // The values as the dialog holds them.
+    // The values as the dialog holds them. A password that could not be read
+    // (a locked keyring) and whose field was left empty is the one in use.
     Settings::DeviceCredentials GetCredentials() const;
+    // The log-in's fields the user changed (Settings::CredentialField bits):
+    // only these are saved. An unread password counts as changed only once
+    // something was typed into its field.
+    unsigned ChangedCredentialFields() const;
+    // Whether the number of parallel tests or the CSV separator was changed.
+    bool ParallelTestsChanged() const;
+    bool CsvSeparatorChanged() const;
     unsigned GetParallelDeviceTests() const;
     // "", ",", ";" or "tab", as stored.
     wxString GetCsvSeparator() const;
@@ -50,6 +58,8 @@ public:
     wxTextCtrl* GetSessionPasswordField() const { return sessionPassword_; }
     wxButton* GetTestButton() const { return test_; }
     wxStaticText* GetTestResultText() const { return result_; }
+    // The note on passwords that could not be read; hidden when all were.
+    wxStaticText* GetUnreadNote() const { return unreadNote_; }
     wxSpinCtrl* GetParallelTestsControl() const { return parallel_; }
     wxChoice* GetCsvSeparatorChoice() const { return csvSeparator_; }
 
@@ -68,9 +78,15 @@ private:
     wxButton* test_ = nullptr;
     wxStaticText* device_ = nullptr;
     wxStaticText* result_ = nullptr;
+    wxStaticText* unreadNote_ = nullptr;
     wxSpinCtrl* parallel_ = nullptr;
     wxChoice* csvSeparator_ = nullptr;
     int resultWidth_ = 0;
+    // What the dialog showed at first, to tell what the user changed.
+    Settings::DeviceCredentials shown_;
+    Settings::UnreadPasswords unread_;
+    int shownParallel_ = 0;
+    int shownCsvSeparator_ = 0;
 
     std::unique_ptr<CancelToken> token_;
     std::unique_ptr<platform::Thread> worker_;

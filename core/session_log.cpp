@@ -1,6 +1,8 @@
 // The session log's one sink: ring of recent lines, rotating file, stderr.
 #include "core/session_log.h"
 
+#include "platform/process_lock.h"
+
 #include <wx/datetime.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -18,6 +20,9 @@ namespace {
 
 const char kLogFileName[] = "varimesh.log";
 const char kOldLogFileName[] = "varimesh.1.log";
+// The window and the command line may run at once and append to the same
+// log: a process holds this file's lock while it writes a line or rotates.
+const char kLockFileName[] = "varimesh.log.lock";
 
 // The sink's state; every member is guarded by `mutex`.
 struct Sink {
@@ -26,6 +31,7 @@ struct Sink {
     std::deque<LogRecord> recent;
     wxString folder;  // "" while no file is written
     wxFFile file;
+    platform::ProcessLock processLock;
     std::size_t fileBytes = 0;
     std::size_t maxBytes = kLogFileMaxBytes;
     bool standardError = false;
@@ -103,18 +109,35 @@ bool OpenCurrent(Sink& sink) {
     return true;
 }
 
-// The current file becomes the old one and a new one starts. Under the mutex.
+// The current file's content becomes the old one and the current file
+// starts again, under the mutex and the process lock. Copied and cut, not
+// renamed: another process's handle on the current file stays on it (a
+// rename would send its lines into the old file, and Windows refuses to
+// rename a file another process holds open).
 void Rotate(Sink& sink) {
-    sink.file.Close();
     const wxString current = sink.folder + wxFILE_SEP_PATH + kLogFileName;
     const wxString old = sink.folder + wxFILE_SEP_PATH + kOldLogFileName;
-    if (wxFileExists(old)) wxRemoveFile(old);
-    if (!wxRenameFile(current, old, true)) {
-        // The old file could not be replaced (held open elsewhere): start
-        // this one again rather than let it grow without a bound.
-        wxRemoveFile(current);
+    sink.file.Flush();
+    if (!wxCopyFile(current, old, true)) {
+        // The old file could not be replaced: start this one again all the
+        // same rather than let it grow without a bound.
+        wxRemoveFile(old);
+    } else {
+        wxFileName(old).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE);
     }
-    if (!OpenCurrent(sink)) sink.folder.clear();
+    if (!platform::TruncateFile(sink.file.fp())) {
+        sink.file.Close();
+        wxRemoveFile(current);
+        if (!OpenCurrent(sink)) sink.folder.clear();
+        return;
+    }
+    sink.fileBytes = 0;
+}
+
+// The current file's length as every process left it. Under the process lock.
+std::size_t CurrentLength(Sink& sink) {
+    const wxFileOffset length = sink.file.Length();
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
 }  // namespace
@@ -196,6 +219,10 @@ void Write(LogKind kind, const wxString& device, const wxString& text) {
     std::string line = FormatLogRecord(record);
     line += '\n';
     if (!sink.folder.empty()) {
+        // Without the lock (a folder that holds no lock file) the process
+        // still logs, as if it were the only one.
+        const bool locked = sink.processLock.Lock();
+        if (locked) sink.fileBytes = CurrentLength(sink);
         if (sink.fileBytes + line.size() > sink.maxBytes && sink.fileBytes > 0) Rotate(sink);
         if (!sink.folder.empty() && sink.file.Write(line.data(), line.size()) == line.size()) {
             // Each line reaches the file at once: a crash or a killed
@@ -203,6 +230,7 @@ void Write(LogKind kind, const wxString& device, const wxString& text) {
             sink.file.Flush();
             sink.fileBytes += line.size();
         }
+        if (locked) sink.processLock.Unlock();
     }
     if (sink.standardError) {
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -216,12 +244,14 @@ bool OpenFile(const wxString& folder, std::size_t maxBytes) {
     Sink& sink = TheSink();
     std::lock_guard<std::mutex> lock(sink.mutex);
     sink.file.Close();
+    sink.processLock.Close();
     sink.folder = folder;
     sink.maxBytes = maxBytes;
     if (folder.empty() || !OpenCurrent(sink)) {
         sink.folder.clear();
         return false;
     }
+    sink.processLock.Open(folder + wxFILE_SEP_PATH + kLockFileName);
     return true;
 }
 
@@ -234,6 +264,7 @@ void CloseFile() {
     Sink& sink = TheSink();
     std::lock_guard<std::mutex> lock(sink.mutex);
     sink.file.Close();
+    sink.processLock.Close();
     sink.folder.clear();
 }
 

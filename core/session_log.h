@@ -68,7 +68,9 @@ void Write(LogKind kind, const wxString& device, const wxString& text);
 
 // Appends the log to varimesh.log in `folder` from now on (rotated as
 // described above); false when the file cannot be opened (the log then stays
-// in memory). `maxBytes` per file, for tests.
+// in memory). `maxBytes` per file, for tests. Other processes (the window and
+// the command line) may log into the same folder at once: each line and each
+// rotation is made under a lock they share (varimesh.log.lock).
 bool OpenFile(const wxString& folder, std::size_t maxBytes = kLogFileMaxBytes);
 // The line that opens a run of the program: `what`, and the local time's
 // offset from UTC, which the lines' times leave out.

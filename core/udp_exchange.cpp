@@ -74,6 +74,13 @@ const char* ToString(UdpExchangeResult result) {
 
 UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
                                     const DatagramHandler& onDatagram) {
+    return ExchangeDatagramsFrom(exchange,
+                                 [&onDatagram](const char* data, std::size_t length,
+                                               std::uint32_t) { return onDatagram(data, length); });
+}
+
+UdpExchangeResult ExchangeDatagramsFrom(const UdpExchange& exchange,
+                                        const SenderDatagramHandler& onDatagram) {
     const platform::ScopedSocket socket(platform::OpenUdpSocket());
     const platform::Socket s = socket.get();
     if (s == platform::kInvalidSocket) return UdpExchangeResult::NoSocket;
@@ -95,13 +102,14 @@ UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
             exchange.endBy != nullptr ? std::min(deadline, *exchange.endBy) : deadline;
         if (now >= end) break;
         unsigned arrival = 0;
-        const long n = withArrival
-                           ? platform::ReceiveFromVia(s, buffer, kDatagramCapacity, &arrival)
-                           : platform::ReceiveFrom(s, buffer, kDatagramCapacity);
+        std::uint32_t sender = 0;
+        const long n =
+            withArrival ? platform::ReceiveFromVia(s, buffer, kDatagramCapacity, &arrival, &sender)
+                        : platform::ReceiveFrom(s, buffer, kDatagramCapacity, &sender);
         if (n >= 0) {
             if (exchange.arrivalAdapter != nullptr) *exchange.arrivalAdapter = arrival;
             buffer[n] = '\0';
-            if (onDatagram(buffer, static_cast<std::size_t>(n))) break;
+            if (onDatagram(buffer, static_cast<std::size_t>(n), sender)) break;
             continue;
         }
         const int error = platform::LastError();

@@ -80,3 +80,10 @@ using DatagramHandler = std::function<bool(const char* data, std::size_t length)
 // not end it.
 UdpExchangeResult ExchangeDatagrams(const UdpExchange& exchange,
                                     const DatagramHandler& onDatagram);
+
+// The same, each datagram handed over with its sender's IPv4 address
+// (network order): the search tells who sent what was no answer.
+using SenderDatagramHandler =
+    std::function<bool(const char* data, std::size_t length, std::uint32_t sender)>;
+UdpExchangeResult ExchangeDatagramsFrom(const UdpExchange& exchange,
+                                        const SenderDatagramHandler& onDatagram);

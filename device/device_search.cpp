@@ -13,9 +13,12 @@
 #include "platform/local_addresses.h"
 #include "platform/net.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -63,6 +66,72 @@ bool IsDeviceAddress(const wxString& text) {
     return platform::ParseIPv4(text.mb_str(wxConvISO8859_1), &address) &&
            CanBeDeviceAddress(address);
 }
+
+// What a search hears besides one answer per device: datagrams that are no
+// answer (any host on the network can send them) and answers repeating a
+// serial already heard. One line per kind and sender at the end of the
+// search, with a count and the first one's bytes, instead of a line each: a
+// burst of them would push the whole session log out of its files.
+class StrayDatagrams {
+public:
+    enum Kind { kNoAnswer, kRepeatedSerial };
+
+    void Count(Kind kind, std::uint32_t sender, const char* data, std::size_t length) {
+        const auto key = std::make_pair(static_cast<int>(kind), sender);
+        auto found = tally_.find(key);
+        if (found == tally_.end()) {
+            if (tally_.size() == kSendersNamed) {
+                ++others_;
+                return;
+            }
+            found = tally_.emplace(key, Tally{0, wxString(data, wxConvISO8859_1,
+                                                          std::min(length, kSampleBytes))})
+                        .first;
+        }
+        ++found->second.count;
+    }
+
+    void WriteToLog() const {
+        for (const auto& [key, tally] : tally_) {
+            const wxString sender = Dotted(key.second);
+            session_log::Write(
+                LogKind::Search, sender,
+                key.first == kNoAnswer
+                    ? wxString::Format("%zu datagrams that are no answer from %s, the first: ",
+                                       tally.count, sender) +
+                          tally.first
+                    : wxString::Format("%zu answers from %s repeating a serial already heard, "
+                                       "the first: ",
+                                       tally.count, sender) +
+                          tally.first);
+        }
+        if (others_ > 0)
+            session_log::Write(LogKind::Search, wxString(),
+                               wxString::Format("%zu more datagrams that are no answer or repeat "
+                                                "one, from other senders",
+                                                others_));
+    }
+
+private:
+    // Senders named one by one; beyond them only a count.
+    static constexpr std::size_t kSendersNamed = 32;
+    // Of the first datagram of each, this much is shown (escaped by the log).
+    static constexpr std::size_t kSampleBytes = 64;
+
+    struct Tally {
+        std::size_t count;
+        wxString first;
+    };
+
+    static wxString Dotted(std::uint32_t networkOrder) {
+        unsigned char b[4];
+        std::memcpy(b, &networkOrder, sizeof b);
+        return wxString::Format("%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    }
+
+    std::map<std::pair<int, std::uint32_t>, Tally> tally_;
+    std::size_t others_ = 0;
+};
 
 }  // namespace
 
@@ -147,25 +216,28 @@ SearchResult SearchDevices() {
     session_log::Write(LogKind::Search, wxString(),
                        wxString::Format("search request to every adapter and %zu addresses",
                                         exchange.destinations.size()));
-    const UdpExchangeResult exchanged =
-        ExchangeDatagrams(exchange, [&arrival](const char* data, std::size_t length) {
+    StrayDatagrams strays;
+    const UdpExchangeResult exchanged = ExchangeDatagramsFrom(
+        exchange,
+        [&strays, &arrival](const char* data, std::size_t length, std::uint32_t sender) {
             DeviceInfo device;
-            if (ParseSearchAnswer(data, length, &device)) {
-                device.heardOnAdapter = arrival;
+            if (!ParseSearchAnswer(data, length, &device)) {
+                strays.Count(StrayDatagrams::kNoAnswer, sender, data, length);
+                return false;
+            }
+            device.heardOnAdapter = arrival;
+            if (devices.Insert(device)) {
                 session_log::Write(LogKind::Search, device.serialText,
                                    wxString::Format("answer: %s %s mask %s gateway %s dhcp %d",
                                                     device.name, device.ipAddress, device.netmask,
                                                     device.gateway, device.dhcp ? 1 : 0));
-                devices.Insert(device);  // a serial already present keeps its first record
             } else {
-                // The bytes as they came (escaped and capped by the log).
-                session_log::Write(
-                    LogKind::Search, wxString(),
-                    wxString::Format("datagram that is no answer (%zu bytes): ", length) +
-                        wxString(data, wxConvISO8859_1, length));
+                // A serial already present keeps its first record.
+                strays.Count(StrayDatagrams::kRepeatedSerial, sender, data, length);
             }
             return false;
         });
+    strays.WriteToLog();
     session_log::Write(LogKind::Result, wxString(),
                        wxString::Format("search: %s, %zu devices", ToString(exchanged),
                                         static_cast<std::size_t>(devices.Count())));

@@ -99,14 +99,17 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
 // Receives one datagram. Returns its length, or -1 with LastError() set:
 // kErrWouldBlock when nothing is waiting, kErrMessageTooLong when the datagram
 // did not fit into the buffer (it is consumed, as a datagram socket would).
-long ReceiveFrom(Socket s, void* buffer, std::size_t capacity);
+// `sender`, when given, gets the sender's IPv4 address (network order).
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity,
+                 std::uint32_t* sender = nullptr);
 
 // Asks the system to tell, with each datagram, the adapter it came in on
 // (IP_PKTINFO). False when it cannot: ReceiveFromVia then reports none.
 bool EnableArrivalAdapter(Socket s);
 // ReceiveFrom, and the system's index of the adapter the datagram came in on
 // in *adapterIndex (0 when unknown).
-long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex);
+long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex,
+                    std::uint32_t* sender = nullptr);
 
 // Starts a non-blocking connect. Returns 0 when connected at once, -1 with
 // LastError() kErrWouldBlock while the connect is under way, or -1 with

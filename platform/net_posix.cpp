@@ -148,7 +148,7 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
     return n;
 }
 
-long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity, std::uint32_t* sender) {
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     // MSG_TRUNC makes the kernel report the datagram's real length, so an
@@ -160,6 +160,7 @@ long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
         Remember();
         return -1;
     }
+    if (sender != nullptr) *sender = from.sin_addr.s_addr;
     if (static_cast<std::size_t>(n) > capacity) {
         lastError = kErrMessageTooLong;
         return -1;
@@ -176,7 +177,8 @@ bool EnableArrivalAdapter(Socket s) {
     return true;
 }
 
-long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex) {
+long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex,
+                    std::uint32_t* sender) {
     *adapterIndex = 0;
     sockaddr_in from{};
     iovec part{buffer, capacity};
@@ -194,6 +196,7 @@ long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adap
         Remember();
         return -1;
     }
+    if (sender != nullptr) *sender = from.sin_addr.s_addr;
     if (static_cast<std::size_t>(n) > capacity || (message.msg_flags & MSG_TRUNC) != 0) {
         lastError = kErrMessageTooLong;
         return -1;

@@ -241,7 +241,7 @@ long SendVia(Socket s, const void* data, std::size_t length, unsigned adapterInd
                               addressNetworkOrder, port);
 }
 
-long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
+long ReceiveFrom(Socket s, void* buffer, std::size_t capacity, std::uint32_t* sender) {
     sockaddr_in from{};
     int fromLength = sizeof from;
     const int size = capacity > static_cast<std::size_t>(INT_MAX) ? INT_MAX
@@ -254,6 +254,7 @@ long ReceiveFrom(Socket s, void* buffer, std::size_t capacity) {
         Remember();
         return -1;
     }
+    if (sender != nullptr) *sender = from.sin_addr.s_addr;
     return n;
 }
 
@@ -283,10 +284,11 @@ LPFN_WSARECVMSG LookUpRecvMsg(SOCKET s) {
 
 }  // namespace
 
-long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex) {
+long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adapterIndex,
+                    std::uint32_t* sender) {
     *adapterIndex = 0;
     static const LPFN_WSARECVMSG recvMsg = LookUpRecvMsg(static_cast<SOCKET>(s));
-    if (recvMsg == nullptr) return ReceiveFrom(s, buffer, capacity);
+    if (recvMsg == nullptr) return ReceiveFrom(s, buffer, capacity, sender);
     sockaddr_in from{};
     const ULONG size = capacity > static_cast<std::size_t>(INT_MAX)
                            ? static_cast<ULONG>(INT_MAX)
@@ -308,6 +310,7 @@ long ReceiveFromVia(Socket s, void* buffer, std::size_t capacity, unsigned* adap
         Remember();
         return -1;
     }
+    if (sender != nullptr) *sender = from.sin_addr.s_addr;
     for (WSACMSGHDR* header = WSA_CMSG_FIRSTHDR(&message); header != nullptr;
          header = WSA_CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO) continue;

@@ -7,7 +7,7 @@
 #include "device/device_search.h"
 #include "settings/version.h"
 
-#include <wx/ffile.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -612,10 +612,17 @@ ReportWriteResult WriteReportFile(const wxString& path, const std::string& bytes
     const wxString temporary =
         target.GetPathWithSep() + "." + target.GetFullName() + wxString::Format(".%lu.part", wxGetProcessId());
     {
-        wxFFile file;
+        wxFile file;
         {
             wxLogNull quiet;  // the caller tells the user
-            if (!file.Open(temporary, "wb")) return ReportWriteResult::CannotCreate;
+            // A report names the customer's devices, addresses and settings,
+            // the diagnostics hold the log besides: the user's own, like the
+            // log itself. Made new with the owner's bits only (a leftover of a
+            // broken save would keep whatever mode it had); the rename then
+            // carries them over an earlier report.
+            if (wxFileExists(temporary)) wxRemoveFile(temporary);
+            if (!file.Create(temporary, false, wxS_IRUSR | wxS_IWUSR))
+                return ReportWriteResult::CannotCreate;
         }
         const bool written = file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Flush();
         if (!file.Close() || !written) {

@@ -94,6 +94,9 @@ public:
     // The next token read is a secret (the shell's echo of the password):
     // the log gets a mask instead.
     void MaskNextToken() { maskNext_ = true; }
+    // From now on the log gets a mask wherever `secret` turns up in a token
+    // read (a shell that echoes the password in an unexpected place).
+    void MaskSecret(const wxString& secret) { secret_ = secret; }
     // Who the log lines of this session name: the thread's device (see
     // core/session_log.h) or the shell's address.
     const wxString& LogDeviceName() const { return logDevice_; }
@@ -112,6 +115,7 @@ private:
     wxSocketClient* client_ = nullptr;
     wxString logDevice_;
     bool maskNext_ = false;
+    wxString secret_;
     Stop stop_ = Stop::None;
     unsigned pauseMs_;
     std::unique_ptr<wxSocketInputStream> socketIn_;

@@ -9,15 +9,29 @@
 #include <string>
 
 namespace Settings {
+
+const char* ToString(SecretLoad result) {
+    switch (result) {
+    case SecretLoad::Found: return "Found";
+    case SecretLoad::NotFound: return "NotFound";
+    case SecretLoad::Failed: return "Failed";
+    }
+    return "unknown";
+}
+
 namespace {
 
 const char kFtpUserKey[] = "/Device/FtpUser";
 const char kFtpPasswordKey[] = "/Device/FtpPassword";
 const char kSessionUserKey[] = "/Device/SessionUser";
 const char kSessionPasswordKey[] = "/Device/SessionPassword";
-// Set while a password lives in the secret store, so that a run that cannot
-// reach the store knows it lacks one instead of taking the factory value.
-const char kPasswordsInStoreKey[] = "/Device/PasswordsInSecretStore";
+// Set while that password lives in the secret store, so that a run that
+// cannot reach the store knows it lacks it instead of taking the factory
+// value.
+const char kFtpPasswordInStoreKey[] = "/Device/SecretStoreHoldsFtp";
+const char kSessionPasswordInStoreKey[] = "/Device/SecretStoreHoldsSession";
+// An earlier version's one key for both: some password is in the store.
+const char kLegacyPasswordsInStoreKey[] = "/Device/PasswordsInSecretStore";
 // The names in the secret store.
 const char kFtpPasswordSecret[] = "Device/FtpPassword";
 const char kSessionPasswordSecret[] = "Device/SessionPassword";
@@ -34,11 +48,13 @@ public:
     bool Save(const wxString& key, const wxString& label, const wxString& secret) override {
         return Checked(platform::StoreSecret(Utf8(key), Utf8(label), Utf8(secret)));
     }
-    bool Load(const wxString& key, wxString* secret) override {
+    SecretLoad Load(const wxString& key, wxString* secret) override {
         std::string value;
-        if (!Checked(platform::LoadSecret(Utf8(key), &value))) return false;
+        const platform::SecretResult result = platform::LoadSecret(Utf8(key), &value);
+        if (result == platform::SecretResult::NotFound) return SecretLoad::NotFound;
+        if (!Checked(result)) return SecretLoad::Failed;
         *secret = wxString::FromUTF8(value.data(), value.size());
-        return true;
+        return SecretLoad::Found;
     }
     bool Delete(const wxString& key) override {
         return Checked(platform::DeleteSecret(Utf8(key)));
@@ -61,17 +77,28 @@ struct PasswordKeys {
     const char* fileKey;
     const char* secretKey;
     const char* label;
+    const char* inStoreKey;
 };
-const PasswordKeys kFtpPassword{kFtpPasswordKey, kFtpPasswordSecret, kFtpPasswordLabel};
+const PasswordKeys kFtpPassword{kFtpPasswordKey, kFtpPasswordSecret, kFtpPasswordLabel,
+                                kFtpPasswordInStoreKey};
 const PasswordKeys kSessionPassword{kSessionPasswordKey, kSessionPasswordSecret,
-                                    kSessionPasswordLabel};
+                                    kSessionPasswordLabel, kSessionPasswordInStoreKey};
+
+// The note follows where the password is now.
+void MarkInStore(wxConfigBase& config, const PasswordKeys& keys, bool inStore) {
+    if (inStore) {
+        config.Write(keys.inStoreKey, true);
+    } else {
+        config.DeleteEntry(keys.inStoreKey, true);
+    }
+}
 
 // The store has the password exactly as given: the only proof that removing
 // it from the file loses nothing.
 bool StoredAndReadBack(SecretStore& store, const PasswordKeys& keys, const wxString& password) {
     if (!store.Save(keys.secretKey, keys.label, password)) return false;
     wxString back;
-    return store.Load(keys.secretKey, &back) && back == password;
+    return store.Load(keys.secretKey, &back) == SecretLoad::Found && back == password;
 }
 
 void WriteUser(wxConfigBase& config, const char* key, const wxString& value,
@@ -83,10 +110,12 @@ void WriteUser(wxConfigBase& config, const char* key, const wxString& value,
     }
 }
 
-// Writes one password; true when it went to (or was removed from) the store.
+// Writes one password and the note of where it is; true when it went to (or
+// was removed from) the store.
 bool WritePassword(wxConfigBase& config, SecretStore& store, const PasswordKeys& keys,
                    const wxString& value, const wxString& factory) {
     const bool storeAvailable = store.IsAvailable();
+    MarkInStore(config, keys, false);
     if (value == factory) {
         config.DeleteEntry(keys.fileKey, true);
         if (!storeAvailable || store.Delete(keys.secretKey)) return storeAvailable;
@@ -97,6 +126,7 @@ bool WritePassword(wxConfigBase& config, SecretStore& store, const PasswordKeys&
     }
     if (storeAvailable && StoredAndReadBack(store, keys, value)) {
         config.DeleteEntry(keys.fileKey, true);
+        MarkInStore(config, keys, true);
         return true;
     }
     // No store, or it did not take the password: the file, owner-only.
@@ -107,39 +137,38 @@ bool WritePassword(wxConfigBase& config, SecretStore& store, const PasswordKeys&
     return false;
 }
 
-// Reads one password; `fileChanged` is set when a key moved out of the file.
-// `unreachable` is set when the password should be in the store and is not to
-// be had from it.
+// Reads one password; `fileChanged` is set when the file changed (a key moved
+// out of it, or the note of where the password is). `unread` is set when the
+// password is in the store and is not to be had from it. `noted`: the file
+// says it is in the store.
 wxString ReadPassword(wxConfigBase& config, SecretStore& store, const PasswordKeys& keys,
-                      const wxString& factory, bool* inStore, bool* fileChanged,
-                      bool* unreachable) {
-    *inStore = false;
+                      const wxString& factory, bool noted, bool* fileChanged, bool* unread) {
+    *unread = false;
     const bool storeAvailable = store.IsAvailable();
     if (config.Exists(keys.fileKey)) {
         const wxString value = config.Read(keys.fileKey, factory);
         if (storeAvailable && StoredAndReadBack(store, keys, value)) {
             config.DeleteEntry(keys.fileKey, true);
+            MarkInStore(config, keys, true);
             *fileChanged = true;
-            *inStore = true;
         }
         return value;
     }
     wxString value;
-    if (storeAvailable && store.Load(keys.secretKey, &value)) {
-        *inStore = true;
+    const SecretLoad loaded =
+        storeAvailable ? store.Load(keys.secretKey, &value) : SecretLoad::Failed;
+    if (loaded == SecretLoad::Found) {
+        if (!config.ReadBool(keys.inStoreKey, false)) {
+            MarkInStore(config, keys, true);
+            *fileChanged = true;
+        }
         return value;
     }
-    if (config.ReadBool(kPasswordsInStoreKey, false)) *unreachable = true;
+    // Only a password the file says is in the store is missing; one that
+    // never went there is the factory one. A locked keyring may answer
+    // "nothing there" too, so that answer does not undo the note.
+    if (noted) *unread = true;
     return factory;
-}
-
-// The marker follows where the passwords are now.
-void MarkPasswordsInStore(wxConfigBase& config, bool inStore) {
-    if (inStore) {
-        config.Write(kPasswordsInStoreKey, true);
-    } else {
-        config.DeleteEntry(kPasswordsInStoreKey, true);
-    }
 }
 
 }  // namespace
@@ -155,50 +184,79 @@ SecretStore& SystemSecretStore() {
 }
 
 DeviceCredentials ReadDeviceCredentials(wxConfigBase& config, SecretStore& store,
-                                        PasswordPlace* place) {
+                                        PasswordPlace* place, UnreadPasswords* unread) {
     const DeviceCredentials factory = FactoryDeviceCredentials();
     DeviceCredentials read;
     read.ftpUser = config.Read(kFtpUserKey, factory.ftpUser);
     read.sessionUser = config.Read(kSessionUserKey, factory.sessionUser);
     bool fileChanged = false;
-    bool ftpInStore = false;
-    bool sessionInStore = false;
-    bool unreachable = false;
-    read.ftpPassword = ReadPassword(config, store, kFtpPassword, factory.ftpPassword, &ftpInStore,
-                                    &fileChanged, &unreachable);
-    read.sessionPassword = ReadPassword(config, store, kSessionPassword, factory.sessionPassword,
-                                        &sessionInStore, &fileChanged, &unreachable);
+    // An earlier version's note does not say which password is in the store:
+    // both may be, until the store tells.
+    const bool legacy = config.ReadBool(kLegacyPasswordsInStoreKey, false);
+    UnreadPasswords missing;
+    read.ftpPassword =
+        ReadPassword(config, store, kFtpPassword, factory.ftpPassword,
+                     legacy || config.ReadBool(kFtpPasswordInStoreKey, false), &fileChanged,
+                     &missing.ftp);
+    read.sessionPassword =
+        ReadPassword(config, store, kSessionPassword, factory.sessionPassword,
+                     legacy || config.ReadBool(kSessionPasswordInStoreKey, false), &fileChanged,
+                     &missing.session);
     const bool storeAvailable = store.IsAvailable();
-    if (fileChanged) {
-        MarkPasswordsInStore(config, true);
-        SaveFile(config);
+    if (legacy) {
+        const bool ftpNoted = config.ReadBool(kFtpPasswordInStoreKey, false);
+        const bool sessionNoted = config.ReadBool(kSessionPasswordInStoreKey, false);
+        // The store gave one of them: it works, and the other one, which it
+        // does not hold, is the factory password. The notes of each now say
+        // it all.
+        if (ftpNoted || sessionNoted) {
+            if (ftpNoted) missing.session = false;
+            if (sessionNoted) missing.ftp = false;
+            config.DeleteEntry(kLegacyPasswordsInStoreKey, true);
+            fileChanged = true;
+        }
     }
+    if (fileChanged) SaveFile(config);
     if (place != nullptr) {
         // A password still in the file after the move was not taken by the store.
         const bool leftInFile = config.Exists(kFtpPasswordKey) || config.Exists(kSessionPasswordKey);
-        *place = unreachable                         ? PasswordPlace::StoreUnreachable
+        *place = missing.Any()                   ? PasswordPlace::StoreUnreachable
                  : storeAvailable && !leftInFile ? PasswordPlace::SecretStore
                                                  : PasswordPlace::SettingsFile;
     }
+    if (unread != nullptr) *unread = missing;
     return read;
 }
 
 PasswordPlace SaveDeviceCredentials(wxConfigBase& config, SecretStore& store,
-                                    const DeviceCredentials& credentials) {
+                                    const DeviceCredentials& credentials, unsigned fields) {
     const DeviceCredentials factory = FactoryDeviceCredentials();
-    WriteUser(config, kFtpUserKey, credentials.ftpUser, factory.ftpUser);
-    WriteUser(config, kSessionUserKey, credentials.sessionUser, factory.sessionUser);
-    const bool ftp = WritePassword(config, store, kFtpPassword, credentials.ftpPassword,
-                                   factory.ftpPassword);
-    const bool session = WritePassword(config, store, kSessionPassword,
-                                       credentials.sessionPassword, factory.sessionPassword);
-    // A factory password is in neither place; any other went to the store
-    // when WritePassword says so.
-    const bool anyInStore = (ftp && credentials.ftpPassword != factory.ftpPassword) ||
-                            (session && credentials.sessionPassword != factory.sessionPassword);
-    MarkPasswordsInStore(config, anyInStore);
+    if (fields & kFtpUserField)
+        WriteUser(config, kFtpUserKey, credentials.ftpUser, factory.ftpUser);
+    if (fields & kSessionUserField)
+        WriteUser(config, kSessionUserKey, credentials.sessionUser, factory.sessionUser);
+    bool inStore = true;
+    if (fields & kFtpPasswordField)
+        inStore = WritePassword(config, store, kFtpPassword, credentials.ftpPassword,
+                                factory.ftpPassword) &&
+                  inStore;
+    if (fields & kSessionPasswordField)
+        inStore = WritePassword(config, store, kSessionPassword, credentials.sessionPassword,
+                                factory.sessionPassword) &&
+                  inStore;
+    // Each password written has its own note now; the earlier version's note
+    // would still speak for both.
+    if (fields & (kFtpPasswordField | kSessionPasswordField) &&
+        config.Exists(kLegacyPasswordsInStoreKey)) {
+        // The password not written keeps what the old note said of it.
+        if (!(fields & kFtpPasswordField) && !config.Exists(kFtpPasswordKey))
+            config.Write(kFtpPasswordInStoreKey, true);
+        if (!(fields & kSessionPasswordField) && !config.Exists(kSessionPasswordKey))
+            config.Write(kSessionPasswordInStoreKey, true);
+        config.DeleteEntry(kLegacyPasswordsInStoreKey, true);
+    }
     SaveFile(config);
-    return ftp && session ? PasswordPlace::SecretStore : PasswordPlace::SettingsFile;
+    return inStore ? PasswordPlace::SecretStore : PasswordPlace::SettingsFile;
 }
 
 DeviceCredentials CurrentDeviceCredentials() {
@@ -211,5 +269,14 @@ void UseDeviceCredentials(const DeviceCredentials& credentials) {
     sessionUser = credentials.sessionUser;
     sessionPassword = credentials.sessionPassword;
 }
+
+namespace {
+// Read and written on the window's thread only, like the log-in itself.
+UnreadPasswords currentUnread;
+}  // namespace
+
+UnreadPasswords CurrentUnreadPasswords() { return currentUnread; }
+
+void SetCurrentUnreadPasswords(const UnreadPasswords& unread) { currentUnread = unread; }
 
 }  // namespace Settings

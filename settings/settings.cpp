@@ -80,7 +80,9 @@ PasswordPlace LoadDeviceCredentials(wxConfigBase& config) {
 
 PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store) {
     PasswordPlace place = PasswordPlace::SettingsFile;
-    UseDeviceCredentials(ReadDeviceCredentials(config, store, &place));
+    UnreadPasswords unread;
+    UseDeviceCredentials(ReadDeviceCredentials(config, store, &place, &unread));
+    SetCurrentUnreadPasswords(unread);
     return place;
 }
 

@@ -76,6 +76,7 @@ DEFAULTS = {
     "shell_username_eol": True,
     "shell_login_result": "User logged in",
     "shell_echo": "exact",
+    "shell_password_echo": "stars",
     "shell_no_echo": [],
     "shell_answers": {},
     "shell_prompt": "A:\\>",
@@ -859,7 +860,9 @@ class ShellSession:
         self.send("Password:" + ("\r\n" if c["shell_username_eol"] else " "))
         password = self.readline("password")
         self.reset_if("password")
-        self.send(b"*" * max(1, len(password)) + b"\r\n")
+        # "clear": a shell that echoes the password as it came.
+        echo = password if c["shell_password_echo"] == "clear" else b"*" * max(1, len(password))
+        self.send(echo + b"\r\n")
         c = self.dev.cfg.get()
         if (c["shell_login"] == "refuse" or user != b(c["shell_user"])
                 or password != b(c["shell_password"])):

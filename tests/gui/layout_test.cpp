@@ -21,6 +21,7 @@
 #include "app/frame_placement.h"
 #include "app/my_frame.h"
 #include "app/settings_dialog.h"
+#include "settings/device_credentials.h"
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
 #include "device/page_devices.h"
@@ -681,7 +682,14 @@ TEST_F(LayoutTest, MinimumSizeFitsTheScreensTechniciansUse) {
 // The settings dialog with its longest result of the log-in test shown: every
 // control in place and uncut, and the whole dialog on the technician's screen.
 TEST_F(LayoutTest, SettingsDialogHoldsWithItsLongestResult) {
+    // Both passwords unread: the longest note below the log-in fields.
+    const Settings::UnreadPasswords before = Settings::CurrentUnreadPasswords();
+    Settings::UnreadPasswords unread;
+    unread.ftp = unread.session = true;
+    Settings::SetCurrentUnreadPasswords(unread);
     SettingsDialog dialog(frame_);
+    Settings::SetCurrentUnreadPasswords(before);
+    EXPECT_TRUE(dialog.GetUnreadNote()->IsShown());
     LogInCheck check;
     check.ftp = DeviceFtpResult::NoClient;
     check.shell = SessionResult::UserRefused;

@@ -12,11 +12,13 @@
 #include "device/page_devices.h"
 #include "session/device_test.h"
 #include "settings/device_credentials.h"
+#include "settings/settings.h"
 #include "tests/gui/page_test_support.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 #include "tests/support/stopwatch.h"
 
+#include <wx/config.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -217,4 +219,63 @@ TEST_F(SettingsDialogTest, CancelEndsARunningTestAtOnce) {
     PumpEvents();
     EXPECT_FALSE(dialog.HasTestResult()) << "a cancelled test tells nothing";
     EXPECT_TRUE(vmlan::WaitConnectionsClosed("Off", from)) << "no connection is left open";
+}
+
+// The shell password lives in a secret store this run cannot read (a locked
+// keyring; here there is no store at all): the dialog shows its field empty
+// with a note, never the factory value standing in for it, and a change of
+// another field writes that field alone. The stored password and the note
+// that it is in the store stay; typing a new one replaces it.
+TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFieldChanges) {
+    wxConfigBase* config = wxConfigBase::Get(false);
+    ASSERT_NE(config, nullptr);
+    const Settings::DeviceCredentials before = Settings::CurrentDeviceCredentials();
+    config->DeleteEntry("/Device/SessionPassword");
+    config->Write("/Device/SecretStoreHoldsSession", true);
+    config->Flush();
+    Settings::LoadDeviceCredentials(*config);
+    ASSERT_TRUE(Settings::CurrentUnreadPasswords().session);
+    ASSERT_FALSE(Settings::CurrentUnreadPasswords().ftp);
+    const wxString standIn = sessionPassword;
+
+    wxCommandEvent fromMenu(wxEVT_MENU, ID_SETTINGS);
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu),
+                  ExpectSettings([](SettingsDialog* dialog) {
+                      EXPECT_EQ(dialog->GetSessionPasswordField()->GetValue(), "")
+                          << "no stand-in shown";
+                      EXPECT_NE(dialog->GetFtpPasswordField()->GetValue(), "");
+                      EXPECT_TRUE(dialog->GetUnreadNote()->IsShown());
+                      if (ScreenshotLanguage() == "en") {
+                          EXPECT_TRUE(dialog->GetUnreadNote()->GetLabel().Contains("shell"))
+                              << dialog->GetUnreadNote()->GetLabel();
+                      }
+                      dialog->GetFtpUserField()->SetValue("site2");
+                      return wxID_OK;
+                  }));
+    wxString file = SettingsFileText();
+    EXPECT_TRUE(file.Contains("FtpUser=site2")) << file;
+    EXPECT_TRUE(file.Contains("SecretStoreHoldsSession=1")) << file;
+    EXPECT_FALSE(file.Contains("SessionPassword=")) << file;
+    EXPECT_EQ(file.Contains("FtpPassword=" + before.ftpPassword),
+              before.ftpPassword != kFactoryFtpPassword)
+        << "untouched: " << file;
+    EXPECT_EQ(sessionPassword, standIn);
+    EXPECT_TRUE(Settings::CurrentUnreadPasswords().session);
+
+    // A new one typed: it is written, and known from now on.
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu),
+                  ExpectSettings([](SettingsDialog* dialog) {
+                      EXPECT_EQ(dialog->GetSessionPasswordField()->GetValue(), "");
+                      dialog->GetSessionPasswordField()->SetValue("s-neu");
+                      return wxID_OK;
+                  }));
+    file = SettingsFileText();
+    EXPECT_TRUE(file.Contains("SessionPassword=s-neu")) << "no store here: the file" << file;
+    EXPECT_FALSE(file.Contains("SecretStoreHoldsSession")) << file;
+    EXPECT_EQ(sessionPassword, "s-neu");
+    EXPECT_FALSE(Settings::CurrentUnreadPasswords().session);
+
+    // Back to the log-in the other cases use.
+    Settings::SaveDeviceCredentials(*config, Settings::SystemSecretStore(), before);
+    Settings::LoadDeviceCredentials(*config);
 }

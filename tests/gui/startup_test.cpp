@@ -9,9 +9,11 @@
 #include "tests/support/files.h"
 #include "tests/support/gui_support.h"
 
+#include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <sys/stat.h>
@@ -23,7 +25,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +37,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,6 +70,9 @@ const std::map<std::string, void (*)(MyFrame*)> kExtras = {
     {"move-and-close", MoveAndClose},
 };
 
+// Set by a test: the child starts the program from this folder.
+const char kStartFolderVariable[] = "VARIMESH_TEST_START_FOLDER";
+
 // Where MoveAndClose leaves the window.
 const wxRect kMovedTo(60, 50, 720, 580);
 
@@ -78,6 +87,17 @@ std::string RunProgram(int languageAnswer, const std::string& extra) {
     if (!wxEntryStart(argc, argv)) {
         ADD_FAILURE() << "the library could not start (display refused?)";
         return std::string();
+    }
+    // The program takes its catalogues from beside itself; this binary lies
+    // one folder below the build's, so it names that folder. A start from a
+    // folder the test chose (one with a planted catalogue) names none.
+    const char* startFolder = std::getenv(kStartFolderVariable);
+    if (startFolder != nullptr && *startFolder != '\0') {
+        EXPECT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(startFolder))) << startFolder;
+    } else {
+        wxFileName buildFolder(wxStandardPaths::Get().GetExecutablePath());
+        buildFolder.RemoveLastDir();
+        wxLocale::AddCatalogLookupPathPrefix(buildFolder.GetPath());
     }
     bool ok = false;
     if (languageAnswer == kNoQuestion) {
@@ -413,6 +433,71 @@ std::string WindowKeys(const wxRect& r) {
 
 std::ostream& operator<<(std::ostream& out, const wxRect& r) {
     return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+
+// A message catalogue (.mo) with the given translations, as msgfmt writes
+// one: header, the two tables of (length, offset), then the texts.
+std::string MessageCatalogue(const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"", "Content-Type: text/plain; charset=UTF-8\n"}};
+    entries.insert(entries.end(), texts.begin(), texts.end());
+    std::sort(entries.begin(), entries.end());
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    const std::uint32_t originals = 28;
+    const std::uint32_t translations = originals + 8 * count;
+    std::uint32_t at = translations + 8 * count;
+    std::vector<std::uint32_t> words = {0x950412de, 0, count, originals, translations, 0, at};
+    std::string strings;
+    for (const bool translated : {false, true}) {
+        for (const auto& entry : entries) {
+            const std::string& text = translated ? entry.second : entry.first;
+            words.push_back(static_cast<std::uint32_t>(text.size()));
+            words.push_back(at);
+            strings += text;
+            strings += '\0';
+            at += static_cast<std::uint32_t>(text.size() + 1);
+        }
+    }
+    std::string bytes(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+    return bytes + strings;
+}
+
+// A catalogue in the folder the program is started from, or in the one above
+// it, is not the program's: a technician starts it from a download folder or
+// a USB stick. Only the installed catalogues (or the build's, beside the
+// program) are read.
+TEST(StartUp, ACatalogueInTheWorkingFolderIsNotLoaded) {
+    const FreshHome home;
+    WriteLanguage(home, "1");
+    const std::string planted = MessageCatalogue(
+        {{"&File", "&Planted"}, {"Devices", "Planted"}, {"Varimesh", "Planted"}});
+    std::error_code error;
+    const std::string above = (std::filesystem::temp_directory_path(error) /
+                               ("varimesh-start-" + std::to_string(wxGetProcessId())))
+                                  .string();
+    ASSERT_FALSE(error) << error.message();
+    const std::string folder = above + "/inner";
+    for (const std::string& where : {above, folder}) {
+        std::filesystem::create_directories(where + "/de/LC_MESSAGES");
+        std::ofstream(where + "/de/Varimesh.mo", std::ios::binary) << planted;
+        std::ofstream(where + "/de/LC_MESSAGES/Varimesh.mo", std::ios::binary) << planted;
+    }
+#ifdef _WIN32
+    _putenv_s(kStartFolderVariable, folder.c_str());
+#else
+    setenv(kStartFolderVariable, folder.c_str(), 1);
+#endif
+    const StartResult result = StartProgram(home, kNoQuestion);
+#ifdef _WIN32
+    _putenv_s(kStartFolderVariable, "");
+#else
+    unsetenv(kStartFolderVariable);
+#endif
+    std::filesystem::remove_all(above, error);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.fileMenu.find("Planted"), std::string::npos) << result.fileMenu;
+    EXPECT_EQ(result.firstPage.find("Planted"), std::string::npos) << result.firstPage;
+    EXPECT_EQ(result.title.find("Planted"), std::string::npos) << result.title;
 }
 
 TEST(MainWindow, PlaceAndSizeSurviveARestart) {

@@ -6,12 +6,14 @@
 #include "core/session_log.h"
 #include "device/device_search.h"
 #include "session/device_test.h"
+#include "session/session.h"
 #include "tests/support/files.h"
 #include "tests/support/lan.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,4 +137,84 @@ TEST_F(SessionLogTest, ARefreshLogsEveryFtpCommandAndShellLineWithPasswordsMaske
     if (HasFailure()) std::printf("%s", whole.c_str());
     std::printf("log of one refresh of two devices: %zu lines, %zu bytes\n", log.size(),
                 whole.size());
+}
+
+// Any host on the network can send datagrams to the search's port. A burst
+// of junk and of repeated answers during a search becomes one line per kind
+// and sender, with its count: what the log held before is still in its two
+// files, however small they are.
+TEST_F(SessionLogTest, JunkDuringASearchIsSummedUpPerKindAndSender) {
+    constexpr std::size_t kJunk = 2000;
+    std::string junk = "[";
+    for (std::size_t i = 0; i < kJunk; ++i) junk += (i ? "," : "") + vmlan::JsonQuote("junk 1 2 3");
+    junk += "]";
+    const vmlan::ScopedDeviceConfig flood("full", {{"garbage_datagrams", junk}});
+    const vmlan::ScopedDeviceConfig copies("refused", {{"search_copies", "4"}});
+    ASSERT_TRUE(flood.ok());
+    ASSERT_TRUE(copies.ok());
+    // Files of 32 KiB: two thousand lines of junk would fill both four times.
+    ASSERT_TRUE(session_log::OpenFile(folder_, 32 * 1024));
+    session_log::Write(LogKind::Note, "", "written before the search");
+    ASSERT_EQ(SearchDevices(), SearchResult::Done);
+    ASSERT_EQ(devices.Count(), 2u);
+    session_log::CloseFile();
+
+    std::vector<Line> log = ReadLog(folder_ + "/varimesh.log");
+    const std::string oldPath = folder_ + "/varimesh.1.log";
+    if (FileThere(oldPath)) {
+        std::vector<Line> old = ReadLog(oldPath);
+        log.insert(log.begin(), old.begin(), old.end());
+    }
+    EXPECT_EQ(Texts(log, "-", "note"), std::vector<std::string>{"written before the search"});
+    EXPECT_EQ(Texts(log, "1A", "search").size(), 1u);
+    EXPECT_EQ(Texts(log, "1B", "search").size(), 1u) << "the first answer, once";
+    const std::vector<std::string> fromFull = Texts(log, "198.18.0.10", "search");
+    ASSERT_EQ(fromFull.size(), 1u) << "one line for the junk of one sender";
+    std::size_t count = 0;
+    ASSERT_EQ(std::sscanf(fromFull[0].c_str(), "%zu datagrams that are no answer from 198.18.0.10",
+                          &count),
+              1)
+        << fromFull[0];
+    // UDP may drop some under load; most of the burst arrives in the LAN.
+    EXPECT_GT(count, kJunk / 2) << fromFull[0];
+    EXPECT_LE(count, kJunk) << fromFull[0];
+    EXPECT_NE(fromFull[0].find("the first: junk 1 2 3"), std::string::npos) << fromFull[0];
+    const std::vector<std::string> fromRefused = Texts(log, "198.18.0.11", "search");
+    ASSERT_EQ(fromRefused.size(), 1u);
+    std::size_t repeated = 0;
+    ASSERT_EQ(std::sscanf(fromRefused[0].c_str(),
+                          "%zu answers from 198.18.0.11 repeating a serial already heard",
+                          &repeated),
+              1)
+        << fromRefused[0];
+    EXPECT_GE(repeated, 3u) << fromRefused[0];
+    EXPECT_LT(log.size(), 20u) << "a handful of lines, not one per datagram";
+}
+
+// A shell that echoes the password as it came, and a password with blanks:
+// the log-in still works, and neither the password nor any word of it
+// reaches the log, however the shell splits its echo.
+TEST_F(SessionLogTest, AShellThatEchoesAPasswordWithBlanksLeavesNoWordOfItInTheLog) {
+    const wxString password = "kalt warm Tee";
+    const struct {
+        const char* name;
+        const char* echo;
+    } rows[] = {{"stars", "\"stars\""}, {"the password itself", "\"clear\""}};
+    const wxString before = sessionPassword;
+    sessionPassword = password;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const vmlan::ScopedDeviceConfig shell(
+            "full", {{"shell_password", vmlan::JsonQuote(password.ToStdString())},
+                     {"shell_password_echo", row.echo}});
+        ASSERT_TRUE(shell.ok());
+        EXPECT_EQ(TestSessionLogInResult("198.18.0.10"), SessionResult::Ok);
+    }
+    sessionPassword = before;
+    const std::string whole = ReadFile(folder_ + "/varimesh.log");
+    for (const char* word : {"kalt", "warm", "Tee"})
+        EXPECT_EQ(whole.find(word), std::string::npos) << word << " in\n" << whole;
+    const std::vector<Line> log = ReadLog(folder_ + "/varimesh.log");
+    EXPECT_EQ(Texts(log, "198.18.0.10", "shell>"),
+              (std::vector<std::string>{"tel", "********", "tel", "********"}));
 }

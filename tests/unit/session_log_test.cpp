@@ -9,17 +9,27 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/mstream.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -251,4 +261,162 @@ TEST_F(LogFolder, DiagnosticsHoldTheFiveParts) {
     EXPECT_NE(version.find("Varimesh 1.06"), std::string::npos) << version;
     EXPECT_NE(version.find("Platform: "), std::string::npos) << version;
     EXPECT_EQ(entries.size(), 5u);
+}
+
+#ifndef _WIN32
+// Reports and the diagnostics zip name the customer's devices and hold the
+// log: readable by the user alone, like the log, whatever the umask lets
+// through and whatever mode an earlier file of the same name had.
+TEST_F(LogFolder, ReportsAndDiagnosticsAreWrittenOwnerOnly) {
+    ASSERT_TRUE(session_log::OpenFile(folder_));
+    session_log::Write(LogKind::Note, "", "a line for the zip");
+    const mode_t oldMask = umask(022);
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    const std::string settings = folder_ + "/settings";
+    WriteFile(settings, "Language=3\n");
+    const struct {
+        const char* name;
+        const char* file;
+        bool existing;  // an earlier file readable by everyone is replaced
+        bool leftover;  // a broken save left its temporary file behind
+        bool diagnostics;
+    } rows[] = {
+        {"new report", "report.html", false, false, false},
+        {"report over one readable by everyone", "old.csv", true, false, false},
+        {"report after a broken save", "broken.json", false, true, false},
+        {"diagnostics", "diagnostics.zip", false, false, true},
+        {"diagnostics over readable ones", "old.zip", true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder_ + "/" + row.file;
+        const std::string temporary = folder_ + "/." + row.file + "." +
+                                      std::to_string(wxGetProcessId()) + ".part";
+        if (row.existing) {
+            WriteFile(path, "earlier");
+            ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        }
+        if (row.leftover) {
+            WriteFile(temporary, "cut");
+            ASSERT_EQ(chmod(temporary.c_str(), 0644), 0);
+        }
+        ASSERT_EQ(row.diagnostics ? WriteDiagnostics(path, settings)
+                                  : WriteReportFile(path, "<html></html>\n"),
+                  ReportWriteResult::Written);
+        EXPECT_EQ(mode(path), 0600u);
+        EXPECT_FALSE(FileThere(temporary));
+        EXPECT_NE(ReadFile(path), "earlier");
+    }
+    EXPECT_EQ(mode(folder_ + "/varimesh.log"), 0600u) << "as the log itself";
+    umask(oldMask);
+}
+#endif
+
+namespace {
+
+// The two-process case's child: set in the child's environment as
+// "folder|bytes per file|lines".
+const char kLogChildVariable[] = "VARIMESH_LOG_CHILD";
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+}  // namespace
+
+// The child of the case below: this binary started again with the variable
+// set. Elsewhere it has nothing to do.
+TEST(SessionLogChild, WritesItsLinesOnceBothChildrenAreReady) {
+    const char* job = std::getenv(kLogChildVariable);
+    if (job == nullptr || *job == '\0') GTEST_SKIP() << "the child of TwoProcesses...";
+    const std::vector<std::string> parts = Split(job, '|');
+    ASSERT_EQ(parts.size(), 3u) << job;
+    const std::string folder = parts[0];
+    const unsigned long self = wxGetProcessId();
+    ASSERT_TRUE(session_log::OpenFile(folder, std::stoul(parts[1])));
+    // Both write at the same time: each says it is ready and waits for the
+    // other.
+    WriteFile(folder + "/ready-" + std::to_string(self), "");
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        wxArrayString ready;
+        wxDir::GetAllFiles(folder, &ready, "ready-*", wxDIR_FILES);
+        if (ready.size() >= 2) break;
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60))
+            << "the other child never came";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int lines = std::stoi(parts[2]);
+    for (int i = 0; i < lines; ++i)
+        session_log::Write(LogKind::Note, "", wxString::Format("line %d of process %lu", i, self));
+    session_log::CloseFile();
+}
+
+// The window and the command line log into the same files at once. Half a
+// file is there before; each process then writes more than that half again,
+// so that the current file is rotated while both write: every line of all
+// three is still there, in order, each whole, and the files stay under the
+// cap.
+TEST_F(LogFolder, TwoProcessesWritingAcrossARotationLoseNoLine) {
+    constexpr std::size_t kMaxBytes = 256 * 1024;
+    constexpr int kChildLines = 2600;  // about 60 % of a file each
+    ASSERT_TRUE(session_log::OpenFile(folder_, kMaxBytes));
+    int parentLines = 0;
+    while (CurrentSize() < kMaxBytes / 2)
+        session_log::Write(LogKind::Note, "",
+                           wxString::Format("line %d of process parent", parentLines++));
+    session_log::CloseFile();
+
+    const std::string job =
+        folder_ + "|" + std::to_string(kMaxBytes) + "|" + std::to_string(kChildLines);
+#ifdef _WIN32
+    _putenv_s(kLogChildVariable, job.c_str());
+#else
+    setenv(kLogChildVariable, job.c_str(), 1);
+#endif
+    const std::string command =
+        "\"" + wxStandardPaths::Get().GetExecutablePath().ToStdString() +
+        "\" --gtest_filter=SessionLogChild.WritesItsLinesOnceBothChildrenAreReady";
+    int status[2] = {-1, -1};
+    std::vector<std::thread> children;
+    for (int& result : status)
+        children.emplace_back([&command, &result] { result = std::system(command.c_str()); });
+    for (std::thread& child : children) child.join();
+#ifdef _WIN32
+    _putenv_s(kLogChildVariable, "");
+#else
+    unsetenv(kLogChildVariable);
+#endif
+    EXPECT_EQ(status[0], 0);
+    EXPECT_EQ(status[1], 0);
+
+    EXPECT_LE(CurrentSize(), kMaxBytes);
+    EXPECT_LE(OldSize(), kMaxBytes);
+    ASSERT_GT(OldSize(), 0u) << "no rotation happened";
+    std::map<std::string, int> next;  // per process, the next line number expected
+    for (const std::string& text : {Old(), Current()}) {
+        for (const std::string& line : Lines(text)) {
+            ASSERT_TRUE(WellFormed(line)) << line;
+            const std::size_t at = line.find("line ");
+            ASSERT_NE(at, std::string::npos) << line;
+            int number = -1;
+            char writer[32] = {};
+            ASSERT_EQ(std::sscanf(line.c_str() + at, "line %d of process %31s", &number, writer),
+                      2)
+                << line;
+            EXPECT_EQ(number, next[writer]) << "a line lost or out of order: " << line;
+            next[writer] = number + 1;
+        }
+    }
+    ASSERT_EQ(next.size(), 3u) << "the parent and two children";
+    for (const auto& [writer, count] : next)
+        EXPECT_EQ(count, writer == "parent" ? parentLines : kChildLines) << writer;
 }

@@ -72,6 +72,8 @@ public:
     // Gives back something else than it took (a store that mangles text).
     bool readsBackWrong = false;
     bool refusesDelete = false;
+    // A locked keyring: there, but it gives nothing.
+    bool locked = false;
     std::map<wxString, wxString> secrets;
 
     bool IsAvailable() override { return available; }
@@ -80,11 +82,12 @@ public:
         secrets[key] = secret;
         return true;
     }
-    bool Load(const wxString& key, wxString* secret) override {
+    Settings::SecretLoad Load(const wxString& key, wxString* secret) override {
+        if (!available || locked) return Settings::SecretLoad::Failed;
         const auto found = secrets.find(key);
-        if (!available || found == secrets.end()) return false;
+        if (found == secrets.end()) return Settings::SecretLoad::NotFound;
         *secret = readsBackWrong ? found->second + "?" : found->second;
-        return true;
+        return Settings::SecretLoad::Found;
     }
     bool Delete(const wxString& key) override {
         if (!available || refusesDelete) return false;
@@ -448,4 +451,103 @@ TEST_F(SettingsTest, ParallelTestsAndCsvSeparatorAreStoredAsChosen) {
     Settings::SetParallelDeviceTests(*config, 0);
     EXPECT_FALSE(Holds(ReadFile(), "ParallelDeviceTests")) << ReadFile();
     EXPECT_EQ(Mode(), 0600u);
+}
+
+// A stored password beside a factory one: the store that works gives the
+// one it holds and nobody is warned (also for a file of the earlier version,
+// whose one note spoke of both); a store that cannot be read (locked, or no
+// session) warns of the stored password alone.
+TEST_F(SettingsTest, OnlyAStoredPasswordThatCannotBeReadIsMissing) {
+    const Settings::DeviceCredentials factory = Settings::FactoryDeviceCredentials();
+    const struct {
+        const char* name;
+        const char* notes;  // the [Device] keys that say what is in the store
+        bool available;
+        bool locked;
+        Settings::PasswordPlace place;
+        bool ftpUnread;
+    } rows[] = {
+        {"store works", "SecretStoreHoldsFtp=1\n", true, false,
+         Settings::PasswordPlace::SecretStore, false},
+        {"store works, earlier version's note", "PasswordsInSecretStore=1\n", true, false,
+         Settings::PasswordPlace::SecretStore, false},
+        {"keyring locked", "SecretStoreHoldsFtp=1\n", true, true,
+         Settings::PasswordPlace::StoreUnreachable, true},
+        {"no store in this session", "SecretStoreHoldsFtp=1\n", false, false,
+         Settings::PasswordPlace::StoreUnreachable, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(std::string("Language=3\n[Device]\n") + row.notes, 0600);
+        delete wxConfigBase::Set(nullptr);
+        wxFileConfig* config = Settings::Open();
+        MemoryStore store;
+        store.secrets["Device/FtpPassword"] = "f-stored";
+        store.available = row.available;
+        store.locked = row.locked;
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start == 1 ? "first start" : "next start");
+            Settings::PasswordPlace place = Settings::PasswordPlace::SettingsFile;
+            Settings::UnreadPasswords unread;
+            unread.session = true;
+            const Settings::DeviceCredentials read =
+                Settings::ReadDeviceCredentials(*config, store, &place, &unread);
+            EXPECT_EQ(place, row.place);
+            EXPECT_EQ(unread.ftp, row.ftpUnread);
+            EXPECT_FALSE(unread.session) << "the factory password is not missing";
+            EXPECT_EQ(read.ftpPassword, row.ftpUnread ? factory.ftpPassword : "f-stored");
+            EXPECT_EQ(read.sessionPassword, factory.sessionPassword);
+            delete wxConfigBase::Set(nullptr);
+            config = Settings::Open();
+        }
+        EXPECT_EQ(store.secrets.size(), 1u);
+        EXPECT_FALSE(Holds(ReadFile(), "Password=")) << ReadFile();
+    }
+}
+
+// Saving some fields leaves the others where they are: with the keyring
+// locked, a new user name or shell password keeps the stored FTP password
+// (which the run could not read) in the store and noted as there.
+TEST_F(SettingsTest, ASaveOfSomeFieldsLeavesAnUnreadPasswordInTheStore) {
+    const Settings::DeviceCredentials factory = Settings::FactoryDeviceCredentials();
+    WriteFile("Language=3\n[Device]\nSecretStoreHoldsFtp=1\n", 0600);
+    wxFileConfig* config = Settings::Open();
+    MemoryStore store;
+    store.secrets["Device/FtpPassword"] = "f-stored";
+    store.locked = true;
+    Settings::UnreadPasswords unread;
+    Settings::DeviceCredentials inUse =
+        Settings::ReadDeviceCredentials(*config, store, nullptr, &unread);
+    ASSERT_TRUE(unread.ftp);
+    // The dialog's save: the user name and the shell password changed.
+    inUse.ftpUser = "site";
+    inUse.sessionPassword = "s-new";
+    store.locked = false;  // unlocked meanwhile: the save may use the store
+    Settings::SaveDeviceCredentials(*config, store, inUse,
+                                    Settings::kFtpUserField | Settings::kSessionPasswordField);
+    const std::string file = ReadFile();
+    EXPECT_TRUE(Holds(file, "FtpUser=site")) << file;
+    EXPECT_TRUE(Holds(file, "SecretStoreHoldsFtp=1")) << file;
+    EXPECT_TRUE(Holds(file, "SecretStoreHoldsSession=1")) << file;
+    EXPECT_FALSE(Holds(file, "FtpPassword=")) << "no stand-in written: " << file;
+    EXPECT_EQ(store.secrets["Device/FtpPassword"], "f-stored");
+    EXPECT_EQ(store.secrets["Device/SessionPassword"], "s-new");
+    delete wxConfigBase::Set(nullptr);
+    config = Settings::Open();
+    const Settings::DeviceCredentials read = Settings::ReadDeviceCredentials(*config, store);
+    EXPECT_EQ(read.ftpPassword, "f-stored");
+    EXPECT_EQ(read.sessionPassword, "s-new");
+    EXPECT_EQ(read.ftpUser, "site");
+    EXPECT_EQ(read.sessionUser, factory.sessionUser);
+
+    // Still locked at the save: nothing of the store is touched either.
+    store.locked = true;
+    inUse = Settings::ReadDeviceCredentials(*config, store, nullptr, &unread);
+    ASSERT_TRUE(unread.ftp && unread.session);
+    inUse.sessionUser = "site";
+    Settings::SaveDeviceCredentials(*config, store, inUse, Settings::kSessionUserField);
+    EXPECT_EQ(store.secrets.size(), 2u);
+    EXPECT_TRUE(Holds(ReadFile(), "SecretStoreHoldsFtp=1")) << ReadFile();
+    EXPECT_TRUE(Holds(ReadFile(), "SecretStoreHoldsSession=1")) << ReadFile();
+    EXPECT_FALSE(Holds(ReadFile(), "Password=")) << ReadFile();
 }
