@@ -288,6 +288,19 @@ public:
         }
     }
 
+    // The final reply to a command just sent, kept as the last code: a broken
+    // connection (0) is dropped, a refusal is remembered as one.
+    int TakeFinalReply(SteadyDeadline deadline, bool preliminaryEnds) {
+        lastCode = ReadFinalReply(deadline, preliminaryEnds);
+        if (lastCode == 0) {
+            Fail(FtpFailure::Broken);
+            Drop();
+        } else if (lastCode / 100 >= 4) {
+            Fail(FtpFailure::Refused);
+        }
+        return lastCode;
+    }
+
     // Sends one command line and reads its reply; 0 when the connection broke
     // (it is dropped then).
     int Command(const std::string& line, bool preliminaryEnds = false) {
@@ -297,15 +310,7 @@ public:
             Drop();
             return 0;
         }
-        lastCode =
-            ReadFinalReply(DeadlineIn(static_cast<int>(ReplySeconds())), preliminaryEnds);
-        if (lastCode == 0) {
-            Fail(FtpFailure::Broken);
-            Drop();
-        } else if (lastCode / 100 >= 4) {
-            Fail(FtpFailure::Refused);
-        }
-        return lastCode;
+        return TakeFinalReply(DeadlineIn(static_cast<int>(ReplySeconds())), preliminaryEnds);
     }
 
     // Active mode: a command the server may answer only once its connection
@@ -337,14 +342,7 @@ public:
             Drop();
             return 0;
         }
-        lastCode = ReadFinalReply(replyDeadline, preliminaryEnds);
-        if (lastCode == 0) {
-            Fail(FtpFailure::Broken);
-            Drop();
-        } else if (lastCode / 100 >= 4) {
-            Fail(FtpFailure::Refused);
-        }
-        return lastCode;
+        return TakeFinalReply(replyDeadline, preliminaryEnds);
     }
 
     // Builds "VERB argument"; false (code 0, nothing sent) when the argument
