@@ -2,6 +2,7 @@
 #include "app/settings_dialog.h"
 
 #include "core/device_info.h"
+#include "ftp/device_ftp_session.h"
 #include "session/device_test.h"
 #include "settings/settings.h"
 
@@ -195,6 +196,25 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
                                0, "testResult");
     logIn->Add(result_, 0, wxEXPAND | wxTOP | wxRIGHT, gap);
 
+    // Active FTP: off unless a site's servers cannot take passive data
+    // connections, since a firewall (Windows' own, on a network it files as
+    // Public) refuses the connections the servers open back to us.
+    wxBoxSizer* ftp = addPart(_("FTP data connections"));
+    shownActiveFtp_ = PreferredFtpTransferMode() == FtpTransferMode::kActive;
+    activeFtp_ = new wxCheckBox(this, wxID_ANY,
+                                _("&Active mode (the server connects back to this computer)"),
+                                wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                "activeFtp");
+    activeFtp_->SetValue(shownActiveFtp_);
+    ftp->Add(activeFtp_, 0, wxRIGHT | wxTOP, 2 * gap);
+    const wxString activeText =
+        _("Only for a site whose FTP servers need it. In active mode the devices and the "
+          "workstation's FTP server open the data connections to this computer, which a firewall "
+          "may block (Windows' own does on a Public network).");
+    // Filled once the dialog's width is known, as the texts above.
+    auto* activeNote = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    ftp->Add(activeNote, 0, wxTOP, gap);
+
     // The connection test.
     wxBoxSizer* tests = addPart(_("Connection test"));
     auto* testsRow = new wxBoxSizer(wxHORIZONTAL);
@@ -243,6 +263,8 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     whereText->Wrap(resultWidth_);
     unreadNote_->SetLabel(unreadText);
     unreadNote_->Wrap(resultWidth_);
+    activeNote->SetLabel(activeText);
+    activeNote->Wrap(resultWidth_);
     Fit();
     SetMinSize(GetSize());
     Centre();
@@ -276,6 +298,10 @@ unsigned SettingsDialog::ChangedCredentialFields() const {
                         : sessionPassword_->GetValue() != shown_.sessionPassword)
         fields |= Settings::kSessionPasswordField;
     return fields;
+}
+
+bool SettingsDialog::ActiveFtpChanged() const {
+    return activeFtp_->GetValue() != shownActiveFtp_;
 }
 
 bool SettingsDialog::ParallelTestsChanged() const {
@@ -397,6 +423,14 @@ bool EditSettings(wxWindow* parent) {
         if (changed & Settings::kFtpPasswordField) unread.ftp = false;
         if (changed & Settings::kSessionPasswordField) unread.session = false;
         Settings::SetCurrentUnreadPasswords(unread);
+    }
+    if (dialog.ActiveFtpChanged()) {
+        // Every FTP session made from now on takes it; one under way keeps
+        // the mode it started with.
+        const bool active = dialog.GetActiveFtp();
+        SetPreferredFtpTransferMode(active ? FtpTransferMode::kActive
+                                           : FtpTransferMode::kPassive);
+        if (config != nullptr) Settings::SetActiveFtp(*config, active);
     }
     if (dialog.ParallelTestsChanged()) {
         const unsigned parallel = dialog.GetParallelDeviceTests();

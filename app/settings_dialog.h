@@ -1,6 +1,6 @@
 // "Settings": the devices' FTP and shell log-in (with a test of the values as
-// typed on the selected device), how many devices are tested at once, and
-// the CSV separator.
+// typed on the selected device), active FTP for a site that needs it, how many
+// devices are tested at once, and the CSV separator.
 //
 // The test runs in a worker thread of its own under a cancel token: the
 // dialog keeps painting, Cancel and OK end it at once (its sockets are shut
@@ -14,6 +14,7 @@
 #include "settings/device_credentials.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/spinctrl.h>
@@ -34,9 +35,12 @@ public:
     // only these are saved. An unread password counts as changed only once
     // something was typed into its field.
     unsigned ChangedCredentialFields() const;
-    // Whether the number of parallel tests or the CSV separator was changed.
+    // Whether active FTP, the number of parallel tests or the CSV separator
+    // was changed.
+    bool ActiveFtpChanged() const;
     bool ParallelTestsChanged() const;
     bool CsvSeparatorChanged() const;
+    bool GetActiveFtp() const { return activeFtp_->GetValue(); }
     unsigned GetParallelDeviceTests() const;
     // "", ",", ";" or "tab", as stored.
     wxString GetCsvSeparator() const;
@@ -60,6 +64,7 @@ public:
     wxStaticText* GetTestResultText() const { return result_; }
     // The note on passwords that could not be read; hidden when all were.
     wxStaticText* GetUnreadNote() const { return unreadNote_; }
+    wxCheckBox* GetActiveFtpBox() const { return activeFtp_; }
     wxSpinCtrl* GetParallelTestsControl() const { return parallel_; }
     wxChoice* GetCsvSeparatorChoice() const { return csvSeparator_; }
 
@@ -79,12 +84,14 @@ private:
     wxStaticText* device_ = nullptr;
     wxStaticText* result_ = nullptr;
     wxStaticText* unreadNote_ = nullptr;
+    wxCheckBox* activeFtp_ = nullptr;
     wxSpinCtrl* parallel_ = nullptr;
     wxChoice* csvSeparator_ = nullptr;
     int resultWidth_ = 0;
     // What the dialog showed at first, to tell what the user changed.
     Settings::DeviceCredentials shown_;
     Settings::UnreadPasswords unread_;
+    bool shownActiveFtp_ = false;
     int shownParallel_ = 0;
     int shownCsvSeparator_ = 0;
 
@@ -99,6 +106,7 @@ private:
 wxString LogInCheckText(const LogInCheck& check, const wxString& device);
 
 // Shows the dialog; on OK saves what changed and puts it to use (the log-in
-// for every later device operation, the number of parallel tests). Returns
+// and the FTP mode for every later device operation, the number of parallel
+// tests). Returns
 // whether the user pressed OK.
 bool EditSettings(wxWindow* parent);

@@ -10,6 +10,7 @@
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
 #include "device/page_devices.h"
+#include "ftp/device_ftp_session.h"
 #include "session/device_test.h"
 #include "settings/device_credentials.h"
 #include "settings/settings.h"
@@ -278,4 +279,39 @@ TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFiel
     // Back to the log-in the other cases use.
     Settings::SaveDeviceCredentials(*config, Settings::SystemSecretStore(), before);
     Settings::LoadDeviceCredentials(*config);
+}
+
+// Active FTP for a site that needs it: ticked, it is kept and the next FTP
+// session asks the device to connect back (PORT) without a restart; unticked,
+// the key goes and sessions are passive again.
+TEST_F(SettingsDialogTest, ActiveFtpTickedIsKeptAndUsedByTheNextSession) {
+    ASSERT_EQ(PreferredFtpTransferMode(), FtpTransferMode::kPassive);
+    const auto listingSends = [](const char* command) {
+        const std::size_t mark = vmlan::LogSize("Site");
+        DeviceFtpSession ftp("198.18.0.10", kSiteLogIn.ftpUser, kSiteLogIn.ftpPassword);
+        EXPECT_EQ(ftp.Open(), DeviceFtpResult::Connected);
+        wxArrayString lines;
+        if (ftp.IsOpen()) EXPECT_TRUE(ftp->GetList(lines));
+        ftp.Close();
+        return vmlan::CountFtpCommands("Site", mark, command) > 0;
+    };
+    wxCommandEvent fromMenu(wxEVT_MENU, ID_SETTINGS);
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu), ExpectSettings([](SettingsDialog* dialog) {
+                      EXPECT_FALSE(dialog->GetActiveFtpBox()->GetValue());
+                      dialog->GetActiveFtpBox()->SetValue(true);
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(SettingsFileText().Contains("ActiveFtp=1")) << SettingsFileText();
+    EXPECT_EQ(PreferredFtpTransferMode(), FtpTransferMode::kActive);
+    EXPECT_TRUE(listingSends("PORT"));
+
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu), ExpectSettings([](SettingsDialog* dialog) {
+                      EXPECT_TRUE(dialog->GetActiveFtpBox()->GetValue()) << "shows the setting";
+                      dialog->GetActiveFtpBox()->SetValue(false);
+                      return wxID_OK;
+                  }));
+    EXPECT_FALSE(SettingsFileText().Contains("ActiveFtp")) << SettingsFileText();
+    EXPECT_EQ(PreferredFtpTransferMode(), FtpTransferMode::kPassive);
+    EXPECT_TRUE(listingSends("PASV"));
+    EXPECT_FALSE(listingSends("PORT"));
 }
