@@ -6,6 +6,7 @@
 #include "device/device_search.h"
 #include "session/device_test.h"
 #include "ui/error_box.h"
+#include "ui/progress_dialog.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -156,11 +157,11 @@ SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
     SearchResult searchResult = SearchResult::Done;
     {
         wxBusyCursor busy;
-        std::unique_ptr<wxProgressDialog> own;
+        ProgressDialogPtr own;
         if (progress == nullptr) {
-            own = std::make_unique<wxProgressDialog>(
+            own.reset(new wxProgressDialog(
                 "Varimesh", "Searching devices ...", kRefreshMaximum, page,
-                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
+                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT));
             progress = own.get();
         }
         Step(*progress, 10, _("Searching devices ..."));
