@@ -35,7 +35,7 @@ constexpr int kDrawnSelectorHeight = 21;
 constexpr int kHighestSelectorTop = 18;
 constexpr int kRefreshMaximum = 100;
 
-void Step(wxProgressDialog& dialog, int value, const wxString& message) {
+void Step(wxGenericProgressDialog& dialog, int value, const wxString& message) {
     dialog.Update(value, message);
     if (progressObserver) progressObserver(value, message);
 }
@@ -149,16 +149,23 @@ wxString StoppedAnsweringAdvice() {
              "network, then try again.");
 }
 
-SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
+SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
                         const std::function<void()>& afterSearch,
                         const std::function<void()>& afterTest) {
     const NetworkOperation operation;  // closing the window waits for it
     SearchResult searchResult = SearchResult::Done;
     {
         wxBusyCursor busy;
-        std::unique_ptr<wxProgressDialog> own;
+        std::unique_ptr<wxGenericProgressDialog> own;
         if (progress == nullptr) {
-            own = std::make_unique<wxProgressDialog>(
+            // The library's own dialog, not Windows' native one: that one
+            // runs in a GUI thread of its own, and the first refresh at
+            // start-up, with nobody at the keyboard, could stand still for
+            // good with it: its destructor waited for a thread that had
+            // already ended (it only looks again after a queued message),
+            // and its thread and this one could lock each other up in the
+            // display connection under Wine.
+            own = std::make_unique<wxGenericProgressDialog>(
                 "Varimesh", "Searching devices ...", kRefreshMaximum, page,
                 wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
             progress = own.get();

@@ -43,7 +43,7 @@ void TellDeviceListShown(wxWindow* page);
 // Cancel during the search lets the search finish and skips the test.
 // A failed search ends with an error box that says what to do. Returns the
 // search's result.
-SearchResult RunRefresh(wxWindow* page, wxProgressDialog* progress,
+SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
                         const std::function<void()>& afterSearch,
                         const std::function<void()>& afterTest);
 
@@ -58,14 +58,14 @@ wxString StoppedAnsweringAdvice();
 // get their words here, and from the pages' own steps around it (Update).
 class ProgressDialogSink : public ProgressSink {
 public:
-    explicit ProgressDialogSink(wxProgressDialog& dialog) : dialog_(dialog) {}
+    explicit ProgressDialogSink(wxGenericProgressDialog& dialog) : dialog_(dialog) {}
     // Moves the bar to value and shows message (already translated).
     void Update(int value, const wxString& message);
     void DevicesTested(int value, unsigned tested, unsigned count) override;
     bool CancelRequested() override;
 
 private:
-    wxProgressDialog& dialog_;
+    wxGenericProgressDialog& dialog_;
 };
 
 // Test hook: sees every progress value and message of the refreshes and

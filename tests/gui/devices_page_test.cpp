@@ -481,7 +481,7 @@ TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
         progress_.emplace_back(0, message);
         if (cancelledAt >= 0 || message != "Testing connections ... (1 of 4)") return;
         for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxProgressDialog*>(window);
+            auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
             wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
             if (cancel == nullptr) continue;
             wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);

@@ -76,6 +76,25 @@ const char kStartFolderVariable[] = "VARIMESH_TEST_START_FOLDER";
 // Where MoveAndClose leaves the window.
 const wxRect kMovedTo(60, 50, 720, 580);
 
+// The child notes each step of its start here (Windows: a file beside the
+// report), so that a start that does not end says where it stopped.
+std::string stepsPath;
+
+void Step(const char* what) {
+    static const auto begin = std::chrono::steady_clock::now();
+    if (stepsPath.empty()) return;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - begin)
+                        .count();
+    std::ofstream(stepsPath, std::ios::app) << ms << " ms: " << what << "\n";
+}
+
+void ReportAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                     const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assertion " << cond << " in " << func << ": " << msg;
+}
+
 // The child's side: starts the program, answers the language question
 // (kNoQuestion: none may appear), runs the extra on the open main window and
 // returns what it saw.
@@ -83,7 +102,12 @@ std::string RunProgram(int languageAnswer, const std::string& extra) {
     int argc = 1;
     char name[] = "varimesh";
     char* argv[] = {name, nullptr};
+    // Nobody answers a box in the child: a library assertion or a dialog
+    // that is not scripted below fails the start at once and names itself,
+    // where it would otherwise wait for a click until the parent gives up.
+    wxSetAssertHandler(ReportAssertion);
     wxApp::SetInstance(new MyApp);
+    Step("library starting");
     if (!wxEntryStart(argc, argv)) {
         ADD_FAILURE() << "the library could not start (display refused?)";
         return std::string();
@@ -99,17 +123,19 @@ std::string RunProgram(int languageAnswer, const std::string& extra) {
         buildFolder.RemoveLastDir();
         wxLocale::AddCatalogLookupPathPrefix(buildFolder.GetPath());
     }
+    NoDialogExpected guard;
     bool ok = false;
     if (languageAnswer == kNoQuestion) {
-        NoDialogExpected guard;
         ok = wxTheApp->CallOnInit();
     } else {
         wxTEST_DIALOG(ok = wxTheApp->CallOnInit(), ExpectChoice(languageAnswer));
     }
+    Step("OnInit returned");
     std::ostringstream out;
     auto* frame = dynamic_cast<MyFrame*>(wxTheApp->GetTopWindow());
     if (ok && frame != nullptr) {
         PumpEvents();
+        Step("events pumped");
         out << "started\n" << frame->GetTitle().utf8_str() << "\n"
             << frame->GetMenuBar()->GetMenuLabel(0).utf8_str() << "\n"
             // Help is the last menu.
@@ -122,6 +148,7 @@ std::string RunProgram(int languageAnswer, const std::string& extra) {
         const auto found = kExtras.find(extra);
         if (found == kExtras.end()) ADD_FAILURE() << "no start extra " << extra;
         else if (found->second) found->second(frame);
+        Step("extra done");
     }
     return out.str();
 }
@@ -179,6 +206,7 @@ StartResult StartProgram(const std::string& home, int languageAnswer,
     char reportPath[MAX_PATH] = {};
     GetTempPathA(sizeof tempDir, tempDir);
     GetTempFileNameA(tempDir, "vms", 0, reportPath);
+    const std::string steps = std::string(reportPath) + ".steps";
     std::string commandLine = QuoteArgument(self) + " --startup-child " +
                               std::to_string(languageAnswer) + " " + QuoteArgument(extra) + " " +
                               QuoteArgument(reportPath);
@@ -195,8 +223,10 @@ StartResult StartProgram(const std::string& home, int languageAnswer,
     if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 98);
         WaitForSingleObject(process.hProcess, 10000);
-        ADD_FAILURE() << "the program's start took more than two minutes";
+        ADD_FAILURE() << "the program's start took more than two minutes; its steps:\n"
+                      << ReadFile(steps);
     }
+    std::remove(steps.c_str());
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -211,8 +241,10 @@ StartResult StartProgram(const std::string& home, int languageAnswer,
 
 // The child: argv = self --startup-child ANSWER EXTRA REPORTFILE.
 int ChildMain(char** argv) {
+    stepsPath = std::string(argv[4]) + ".steps";
     const std::string report = RunProgram(std::atoi(argv[2]), argv[3]);
     std::ofstream(argv[4], std::ios::binary) << report;
+    Step("report written");
     std::fflush(nullptr);
     // Ends at once like the forked child: the open frame is the test's only
     // state and dies with the process.
