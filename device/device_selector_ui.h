@@ -54,7 +54,7 @@ wxString SearchFailureMessage(SearchResult searchResult);
 // answering in the middle of it (a result's TimedOut): what the user can do.
 wxString StoppedAnsweringAdvice();
 
-// Moves a wxProgressDialog: from protocol code, which hands over numbers that
+// Moves a progress dialog: from protocol code, which hands over numbers that
 // get their words here, and from the pages' own steps around it (Update).
 class ProgressDialogSink : public ProgressSink {
 public:

@@ -297,7 +297,7 @@ void NBpageDevices::OnDeviceMenu(wxCommandEvent&) { MoveIntoMyNetwork(menuSerial
 void NBpageDevices::MoveIntoMyNetwork(std::int32_t serial) {
     const GatedOperation operation(gate_);
     if (!operation.Entered() || devices.Find(serial) == nullptr) return;
-    GiveAddressInMyNetwork(this, serial, [this](wxProgressDialog* wait) {
+    GiveAddressInMyNetwork(this, serial, [this](wxGenericProgressDialog* wait) {
         RunRefresh(this, wait, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
     });
     FillDeviceList();

@@ -59,7 +59,7 @@ public:
         case ChipIniStep::Restoring: break;
         }
         if (!dialog_) {
-            dialog_ = std::make_unique<wxProgressDialog>(
+            dialog_ = std::make_unique<wxGenericProgressDialog>(
                 _("Varimesh"), wxString::Format(format, name_), kSaveMaximum, page_,
                 wxPD_APP_MODAL | wxPD_SMOOTH);
         }
@@ -71,7 +71,7 @@ public:
 private:
     wxWindow* page_;
     wxString name_;
-    std::unique_ptr<wxProgressDialog> dialog_;
+    std::unique_ptr<wxGenericProgressDialog> dialog_;
 };
 
 // "mill (serial 41, 198.18.0.10)", from the last search.
@@ -139,7 +139,7 @@ bool ChooseAdapter(wxWindow* page, const wxString& name,
 }  // namespace
 
 void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
-                            const std::function<void(wxProgressDialog*)>& refresh) {
+                            const std::function<void(wxGenericProgressDialog*)>& refresh) {
     const DeviceInfo* found = devices.Find(serial);
     if (found == nullptr) return;
     // Dialogs and waits let other events run: work on a copy.
@@ -155,7 +155,7 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     {
         const NetworkOperation operation;  // closing the window waits for it
         wxBusyCursor busy;
-        wxProgressDialog dialog(
+        wxGenericProgressDialog dialog(
             _("Varimesh"), wxString::Format(_("Looking for a free address in %s ..."), network),
             static_cast<int>(kMostAddressChecks) + 1, page,
             wxPD_APP_MODAL | wxPD_SMOOTH | wxPD_CAN_ABORT);
@@ -278,7 +278,7 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     selectedSerial = serial;
     bool refreshed = false;
     RunRebootAndWait(page, true, kPausesAfterNetworkSettings,
-                     [&refresh, &refreshed](wxProgressDialog* wait) {
+                     [&refresh, &refreshed](wxGenericProgressDialog* wait) {
                          if (refresh) refresh(wait);
                          refreshed = true;
                      });

@@ -28,7 +28,7 @@ extern const RebootPauses kPausesAfterNetworkSettings;
 // reboots the device at the new address, waits and runs `refresh`. Tells
 // every failure. The device becomes the current one.
 void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
-                            const std::function<void(wxProgressDialog*)>& refresh);
+                            const std::function<void(wxGenericProgressDialog*)>& refresh);
 
 // Asks before a device moves onto `address` when another device of the last
 // search holds it or something answers there. True: go on.

@@ -24,7 +24,7 @@ constexpr unsigned kWaitSliceMs = 100;
 }  // namespace
 
 void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
-                      const std::function<void(wxProgressDialog*)>& refresh) {
+                      const std::function<void(wxGenericProgressDialog*)>& refresh) {
     const NetworkOperation operation;  // closing the window waits for it
     wxBusyCursor busy;
     DeviceInfo* device = FindCurrentDevice();
@@ -34,7 +34,7 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
     const wxString host = device->ipAddress;
     const bool dhcp = device->dhcp;
 
-    wxProgressDialog dialog(_("Varimesh"),
+    wxGenericProgressDialog dialog(_("Varimesh"),
                             wxString::Format(_("Rebooting device\n%s"), name),
                             kRebootMaximum, page,
                             wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);

@@ -17,4 +17,4 @@ struct RebootPauses {
 // The dialog's Cancel ends the wait and the refresh's connection test (the
 // refresh still searches, so the list shows who is back).
 void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
-                      const std::function<void(wxProgressDialog*)>& refresh);
+                      const std::function<void(wxGenericProgressDialog*)>& refresh);

@@ -20,7 +20,7 @@
 class FtpClient;
 class TransferProgress;
 class wxMenu;
-class wxProgressDialog;
+class wxGenericProgressDialog;
 
 // Posted by the tree to itself after a change of directory, so the new
 // listing runs once the activation handler has returned.

@@ -77,7 +77,7 @@ void FileTreePage::FillDeviceSelector() {
     TellDeviceListShown(this);
 }
 
-void FileTreePage::RefreshDevices(wxProgressDialog* progress) {
+void FileTreePage::RefreshDevices(wxGenericProgressDialog* progress) {
     RunRefresh(
         this, progress,
         [this] {

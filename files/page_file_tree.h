@@ -29,7 +29,7 @@ public:
     virtual void UpdatePathDisplay();
     // Search and connection test, in `progress` when given (a reboot's),
     // otherwise under a dialog of its own.
-    void RefreshDevices(wxProgressDialog* progress = nullptr);
+    void RefreshDevices(wxGenericProgressDialog* progress = nullptr);
 
     wxComboBox* GetDeviceSelector() const { return deviceSelector_; }
     // Null on a page without one.

@@ -41,21 +41,21 @@ TransferProgress::~TransferProgress() = default;
 
 void TransferProgress::RestartDelay() { sinceStart_.Start(); }
 
-wxProgressDialog* TransferProgress::Shown() {
+wxGenericProgressDialog* TransferProgress::Shown() {
     if (!dialog_ && sinceStart_.Time() >= kShowAfterMs)
-        dialog_ = std::make_unique<wxProgressDialog>(title_, message_, maximum_, parent_, style_);
+        dialog_ = std::make_unique<wxGenericProgressDialog>(title_, message_, maximum_, parent_, style_);
     return dialog_.get();
 }
 
 bool TransferProgress::Say(int value, const wxString& message) {
     message_ = message;
-    if (wxProgressDialog* dialog = Shown()) dialog->Update(value, message);
+    if (wxGenericProgressDialog* dialog = Shown()) dialog->Update(value, message);
     return !Cancelled();
 }
 
 bool TransferProgress::Pulse(const wxString& message) {
     message_ = message;
-    if (wxProgressDialog* dialog = Shown()) dialog->Pulse(message);
+    if (wxGenericProgressDialog* dialog = Shown()) dialog->Pulse(message);
     return !Cancelled();
 }
 
@@ -93,7 +93,7 @@ void TransferProgress::Update(std::uint64_t done) {
     const long ms = watch_.Time();
     const double rate = ms >= kFirstSpeedMs ? static_cast<double>(done) * 1000.0 / ms : 0;
     message_ = heading_ + "\n" + Describe(done, total_, rate);
-    wxProgressDialog* dialog = Shown();
+    wxGenericProgressDialog* dialog = Shown();
     if (dialog == nullptr) return;
     if (total_ > 0) {
         const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));

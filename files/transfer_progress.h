@@ -17,14 +17,16 @@
 #include <cstdint>
 #include <memory>
 
-class wxProgressDialog;
+class wxGenericProgressDialog;
 class wxWindow;
 
 class TransferProgress {
 public:
-    // The dialog (title, first message, style of wxProgressDialog) is made
+    // The dialog (title, first message, style of wxGenericProgressDialog) is made
     // on `parent` once the work has run longer than the delay; its bar runs
-    // from 0 to `maximum` over each file.
+    // from 0 to `maximum` over each file. It is the library's own dialog, as
+    // for the refresh: Windows' native one runs in a GUI thread of its own
+    // and can leave its owner waiting for good when it closes.
     TransferProgress(wxWindow* parent, const wxString& title, const wxString& message,
                      int maximum, int style);
     ~TransferProgress();
@@ -51,7 +53,7 @@ public:
     // Hooks for ReceiveFile, SendFile and SafeUpload that update this.
     TransferHooks Hooks();
     // Null until the dialog is shown.
-    wxProgressDialog* Dialog() const { return dialog_.get(); }
+    wxGenericProgressDialog* Dialog() const { return dialog_.get(); }
 
     // "3.2 MiB of 8.0 MiB, 1.1 MiB/s, 0:05 left"; without a total "3.2 MiB,
     // 1.1 MiB/s". The speed is left out until there is one to tell.
@@ -59,14 +61,14 @@ public:
 
 private:
     // The dialog, made when it is due; null before.
-    wxProgressDialog* Shown();
+    wxGenericProgressDialog* Shown();
 
     wxWindow* parent_;
     wxString title_;
     wxString message_;
     int maximum_;
     int style_;
-    std::unique_ptr<wxProgressDialog> dialog_;
+    std::unique_ptr<wxGenericProgressDialog> dialog_;
     wxStopWatch sinceStart_;
     wxString heading_;
     long long total_ = -1;

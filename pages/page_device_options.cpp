@@ -143,7 +143,7 @@ public:
                     ? format
                     : wxString(_("Changing configuration of\n%s"));
             busy_ = std::make_unique<wxBusyCursor>();
-            dialog_ = std::make_unique<wxProgressDialog>(
+            dialog_ = std::make_unique<wxGenericProgressDialog>(
                 _("Varimesh"), wxString::Format(opening, name_), kSaveMaximum, page_,
                 wxPD_APP_MODAL | wxPD_SMOOTH);
         }
@@ -162,7 +162,7 @@ private:
     wxWindow* page_;
     wxString name_;
     std::unique_ptr<wxBusyCursor> busy_;
-    std::unique_ptr<wxProgressDialog> dialog_;
+    std::unique_ptr<wxGenericProgressDialog> dialog_;
 };
 
 wxString Trimmed(const wxTextCtrl* field) {
@@ -504,14 +504,14 @@ void NBpageDeviceOptions::FillDeviceOptions() {
     Refresh(false);
 }
 
-void NBpageDeviceOptions::RefreshDevices(wxProgressDialog* progress) {
+void NBpageDeviceOptions::RefreshDevices(wxGenericProgressDialog* progress) {
     RunRefresh(this, progress, [this] { FillDeviceSelector(); },
                [this] { FillDeviceOptions(); });
 }
 
 void NBpageDeviceOptions::RebootAndWait(bool waitFirst) {
     RunRebootAndWait(this, waitFirst, kPausesAfterNetworkSettings,
-                     [this](wxProgressDialog* dialog) { RefreshDevices(dialog); });
+                     [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 
 void NBpageDeviceOptions::SaveAndReboot() {
@@ -668,7 +668,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
     DeviceInfo* record = devices.Find(serial);
     if (record != nullptr && !sent.dhcp) record->ipAddress = sent.ipAddress;
     bool refreshed = false;
-    RunRebootAndWait(this, true, kPausesAfterNetworkSettings, [this, &refreshed](wxProgressDialog* wait) {
+    RunRebootAndWait(this, true, kPausesAfterNetworkSettings, [this, &refreshed](wxGenericProgressDialog* wait) {
         RefreshDevices(wait);
         refreshed = true;
     });
@@ -836,7 +836,7 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
     } else if (source == moveIntoMyNetwork_) {
         if (const DeviceInfo* device = FindCurrentDevice())
             GiveAddressInMyNetwork(this, device->serial,
-                                   [this](wxProgressDialog* wait) { RefreshDevices(wait); });
+                                   [this](wxGenericProgressDialog* wait) { RefreshDevices(wait); });
     } else {
         RebootAndWait(false);
     }

@@ -32,7 +32,7 @@ public:
     // device the controls keep what they show.
     void FillDeviceOptions();
     // Search and test; a dialog handed in (the reboot's) is used and left open.
-    void RefreshDevices(wxProgressDialog* progress = nullptr);
+    void RefreshDevices(wxGenericProgressDialog* progress = nullptr);
     // Checks the boot path and the addresses the user changed, asks about an
     // address in use, reads the device's CHIP.INI and shows the lines that
     // change (and those changed on the device since the page was filled);

@@ -68,7 +68,7 @@ void NBpageFirmware::ShowCurrentDevice() {
 
 void NBpageFirmware::RebootAndWait(bool waitFirst) {
     RunRebootAndWait(this, waitFirst, kFirmwarePauses,
-                     [this](wxProgressDialog* dialog) { RefreshDevices(dialog); });
+                     [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 
 void NBpageFirmware::OnPageButton(wxCommandEvent& event) {
