@@ -5,7 +5,7 @@
 #include "bench/bench.h"
 #include "core/device_info.h"
 #include "device/page_devices.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "core/protocol.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"

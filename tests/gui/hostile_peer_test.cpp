@@ -16,7 +16,7 @@
 #include "device/device_search.h"
 #include "files/dnd_file.h"
 #include "ftp/ftp_client.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "tests/gui/file_exchange_support.h"
 #include "tests/support/stopwatch.h"
 

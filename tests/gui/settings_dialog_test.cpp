@@ -11,7 +11,7 @@
 #include "device/device_list_ctrl.h"
 #include "device/page_devices.h"
 #include "ftp/device_ftp_session.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "settings/device_credentials.h"
 #include "settings/settings.h"
 #include "tests/gui/page_test_support.h"

@@ -13,7 +13,7 @@
 #include "device/device_search.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_transfer.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "session/session.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"

@@ -27,7 +27,7 @@
 // wait out the same time-out again - unless the shell echoed the FTP test and
 // only the device's own FTP client is still waiting for its server: the
 // other queries run whatever that test does.
-#include "session/device_test.h"
+#include "session/connection_check.h"
 
 #include "config/chip_ini.h"
 #include "core/cancel.h"
@@ -41,7 +41,7 @@
 #include "platform/thread.h"
 #include "session/device_queries.h"
 #include "session/ftp_server_turn.h"
-#include "session/parallel_test.h"
+#include "session/connection_check_pool.h"
 #include "session/session.h"
 
 #include <algorithm>
