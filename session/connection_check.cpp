@@ -30,6 +30,7 @@
 #include "session/connection_check.h"
 
 #include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "core/cancel.h"
 #include "core/device_info.h"
 #include "core/local_networks.h"

@@ -10,7 +10,7 @@
 //
 // The long deadlines are shortened through Deadlines() so the table runs in
 // about two minutes; the connect-back wait keeps its real 10 s.
-#include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "core/device_info.h"
 #include "core/protocol.h"
 #include "device/device_search.h"

@@ -9,6 +9,7 @@
 //   slow    198.18.0.11  shell faults
 //   crowd   198.18.0.12  search answers only (shell and FTP off)
 #include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "config/network_config.h"
 #include "device/device_search.h"
 #include "ftp/ftp_client.h"
