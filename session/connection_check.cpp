@@ -209,10 +209,10 @@ bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest)
                                device.localNetworks + ") and no route leads there");
         return true;
     }
-    // The library's default transfer mode, unlike the file tree.
+    // The transfer mode of the settings, as in the file tree.
     DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword);
     // A device that stops answering costs one session time-out, as on the
-    // shell, not the FTP library's minute.
+    // shell, not the FTP client's own deadlines (a minute for a whole file).
     session.SetTimeout(kSessionTimeoutSeconds);
     device.ftpReachable = session.Probe();
     if (CancelRequested()) return false;

@@ -349,7 +349,7 @@ TEST(FtpClient, LogInWithCredentialsAndItsRefusal) {
         EXPECT_FALSE(ftp.ChDir("/d:"));
     }
     {
-        // Empty values keep the library's anonymous log-in, which this
+        // Empty values keep the client's anonymous log-in, which this
         // device refuses.
         FtpClient ftp;
         ftp.SetUser("");
