@@ -6,7 +6,7 @@
 #include "core/session_log.h"
 #include "ftp/device_ftp_session.h"
 #include "platform/user_data.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "settings/device_credentials.h"
 #include "settings/settings.h"
 #include "settings/version.h"

@@ -3,7 +3,7 @@
 
 #include "core/device_info.h"
 #include "ftp/device_ftp_session.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "settings/settings.h"
 
 #include <wx/config.h>

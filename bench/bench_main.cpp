@@ -9,7 +9,7 @@
 // PART.md. The exit code says whether the driver could run, never whether a
 // figure met its target.
 #include "bench/bench.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 

@@ -7,10 +7,10 @@
 #include "app/my_frame.h"
 #include "bench/bench.h"
 #include "core/device_info.h"
-#include "device/page_devices.h"
 #include "files/dnd_file.h"
 #include "files/ftp_tree_ctrl.h"
-#include "files/page_dnd.h"
+#include "pages/page_devices.h"
+#include "pages/page_dnd.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 

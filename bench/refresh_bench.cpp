@@ -4,9 +4,9 @@
 #include "app/my_frame.h"
 #include "bench/bench.h"
 #include "core/device_info.h"
-#include "device/page_devices.h"
-#include "session/device_test.h"
 #include "core/protocol.h"
+#include "pages/page_devices.h"
+#include "session/connection_check.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 

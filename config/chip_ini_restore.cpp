@@ -1,6 +1,8 @@
 // "Restore CHIP.INI": a kept copy back to the device.
 #include "config/chip_ini_restore.h"
 
+#include "config/chip_ini.h"
+
 const char* ToString(RestoreOutcome outcome) {
     switch (outcome) {
     case RestoreOutcome::Restored: return "Restored";

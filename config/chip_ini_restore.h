@@ -4,7 +4,7 @@
 // the copies, shows the progress and tells the outcome.
 #pragma once
 
-#include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "config/chip_ini_backup.h"
 #include "core/device_info.h"
 #include "core/progress.h"

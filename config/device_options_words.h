@@ -5,7 +5,7 @@
 // chip_ini_restore.h). Texts and codes side by side, in one place.
 #pragma once
 
-#include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "config/chip_ini_restore.h"
 #include "config/device_options_rules.h"
 #include "config/network_config.h"

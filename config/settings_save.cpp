@@ -1,7 +1,9 @@
 // "Save and reboot" below the page: read, build, write, send, undo.
 #include "config/settings_save.h"
 
+#include "config/chip_ini.h"
 #include "config/chip_ini_backup.h"
+#include "config/chip_ini_transfer.h"
 
 #include <algorithm>
 

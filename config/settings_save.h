@@ -7,7 +7,7 @@
 // page shows, asks and tells; progress reaches it as ChipIniStep.
 #pragma once
 
-#include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "config/chip_ini_diff.h"
 #include "config/device_options_rules.h"
 #include "config/network_config.h"

@@ -72,8 +72,8 @@ void BoundBlockingWaits(wxSocketBase& socket) {
 ConnectResult ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
                                  long timeoutSeconds, SocketWatch& watch) {
     if (CancelRequested()) return ConnectResult::Cancelled;
-    // The plain socket connect, also for a protocol class (wxFTP) whose own
-    // Connect would go on to log in.
+    // The plain socket connect, also for a class derived from the socket
+    // whose own Connect would do more.
     if (client.wxSocketClient::Connect(address, false)) {
         watch.Attach(client.GetSocket());
         BoundBlockingWaits(client);

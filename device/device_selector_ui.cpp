@@ -4,7 +4,7 @@
 #include "core/device_info.h"
 #include "core/network_operation.h"
 #include "device/device_search.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "ui/error_box.h"
 
 #include <wx/intl.h>

@@ -21,7 +21,7 @@
 #include "device/device_selector_ui.h"
 #include "platform/local_addresses.h"
 #include "platform/thread.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "ui/error_box.h"
 
 #include <wx/choicdlg.h>

@@ -52,7 +52,7 @@ public:
     FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
                 ListingStyle listing = ListingStyle::kDevice);
 
-    // Log-in for every connection; empty keeps the FTP library's defaults.
+    // Log-in for every connection; empty keeps the FTP client's anonymous log-in.
     void SetCredentials(const wxString& user, const wxString& password);
     // The device the tree shows (its serial number), for the folder where a
     // file that could not be put back on it is kept.

@@ -55,7 +55,7 @@ bool DeviceFtpSession::Probe() {
 bool DeviceFtpSession::LogIn() {
     client_ = std::make_unique<FtpClient>();
     if (timeoutSeconds_ > 0) client_->SetTimeout(timeoutSeconds_);
-    client_->SetUser(user_);  // an empty one keeps the library's default
+    client_->SetUser(user_);  // an empty one keeps the client's default
     client_->SetPassword(password_);
     logInFailure_ = FtpFailure::None;
     if (!client_->Connect(host_, kFtpPort)) {

@@ -43,7 +43,7 @@ const char* ToString(DeviceFtpResult result);
 
 class DeviceFtpSession {
 public:
-    // Empty user or password keep the FTP library's defaults. Without a
+    // Empty user or password keep the FTP client's anonymous log-in. Without a
     // mode: PreferredFtpTransferMode() as it is now.
     DeviceFtpSession(const wxString& host, const wxString& user, const wxString& password);
     DeviceFtpSession(const wxString& host, const wxString& user, const wxString& password,
@@ -54,7 +54,7 @@ public:
     DeviceFtpSession& operator=(const DeviceFtpSession&) = delete;
 
     // Longest single wait of the FTP client, log-in included (default: the
-    // library's 60 s).
+    // deadlines of core/protocol.h; a longer value leaves them as they are).
     void SetTimeout(long seconds) { timeoutSeconds_ = seconds; }
 
     // Probes port 21 and, when a server answered, waits the pause the

@@ -1,7 +1,8 @@
 // The program's one FTP client. Every FTP exchange goes through it.
 //
-// Built on wxFTP, with the data connections, the replies and the text
-// conversion done here so that listings end, active mode works whichever
+// Built on the program's own non-blocking sockets (platform/net.h), not on
+// wxFTP: the control and data connections, the replies and the text
+// conversion are done here, so that listings end, active mode works whichever
 // comes first (the server's connect or its 150), '%' and 8-bit names go out
 // as given, and a connection that failed a transfer is never used again.
 //

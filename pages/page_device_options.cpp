@@ -2,7 +2,6 @@
 #include "pages/page_device_options.h"
 
 #include "config/address_in_use.h"
-#include "config/chip_ini.h"
 #include "config/chip_ini_backup.h"
 #include "config/chip_ini_restore.h"
 #include "config/device_options_rules.h"

@@ -2,7 +2,7 @@
 // it keeps CHIP.INI) in a device file tree, and the device's reboot.
 #pragma once
 
-#include "files/page_file_tree.h"
+#include "pages/page_file_tree.h"
 
 #include <wx/button.h>
 #include <wx/progdlg.h>

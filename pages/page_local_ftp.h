@@ -3,7 +3,7 @@
 // user and password of the device's own FTP client settings.
 #pragma once
 
-#include "files/page_file_tree.h"
+#include "pages/page_file_tree.h"
 
 #include <cstdint>
 

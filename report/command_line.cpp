@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/user_data.h"
 #include "report/service_report.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "settings/device_credentials.h"
 #include "settings/settings.h"
 #include "settings/version.h"

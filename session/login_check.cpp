@@ -9,7 +9,8 @@ LogInCheck CheckDeviceLogIns(const wxString& host, const DeviceLogIn& logIn) {
     {
         DeviceFtpSession ftp(host, logIn.ftpUser, logIn.ftpPassword);
         // A server that stops answering costs one session time-out, as in the
-        // connection test, not the FTP library's minute.
+        // connection test, not the FTP client's own deadlines (a minute for a
+        // whole file).
         ftp.SetTimeout(kSessionTimeoutSeconds);
         check.ftp = ftp.Open();
         ftp.Close();

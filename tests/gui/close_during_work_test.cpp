@@ -8,7 +8,7 @@
 #include "app/my_frame.h"
 #include "core/device_info.h"
 #include "core/network_operation.h"
-#include "files/page_dnd.h"
+#include "pages/page_dnd.h"
 #include "tests/gui/file_exchange_support.h"
 
 #include <wx/config.h>

@@ -9,8 +9,8 @@
 #include "app/my_frame.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
-#include "device/page_devices.h"
-#include "files/page_dnd.h"
+#include "pages/page_devices.h"
+#include "pages/page_dnd.h"
 #include "tests/gui/file_exchange_support.h"
 
 #include <wx/notebook.h>

@@ -7,9 +7,9 @@
 #include "app/my_frame.h"
 #include "core/device_info.h"
 #include "device/device_selector_ui.h"
-#include "device/page_devices.h"
-#include "files/page_dnd.h"
 #include "pages/page_device_options.h"
+#include "pages/page_devices.h"
+#include "pages/page_dnd.h"
 #include "pages/page_firmware.h"
 #include "tests/gui/file_exchange_support.h"
 

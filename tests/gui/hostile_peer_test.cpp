@@ -10,13 +10,13 @@
 //
 // The long deadlines are shortened through Deadlines() so the table runs in
 // about two minutes; the connect-back wait keeps its real 10 s.
-#include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "core/device_info.h"
 #include "core/protocol.h"
 #include "device/device_search.h"
 #include "files/dnd_file.h"
 #include "ftp/ftp_client.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "tests/gui/file_exchange_support.h"
 #include "tests/support/stopwatch.h"
 

@@ -21,10 +21,10 @@
 #include "app/frame_placement.h"
 #include "app/my_frame.h"
 #include "app/settings_dialog.h"
-#include "settings/device_credentials.h"
 #include "core/device_info.h"
 #include "device/device_list_ctrl.h"
-#include "device/page_devices.h"
+#include "pages/page_devices.h"
+#include "settings/device_credentials.h"
 #include "tests/gui/page_test_support.h"
 #include "ui/scaled_page.h"
 

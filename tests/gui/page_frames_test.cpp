@@ -5,8 +5,8 @@
 // widths and the labels change with the language, and the toolkit's controls
 // and fonts with the screen's scale (ctest runs this binary again with the
 // fonts at 150 % and with GTK's scale at 2), so all of it is measured.
-#include "files/page_dnd.h"
 #include "pages/page_device_options.h"
+#include "pages/page_dnd.h"
 #include "pages/page_firmware.h"
 #include "pages/page_local_ftp.h"
 #include "tests/gui/page_test_support.h"

@@ -9,7 +9,7 @@
 
 #include "app/my_frame.h"
 #include "device/device_selector_ui.h"
-#include "device/page_devices.h"
+#include "pages/page_devices.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 

@@ -14,7 +14,7 @@
 #include "config/network_config.h"
 #include "core/local_networks.h"
 #include "device/device_search.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>

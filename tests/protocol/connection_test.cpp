@@ -2,7 +2,7 @@
 // different kinds, what lands in each record, the order of the operations on
 // the wire and the progress reported on the way.
 #include "device/device_search.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>

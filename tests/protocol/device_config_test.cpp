@@ -2,6 +2,7 @@
 // save with their traffic, transfers broken halfway in both directions, the
 // save result codes, the command-5 request on the wire and its outcomes.
 #include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "config/network_config.h"
 #include "core/session_log.h"
 #include "ftp/ftp_client.h"

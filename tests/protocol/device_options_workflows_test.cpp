@@ -6,7 +6,7 @@
 // tests keep what the page does with them (fields, questions, messages).
 //
 // The copies of CHIP.INI go to a data folder of this test's own.
-#include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "config/chip_ini_backup.h"
 #include "config/chip_ini_restore.h"
 #include "config/settings_save.h"

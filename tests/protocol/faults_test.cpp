@@ -9,11 +9,12 @@
 //   slow    198.18.0.11  shell faults
 //   crowd   198.18.0.12  search answers only (shell and FTP off)
 #include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "config/network_config.h"
 #include "device/device_search.h"
 #include "ftp/ftp_client.h"
 #include "ftp/ftp_transfer.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "session/session.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"

@@ -5,7 +5,7 @@
 // waits: also connects to a host that went away (ended by their deadline, a
 // cancel or the window closing) and an active-mode data connection that was
 // reset before it was taken.
-#include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "core/cancel.h"
 #include "core/network_operation.h"
 #include "ftp/ftp_client.h"
@@ -349,7 +349,7 @@ TEST(FtpClient, LogInWithCredentialsAndItsRefusal) {
         EXPECT_FALSE(ftp.ChDir("/d:"));
     }
     {
-        // Empty values keep the library's anonymous log-in, which this
+        // Empty values keep the client's anonymous log-in, which this
         // device refuses.
         FtpClient ftp;
         ftp.SetUser("");

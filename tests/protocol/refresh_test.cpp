@@ -4,7 +4,7 @@
 // the middle, and a device that goes silent after its log-in.
 #include "core/protocol.h"
 #include "device/device_search.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "tests/support/lan_checks.h"
 #include "tests/support/stopwatch.h"
 

@@ -5,7 +5,7 @@
 #include "core/device_info.h"
 #include "core/session_log.h"
 #include "device/device_search.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "session/session.h"
 #include "tests/support/files.h"
 #include "tests/support/lan.h"

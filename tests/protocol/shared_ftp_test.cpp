@@ -11,7 +11,7 @@
 // session's time-out.
 #include "device/device_search.h"
 #include "session/device_queries.h"
-#include "session/device_test.h"
+#include "session/connection_check.h"
 #include "tests/support/lan.h"
 #include "tests/support/stopwatch.h"
 

@@ -27,9 +27,10 @@
 // wait out the same time-out again - unless the shell echoed the FTP test and
 // only the device's own FTP client is still waiting for its server: the
 // other queries run whatever that test does.
-#include "session/device_test.h"
+#include "session/connection_check.h"
 
 #include "config/chip_ini.h"
+#include "config/chip_ini_transfer.h"
 #include "core/cancel.h"
 #include "core/device_info.h"
 #include "core/local_networks.h"
@@ -41,7 +42,7 @@
 #include "platform/thread.h"
 #include "session/device_queries.h"
 #include "session/ftp_server_turn.h"
-#include "session/parallel_test.h"
+#include "session/connection_check_pool.h"
 #include "session/session.h"
 
 #include <algorithm>
@@ -208,10 +209,10 @@ bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest)
                                device.localNetworks + ") and no route leads there");
         return true;
     }
-    // The library's default transfer mode, unlike the file tree.
+    // The transfer mode of the settings, as in the file tree.
     DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword);
     // A device that stops answering costs one session time-out, as on the
-    // shell, not the FTP library's minute.
+    // shell, not the FTP client's own deadlines (a minute for a whole file).
     session.SetTimeout(kSessionTimeoutSeconds);
     device.ftpReachable = session.Probe();
     if (CancelRequested()) return false;

@@ -1,5 +1,5 @@
 // The common part of the pages with a device file tree.
-#include "files/page_file_tree.h"
+#include "pages/page_file_tree.h"
 
 #include "device/device_selector_ui.h"
 #include "ftp/ftp_listing.h"

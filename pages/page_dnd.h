@@ -3,7 +3,7 @@
 // files there in a device file tree.
 #pragma once
 
-#include "files/page_file_tree.h"
+#include "pages/page_file_tree.h"
 
 #include <wx/button.h>
 

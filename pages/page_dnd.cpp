@@ -1,5 +1,5 @@
 // Drag and Drop page.
-#include "files/page_dnd.h"
+#include "pages/page_dnd.h"
 
 #include "core/device_info.h"
 #include "files/ftp_tree_ctrl.h"

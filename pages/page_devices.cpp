@@ -1,5 +1,5 @@
 // The Devices page.
-#include "device/page_devices.h"
+#include "pages/page_devices.h"
 
 #include <algorithm>
 #include <memory>

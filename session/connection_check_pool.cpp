@@ -1,7 +1,7 @@
-// Worker pool of the connection test; see parallel_test.h.
-#include "session/parallel_test.h"
+// Worker pool of the connection test; see connection_check_pool.h.
+#include "session/connection_check_pool.h"
 
-#include "session/device_test.h"
+#include "session/connection_check.h"
 
 #include <wx/socket.h>
 
