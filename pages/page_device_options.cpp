@@ -9,12 +9,12 @@
 #include "config/network_config.h"
 #include "config/settings_save.h"
 #include "core/device_info.h"
-#include "device/device_search.h"
 #include "device/device_selector_ui.h"
 #include "device/readdress_ui.h"
 #include "device/reboot_wait_ui.h"
 #include "images/page_background.h"
 #include "images/status_images.h"
+#include "search/device_search.h"
 #include "ui/error_box.h"
 #include "ui/gtk_runtime.h"
 

@@ -4,7 +4,7 @@
 #include "config/device_options_rules.h"
 #include "config/device_options_words.h"
 #include "core/device_status.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "settings/version.h"
 
 #include <wx/file.h>
