@@ -5,7 +5,6 @@
 #include "config/chip_ini_backup.h"
 #include "config/chip_ini_restore.h"
 #include "config/device_options_rules.h"
-#include "config/device_options_words.h"
 #include "config/network_config.h"
 #include "config/settings_save.h"
 #include "core/device_info.h"
@@ -15,6 +14,7 @@
 #include "images/page_background.h"
 #include "images/status_images.h"
 #include "search/device_search.h"
+#include "ui/device_options_words.h"
 #include "ui/error_box.h"
 #include "ui/gtk_runtime.h"
 
