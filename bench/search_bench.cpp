@@ -3,7 +3,7 @@
 // for one second after its last request, so the time is that second plus
 // whatever reading the burst and the local FTP probe add.
 #include "bench/bench.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "tests/support/lan.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // statistics and their lamp, the FTP lamp, the boot file field, the baud rate
 // and the check of a boot path before it goes into CHIP.INI. No GUI and no
 // words here, so the rules can be checked without a display: the page makes
-// the texts (device_options_words.h).
+// the texts (ui/device_options_words.h).
 #pragma once
 
 #include "core/device_info.h"

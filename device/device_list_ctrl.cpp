@@ -1,9 +1,9 @@
 // Device list control of the Devices page.
 #include "device/device_list_ctrl.h"
 
-#include "config/device_options_words.h"
 #include "images/page_background.h"
 #include "images/status_images.h"
+#include "ui/device_options_words.h"
 
 #include <wx/dcclient.h>
 #include <wx/intl.h>

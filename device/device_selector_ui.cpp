@@ -3,7 +3,7 @@
 
 #include "core/device_info.h"
 #include "core/network_operation.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "session/connection_check.h"
 #include "ui/error_box.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/progress.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>

@@ -12,7 +12,6 @@
 
 #include "config/address_in_use.h"
 #include "config/address_proposal.h"
-#include "config/device_options_words.h"
 #include "config/settings_save.h"
 #include "core/cancel.h"
 #include "core/device_info.h"
@@ -22,6 +21,7 @@
 #include "platform/local_addresses.h"
 #include "platform/thread.h"
 #include "session/connection_check.h"
+#include "ui/device_options_words.h"
 #include "ui/error_box.h"
 
 #include <wx/choicdlg.h>

@@ -1,7 +1,7 @@
 // Any datagram on port 8003 as a search answer: no read outside the received
 // bytes, and a kept answer always names a device the pages can show and reach.
-#include "device/device_search.h"
 #include "fuzz/fuzz_check.h"
+#include "search/device_search.h"
 
 #include <cstdint>
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "config/device_options_words.h"
 #include "core/device_info.h"
 #include "core/device_status.h"
 #include "device/device_list_ctrl.h"
-#include "device/device_search.h"
 #include "device/search_addresses_dialog.h"
 #include "device/device_selector_ui.h"
 #include "device/readdress_ui.h"
 #include "images/page_background.h"
+#include "search/device_search.h"
+#include "ui/device_options_words.h"
 
 #include <wx/intl.h>
 #include <wx/button.h>

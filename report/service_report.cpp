@@ -2,10 +2,10 @@
 #include "report/service_report.h"
 
 #include "config/device_options_rules.h"
-#include "config/device_options_words.h"
 #include "core/device_status.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "settings/version.h"
+#include "ui/device_options_words.h"
 
 #include <wx/file.h>
 #include <wx/filename.h>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a protocol-layer file includes a user-interface header or makes
-# translated text, and (with --folders) when the program's folders include each
+# translated text, when a folder of the protocol layer holds a file that is not
+# part of it, and (with --folders) when the program's folders include each
 # other in a loop.
 # Usage: check-layers.sh [--folders] FILE...   (the core library's files, from the source root)
 # A quoted include must name another file of the list; a <wx/...> include must be
@@ -65,8 +66,22 @@ for f in "$@"; do
         fi
     done < "$f"
 done
+# A protocol folder (one that holds a file of the list) holds protocol code only:
+# a window's file or its words left there would escape the checks above.
+declare -A protocol_folder
+for f in "$@"; do
+    [[ $f == */* ]] && protocol_folder[${f%%/*}]=1
+done
+while IFS= read -r f; do
+    if [[ -z ${core[$f]:-} ]]; then
+        echo "$f: lies in the protocol folder ${f%%/*}/ but is not part of the protocol" \
+            "layer; move it up into the folder of what uses it" >&2
+        status=1
+    fi
+done < <(find "${!protocol_folder[@]}" \( -name '*.cpp' -o -name '*.h' \) | sort)
 if ((status == 0)); then
-    echo "core_layer: $# files include protocol-layer headers only and make no translated text"
+    echo "core_layer: $# files in ${#protocol_folder[@]} protocol folders include" \
+        "protocol-layer headers only and make no translated text"
 fi
 ((folders)) || exit $status
 

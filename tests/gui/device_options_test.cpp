@@ -29,7 +29,6 @@
 // Every check of CHIP.INI reads the file from the simulator's disk.
 #include "app/my_frame.h"
 #include "config/chip_ini_backup.h"
-#include "config/device_options_words.h"
 #include "core/device_info.h"
 #include "core/protocol.h"
 #include "device/device_selector_ui.h"
@@ -39,6 +38,7 @@
 #include "tests/support/device_chip_ini.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
+#include "ui/device_options_words.h"
 
 #include <wx/filefn.h>
 #include <wx/notebook.h>

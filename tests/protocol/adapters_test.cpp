@@ -13,7 +13,7 @@
 // every path the request takes (with no route at all too).
 #include "config/network_config.h"
 #include "core/local_networks.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "session/connection_check.h"
 #include "tests/support/lan_checks.h"
 

@@ -1,7 +1,7 @@
 // Connection test of every device in the virtual LAN: three devices of
 // different kinds, what lands in each record, the order of the operations on
 // the wire and the progress reported on the way.
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "session/connection_check.h"
 #include "tests/support/lan.h"
 

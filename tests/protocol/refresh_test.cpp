@@ -3,7 +3,7 @@
 // pauses, one connection at a time), what lands in the registry, Cancel in
 // the middle, and a device that goes silent after its log-in.
 #include "core/protocol.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "session/connection_check.h"
 #include "tests/support/lan_checks.h"
 #include "tests/support/stopwatch.h"

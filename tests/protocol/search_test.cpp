@@ -1,7 +1,7 @@
 // Device search in the virtual LAN: registry from the answers, the current
 // device, a held program port, the workstation's own FTP server.
-#include "device/device_search.h"
 #include "platform/net.h"
+#include "search/device_search.h"
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // one) masked.
 #include "core/device_info.h"
 #include "core/session_log.h"
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "session/connection_check.h"
 #include "session/session.h"
 #include "tests/support/files.h"

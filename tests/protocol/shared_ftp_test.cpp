@@ -9,7 +9,7 @@
 // simulated server really is limited). One more device (s01) names the FTP
 // server of h01: silenced, it keeps that device's own test waiting past the
 // session's time-out.
-#include "device/device_search.h"
+#include "search/device_search.h"
 #include "session/device_queries.h"
 #include "session/connection_check.h"
 #include "tests/support/lan.h"

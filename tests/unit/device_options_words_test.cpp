@@ -1,7 +1,7 @@
 // The messages the Device Options page shows for what its workflows return:
 // one row per outcome, the text the user reads (the catalogue is not loaded,
 // so the English source text).
-#include "config/device_options_words.h"
+#include "ui/device_options_words.h"
 
 #include <gtest/gtest.h>
 

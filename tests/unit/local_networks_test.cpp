@@ -3,10 +3,10 @@
 // addresses "Give it an address in my network" may propose (all without
 // traffic; the check of who answers runs against the simulator).
 #include "config/address_proposal.h"
-#include "config/device_options_words.h"
 #include "core/local_networks.h"
 #include "core/search_addresses.h"
 #include "tests/support/addresses.h"
+#include "ui/device_options_words.h"
 
 #include <gtest/gtest.h>
 

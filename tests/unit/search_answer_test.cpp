@@ -1,5 +1,5 @@
 // Search answers are outside input: a table of datagrams and what each gives.
-#include "device/device_search.h"
+#include "search/device_search.h"
 
 #include <gtest/gtest.h>
 

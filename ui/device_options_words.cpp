@@ -1,5 +1,5 @@
 // The words of the Device Options page for what its rules and workflows decide.
-#include "config/device_options_words.h"
+#include "ui/device_options_words.h"
 
 #include <wx/intl.h>
 

@@ -2,7 +2,7 @@
 // every search address, about a second of listening after the last one, the
 // registry rebuilt from the answers, then a look for an FTP server on the
 // workstation's own addresses.
-#include "device/device_search.h"
+#include "search/device_search.h"
 
 #include "core/local_networks.h"
 #include "core/protocol.h"
