@@ -81,7 +81,8 @@ public:
     // ever looked up. The connect gives up after 10 s (a host that went away
     // and drops the packets), each reply is bounded by the reply deadline,
     // and a cancel (core/cancel.h) or the window closing ends either wait.
-    // The result's code is the greeting's or the log-in's refusal (530).
+    // The result's code is the last reply of the log-in (230, or a refusal
+    // such as 530).
     FtpReplyResult Connect(const wxString& host, std::uint16_t port = 21);
     // Passive is the default: this computer opens every data connection, so
     // no firewall rule for incoming connections is needed. A server that
