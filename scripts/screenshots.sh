@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes screenshots of every page in English, German and French, at 100 % and with fonts at 150 % (OUTDIR/150/) (simulated LAN, Xvfb; needs root and a configured build/): scripts/screenshots.sh [OUTDIR]
 set -euo pipefail
+. "$(dirname "$0")/as-root.sh"
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${BUILD_DIR:-$repo/build}")
 out=$(realpath -m "${1:-$build/screenshots}")
