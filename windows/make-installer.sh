@@ -35,10 +35,12 @@ nsis_sign=()
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/varimesh-setup.exe" \
     "${nsis_sign[@]}" "$source/windows/varimesh.nsi"
 
-# Windows Installer versions are numbers: 1.06 is 1.6.0.
+# Windows Installer versions are numbers: 1.06 is 1.6.0 (windows/varimesh.wxs
+# names 1.06 in the package's description).
 IFS=. read -r major minor <<<"$version"
 msi_version="$((10#$major)).$((10#$minor)).0"
 # wixl looks the files up relative to the current directory.
-(cd "$build" && wixl -a x64 -D Version="$msi_version" -D Stage=installer \
+(cd "$build" && wixl -a x64 -D Version="$msi_version" -D DisplayVersion="$version" \
+    -D Stage=installer \
     -o "$build/varimesh.msi" "$source/windows/varimesh.wxs")
 "$sign" "$build/varimesh.msi"
