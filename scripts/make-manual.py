@@ -164,10 +164,19 @@ def build_language(source, out, lang, screenshots):
         html = PAGE.format(lang=lang, title=title, manual=words["manual"],
                            contents=words["contents"], body=body, previous=previous, next=nxt)
         write_if_changed(os.path.join(out, lang, page + ".html"), html)
+    # The pictures the pages show now, and no other (one gone from the
+    # screenshots must not stay in the manual).
+    images = os.path.join(out, lang, "images")
+    if os.path.isdir(images):
+        for name in os.listdir(images):
+            if name not in used:
+                os.remove(os.path.join(images, name))
     if used:
-        os.makedirs(os.path.join(out, lang, "images"), exist_ok=True)
+        os.makedirs(images, exist_ok=True)
         for name in sorted(used):
-            shutil.copyfile(os.path.join(screenshots, name), os.path.join(out, lang, "images", name))
+            shutil.copyfile(os.path.join(screenshots, name), os.path.join(images, name))
+    elif os.path.isdir(images):
+        os.rmdir(images)
     return []
 
 
