@@ -33,9 +33,10 @@ build=${VARIMESH_WINDOWS_BUILD:-build-windows}
 
 # The cross compiler and zlib for it, the report's JSON header, the installers
 # (NSIS; msitools and wixl for the MSI), signing, the icon (ImageMagick), the
-# catalogues (gettext) and GoogleTest's sources for the Windows test binaries.
+# catalogues (gettext), the manual (python3-markdown) and GoogleTest's sources
+# for the Windows test binaries.
 packages=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nlohmann-json3-dev nsis imagemagick gettext
-          googletest msitools wixl osslsigncode)
+          python3-markdown googletest msitools wixl osslsigncode)
 ((tests)) && packages+=(wine64 xvfb xauth python3 iproute2)
 missing=()
 for p in "${packages[@]}"; do
