@@ -13,11 +13,8 @@
 #include "ui/error_box.h"
 #include "ui/operation_gate.h"
 
-#include <wx/dirdlg.h>
-#include <wx/filedlg.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
-#include <wx/textdlg.h>
+#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -33,6 +30,27 @@ void ShowError(wxWindow* parent, const wxString& text) { ShowErrorBox(parent, te
 void ShowTopMostError(wxWindow* parent, const wxString& text) {
     ShowErrorBox(parent, text, wxString(), ErrorBoxPlace::OnTop);
 }
+
+// The control is hidden and disabled while a listing comes in over an open
+// session.
+class HiddenWhileListing : public TransferObserver {
+public:
+    explicit HiddenWhileListing(wxWindow& window) : window_(window) {}
+    ~HiddenWhileListing() override {
+        if (!hidden_) return;
+        window_.Enable();
+        window_.Show();
+    }
+    void Connected() override {
+        window_.Hide();
+        window_.Disable();
+        hidden_ = true;
+    }
+
+private:
+    wxWindow& window_;
+    bool hidden_ = false;
+};
 
 }  // namespace
 
@@ -77,22 +95,6 @@ NameCase FTPTreeCtrl::GetNameCase() const {
     return listing_ == ListingStyle::kLocalServer ? serverNameCase_ : NameCase::kIgnoredAscii;
 }
 
-DeviceFtpSession FTPTreeCtrl::MakeSession() const {
-    // Passive unless the settings ask for active mode: we open the data
-    // connections, so a firewall here that takes no incoming ones is no bar.
-    return DeviceFtpSession(access_.address, access_.ftp.user, access_.ftp.password);
-}
-
-DeviceFtpResult FTPTreeCtrl::ConnectFtp(DeviceFtpSession& session) {
-    // The window is closing: no new connection for an operation nobody waits for.
-    if (NetworkOperation::ShutdownRequested()) return DeviceFtpResult::Cancelled;
-    const DeviceFtpResult result = session.Open();
-    if (result == DeviceFtpResult::NoServer) {
-        ShowTopMostError(this, _("Error building FTP-connection to the device!"));
-    }
-    return result;
-}
-
 void FTPTreeCtrl::AppendEntry(const wxTreeItemId& root, const wxString& name,
                               bool isDirectory) {
     const bool shortName = IsShortName(name);
@@ -134,32 +136,20 @@ void FTPTreeCtrl::ListFtpNow() {
     DeleteAllItems();
     entries_.clear();
     if (access_.address.empty() || path_.empty()) return;
-    const wxString path = path_;
 
     std::vector<ListingEntry> entries;
-    bool ok = false;
-    FtpFailure failure = FtpFailure::None;
+    TransferReport report;
     {
-        DeviceFtpSession ftp = MakeSession();
-        if (ConnectFtp(ftp) != DeviceFtpResult::Connected) {
-            AddRoot(_("Root"));
-            return;
-        }
-        Hide();
-        Disable();
-        // A workstation's server may be any server: its listing is parsed.
-        // The devices' own lines keep their fixed column.
-        ok = ftp->ChDir(path) && ReadFolderListing(ftp.Client(), path, Server(), &entries);
-        failure = ftp->LastFailure();
-        ftp.Close();
+        HiddenWhileListing hidden(*this);
+        TransferCalls calls;
+        calls.observer = &hidden;
+        report = ListFolder(access_, Place(), &entries, calls);
     }
-    Enable();
-    Show();
-
-    if (!ok) {
+    TellNoServer(report);
+    if (report.outcome != TransferOutcome::Done) {
         AddRoot(_("Root"));
         // An empty tree alone would not say that the listing never came.
-        if (failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
+        if (report.failure == FtpFailure::NoConnectBack) ShowError(this, ConnectBackAdvice());
         return;
     }
     ShowListing(std::move(entries));
@@ -315,21 +305,14 @@ void FTPTreeCtrl::OnKeyDown(wxTreeEvent& event) {
 void FTPTreeCtrl::DeleteSelected() {
     const wxTreeItemId item = ActionItem();
     if (readOnly_ || !item.IsOk() || GetItemText(item) == "..") return;
-    if (IsDirectoryImage(GetItemImage(item))) {
-        ConfirmAndDelete(_("Do you really want to delete directory %s?"), true);
-    } else {
-        ConfirmAndDelete(_("Do you really want to delete file %s?"), false);
-    }
+    ConfirmAndDelete(IsDirectoryImage(GetItemImage(item)));
 }
 
-void FTPTreeCtrl::ConfirmAndDelete(const wxString& question, bool directory) {
+void FTPTreeCtrl::ConfirmAndDelete(bool directory) {
     const wxTreeItemId item = ActionItem();
     if (!item.IsOk()) return;
     const wxString label = GetItemText(item);
-    if (wxMessageBox(wxString::Format(question, label), _("Varimesh"),
-                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
-        return;
-    }
+    if (!ConfirmDelete(this, label, directory)) return;
     if (directory) {
         DeleteRemoteDirectory(label);
     } else {
@@ -339,13 +322,9 @@ void FTPTreeCtrl::ConfirmAndDelete(const wxString& question, bool directory) {
     ListDirectory();
 }
 
-void FTPTreeCtrl::OnDeleteFile(wxCommandEvent&) {
-    ConfirmAndDelete(_("Do you really want to delete file %s?"), false);
-}
+void FTPTreeCtrl::OnDeleteFile(wxCommandEvent&) { ConfirmAndDelete(false); }
 
-void FTPTreeCtrl::OnDeleteDirectory(wxCommandEvent&) {
-    ConfirmAndDelete(_("Do you really want to delete directory %s?"), true);
-}
+void FTPTreeCtrl::OnDeleteDirectory(wxCommandEvent&) { ConfirmAndDelete(true); }
 
 TransferPlace FTPTreeCtrl::Place() const {
     TransferPlace place;
@@ -386,12 +365,8 @@ void FTPTreeCtrl::CreateRemoteDirectory(const wxString& name) {
 }
 
 void FTPTreeCtrl::OnCreateDirectory(wxCommandEvent&) {
-    wxTextEntryDialog dialog(this, _("Please enter the directory name to create"),
-                             _("Varimesh - create directory"), wxEmptyString,
-                             wxOK | wxCANCEL | wxCENTRE);
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxString name = dialog.GetValue();
-    name.Trim(true).Trim(false);
+    wxString name;
+    if (!AskFolderName(this, &name)) return;
     CreateRemoteDirectory(name);
     ListDirectory();
 }
@@ -405,29 +380,15 @@ void FTPTreeCtrl::OnSaveAs(wxCommandEvent&) {
         return;
     }
     const wxString label = GetItemText(item);
-    wxString target;
-    {
-        // Gone before the transfer starts: the chooser does not stand in
-        // front of it, and its teardown is not the transfer's time.
-        wxFileDialog dialog(this, wxString::Format(_("Save File %s"), label), wxEmptyString, label,
-                            "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
-                            wxDefaultSize, "filedlg");
-        if (dialog.ShowModal() != wxID_OK) return;
-        target = dialog.GetPath();
-    }
+    const wxString target = ChooseSaveFile(this, label);
+    if (target.empty()) return;
     wxBusyCursor busy;
     SaveRemoteFile(label, target);
 }
 
 void FTPTreeCtrl::OnUploadFiles(wxCommandEvent&) {
     if (readOnly_ || access_.address.empty() || path_.empty()) return;
-    wxFileDialog dialog(this, wxString::Format(_("Upload files to %s"), path_), wxEmptyString,
-                        wxEmptyString, wxFileSelectorDefaultWildcardStr,
-                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
-                        wxDefaultSize, "uploaddlg");
-    if (dialog.ShowModal() != wxID_OK) return;
-    wxArrayString paths;
-    dialog.GetPaths(paths);
+    const wxArrayString paths = ChooseUploadFiles(this, path_);
     if (paths.empty()) return;
     // Exactly what a drop of these files does: the same questions, the same
     // safe replacement, the same messages.
@@ -438,12 +399,7 @@ bool FTPTreeCtrl::SaveRemoteFile(const wxString& name, const wxString& localPath
     const GatedOperation operation(gate_);
     if (!operation.Entered()) return false;
     if (access_.address.empty() || path_.empty()) return false;
-    TransferMeter meter([this] {
-        // Not translated: the dialog's texts are fixed.
-        return std::make_unique<TransferProgress>(this, "Varimesh", "Transfering file.",
-                                                  kProgressMaximum,
-                                                  wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
-    });
+    TransferMeter meter(TransferDialog(this, TransferDialogKind::kOneFile));
     TransferCalls calls;
     calls.observer = &meter;
     const ListingEntry* listed = ListedEntry(name);
@@ -536,17 +492,8 @@ wxTreeItemId FTPTreeCtrl::ActionItem() const {
 void FTPTreeCtrl::SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen) {
     std::vector<wxString> names;
     for (const wxTreeItemId& item : chosen) names.push_back(GetItemText(item));
-    wxString folder;
-    {
-        const wxString message =
-            names.size() == 1
-                ? wxString::Format(_("Save %s into the folder"), names.front())
-                : wxString::Format(_("Save %u entries into the folder"),
-                                   static_cast<unsigned>(names.size()));
-        wxDirDialog dialog(this, message, wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-        if (dialog.ShowModal() != wxID_OK) return;
-        folder = dialog.GetPath();
-    }
+    const wxString folder = ChooseSaveFolder(this, names);
+    if (folder.empty()) return;
     wxBusyCursor busy;
     SaveEntriesInto(names, folder);
 }
@@ -562,11 +509,7 @@ bool FTPTreeCtrl::SaveEntriesInto(const std::vector<wxString>& names, const wxSt
         entry.name = name;
         entries.push_back(entry);
     }
-    TransferMeter meter([this] {
-        return std::make_unique<TransferProgress>(this, _("Varimesh"), _("Transfering files."),
-                                                  kProgressMaximum,
-                                                  wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH);
-    });
+    TransferMeter meter(TransferDialog(this, TransferDialogKind::kSave));
     TransferCalls calls;
     calls.askReplace = AskReplace;
     calls.observer = &meter;

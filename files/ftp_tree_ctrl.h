@@ -69,12 +69,6 @@ public:
     NameCase GetNameCase() const;
     const wxString& GetUser() const { return access_.ftp.user; }
 
-    // A session to the device with the tree's log-in, in the preferred mode.
-    DeviceFtpSession MakeSession() const;
-    // Opens `session`; when nothing answers on port 21 the message has been
-    // shown.
-    DeviceFtpResult ConnectFtp(DeviceFtpSession& session);
-
     // Lists `path` on `host` over FTP; true when the tree shows the listing.
     bool ListDirectory();
     bool SetPath(const wxString& path);
@@ -142,7 +136,7 @@ private:
     // Nothing answered on port 21: told before the operation's own message.
     void TellNoServer(const TransferReport& report);
     void SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen);
-    void ConfirmAndDelete(const wxString& question, bool directory);
+    void ConfirmAndDelete(bool directory);
     // The context menu's Delete for the selected entry (the Del key).
     void DeleteSelected();
     void PopUpItemMenu(const wxTreeItemId& item, const wxPoint& at);

@@ -4,9 +4,14 @@
 #include "device/device_selector_ui.h"
 #include "files/yes_all_dialog.h"
 
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/textdlg.h>
 
 namespace {
 
@@ -235,4 +240,62 @@ bool TransferMeter::Cancelled() { return meter_ != nullptr && meter_->Cancelled(
 void TransferMeter::Close() {
     if (meter_ == owned_.get()) meter_ = nullptr;
     owned_.reset();
+}
+
+std::function<std::unique_ptr<TransferProgress>()> TransferDialog(wxWindow* parent,
+                                                                  TransferDialogKind kind) {
+    return [parent, kind] {
+        const int style = wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_SMOOTH;
+        // Not translated for one file: that dialog's texts are fixed.
+        if (kind == TransferDialogKind::kOneFile)
+            return std::make_unique<TransferProgress>(parent, "Varimesh", "Transfering file.",
+                                                      kProgressMaximum, style);
+        return std::make_unique<TransferProgress>(parent, _("Varimesh"), _("Transfering files."),
+                                                  kProgressMaximum, style);
+    };
+}
+
+wxString ChooseSaveFile(wxWindow* parent, const wxString& name) {
+    // Gone before the transfer starts: the chooser does not stand in front
+    // of it, and its teardown is not the transfer's time.
+    wxFileDialog dialog(parent, wxString::Format(_("Save File %s"), name), wxEmptyString, name,
+                        "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                        wxDefaultSize, "filedlg");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString ChooseSaveFolder(wxWindow* parent, const std::vector<wxString>& names) {
+    const wxString message =
+        names.size() == 1 ? wxString::Format(_("Save %s into the folder"), names.front())
+                          : wxString::Format(_("Save %u entries into the folder"),
+                                             static_cast<unsigned>(names.size()));
+    wxDirDialog dialog(parent, message, wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxArrayString ChooseUploadFiles(wxWindow* parent, const wxString& folder) {
+    wxFileDialog dialog(parent, wxString::Format(_("Upload files to %s"), folder), wxEmptyString,
+                        wxEmptyString, wxFileSelectorDefaultWildcardStr,
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
+                        wxDefaultSize, "uploaddlg");
+    wxArrayString paths;
+    if (dialog.ShowModal() == wxID_OK) dialog.GetPaths(paths);
+    return paths;
+}
+
+bool ConfirmDelete(wxWindow* parent, const wxString& name, bool directory) {
+    const wxString question = directory ? _("Do you really want to delete directory %s?")
+                                        : _("Do you really want to delete file %s?");
+    return wxMessageBox(wxString::Format(question, name), _("Varimesh"),
+                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
+}
+
+bool AskFolderName(wxWindow* parent, wxString* name) {
+    wxTextEntryDialog dialog(parent, _("Please enter the directory name to create"),
+                             _("Varimesh - create directory"), wxEmptyString,
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    *name = dialog.GetValue();
+    name->Trim(true).Trim(false);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "files/transfer_progress.h"
 #include "transfer/file_exchange.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -35,6 +36,27 @@ wxString TransferMessage(const TransferReport& report, FtpServerKind server);
 // A save that left folders out because they lead back.
 wxString SkippedFoldersMessage(const std::vector<wxString>& skipped);
 
+enum class TransferDialogKind {
+    kOneFile,  // a remote file saved as a local file
+    kSave,     // entries saved into a local folder
+};
+// Makes the transfer dialog of a save on `parent` once the session is open.
+std::function<std::unique_ptr<TransferProgress>()> TransferDialog(wxWindow* parent,
+                                                                  TransferDialogKind kind);
+
+// The choosers and questions around an operation. An empty answer: the user
+// cancelled.
+// The local file a remote file `name` is saved as.
+wxString ChooseSaveFile(wxWindow* parent, const wxString& name);
+// The local folder the entries `names` are saved into.
+wxString ChooseSaveFolder(wxWindow* parent, const std::vector<wxString>& names);
+// Local files to upload into the remote `folder`.
+wxArrayString ChooseUploadFiles(wxWindow* parent, const wxString& folder);
+// Whether `name` (a file, or a folder) is to be deleted.
+bool ConfirmDelete(wxWindow* parent, const wxString& name, bool directory);
+// The name of a folder to make, trimmed; false when cancelled.
+bool AskFolderName(wxWindow* parent, wxString* name);
+
 // The progress of one operation in a TransferProgress: given from the start,
 // or made once the session is open.
 class TransferMeter : public TransferObserver {
@@ -42,6 +64,8 @@ public:
     using Make = std::function<std::unique_ptr<TransferProgress>()>;
     explicit TransferMeter(TransferProgress& meter) : meter_(&meter) {}
     explicit TransferMeter(Make make) : make_(std::move(make)) {}
+    TransferMeter(const TransferMeter&) = delete;
+    TransferMeter& operator=(const TransferMeter&) = delete;
 
     void Connected() override;
     bool EntryStarts(const wxString& localPath) override;

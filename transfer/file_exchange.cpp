@@ -173,6 +173,27 @@ bool ReadFolderListing(FtpClient& ftp, const wxString& path, FtpServerKind serve
     return true;
 }
 
+TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place,
+                          std::vector<ListingEntry>* entries, const TransferCalls& calls) {
+    const CancelHold hold(calls.cancel);
+    entries->clear();
+    DeviceFtpSession ftp = SessionFor(access);
+    const DeviceFtpResult opened = Open(ftp);
+    if (opened != DeviceFtpResult::Connected) {
+        TransferReport report = Failed(TransferOutcome::NotConnected, TransferStep::SaveFolder,
+                                       place.folder, OpenFailure(opened, ftp));
+        report.opened = opened;
+        return report;
+    }
+    if (calls.observer != nullptr) calls.observer->Connected();
+    const bool ok = ftp->ChDir(place.folder) &&
+                    ReadFolderListing(ftp.Client(), place.folder, place.server, entries);
+    TransferReport report = Failed(ok ? TransferOutcome::Done : TransferOutcome::Broken,
+                                   TransferStep::SaveFolder, place.folder, ftp->LastFailure());
+    ftp.Close();
+    return report;
+}
+
 TransferReport RunFolderCommand(const DeviceAccess& access, const TransferPlace& place,
                                 FolderCommand command, const wxString& name) {
     TransferStep step = TransferStep::MakeFolder;

@@ -165,6 +165,12 @@ struct TransferCalls {
 bool ReadFolderListing(FtpClient& ftp, const wxString& path, FtpServerKind server,
                        std::vector<ListingEntry>* entries);
 
+// Lists place.folder on a session of its own: NotConnected, Broken (the
+// folder could not be entered or listed) or Done. The observer hears
+// Connected once the session is open.
+TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place,
+                          std::vector<ListingEntry>* entries, const TransferCalls& calls);
+
 // Sends the local files and folders (with everything in them) into
 // place.folder, on one session. A file there is replaced only when the
 // question agreed, and never lost (SafeUpload). `listAfter` names the folder
