@@ -258,7 +258,9 @@ private:
 TransferReport DropFiles(const DeviceAccess& access, const TransferPlace& place,
                          const wxArrayString& paths, const TransferCalls& calls,
                          const std::function<wxString()>& listAfter) {
-    const CancelHold hold(calls.cancel);
+    // The token is asked between the steps and the chunks, but not made the
+    // current one: cutting the sockets would also cut the put-back of a file
+    // that was being replaced, which must run whatever stopped the upload.
     DeviceFtpSession ftp = SessionFor(access);
     // Without the target folder the files would land wherever the log-in left
     // us; treat it like a failed connection.

@@ -156,7 +156,9 @@ struct TransferReport {
 struct TransferCalls {
     std::function<ReplaceAnswer(const ReplaceCase&)> askReplace;
     TransferObserver* observer = nullptr;
-    // Cancelling it stops the operation; its sockets are shut at once.
+    // Cancelling it stops the operation: a download's or a listing's sockets
+    // are shut at once; a drop stops at the next chunk or step, so that the
+    // old version of a file being replaced is still put back.
     CancelToken* cancel = nullptr;
 };
 

@@ -246,8 +246,10 @@ TransferReport SaveEntriesInto(const DeviceAccess& access, const TransferPlace& 
     }
     TransferReport report = std::move(run.Report());
     // A cancel is the user's own: nothing to tell. A failure before it
-    // stays in the report.
-    if (ok && (run.StoppedByUser() || StopAsked(calls)))
+    // stays in the report; a step the token's cut ended is the cancel.
+    const bool cutByToken = calls.cancel != nullptr && calls.cancel->IsCancelled() &&
+                            report.failure == FtpFailure::Cancelled;
+    if ((ok && (run.StoppedByUser() || StopAsked(calls))) || cutByToken)
         report = Failed(TransferOutcome::Cancelled, TransferStep::SaveFile, first);
     report.skipped = run.Skipped();
     ftp.Close();
