@@ -1,5 +1,6 @@
 // Device file tree: listing over FTP or the command shell, change of
-// directory, context-menu operations and drop uploads.
+// directory, the context menu, and the questions and messages of the file
+// exchange's operations (transfer/), which do the work.
 #include "files/ftp_tree_ctrl.h"
 
 #include "core/network_operation.h"

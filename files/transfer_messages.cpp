@@ -112,6 +112,9 @@ wxString StepError(TransferStep step, const wxString& name) {
     case TransferStep::DeleteFile: return wxString::Format(_("Error deleting file %s."), name);
     case TransferStep::DeleteFolder:
         return wxString::Format(_("Error deleting directory %s."), name);
+    case TransferStep::List:
+        // The tree says no more than its empty listing (and the advice).
+        break;
     }
     return wxString();
 }

@@ -32,6 +32,7 @@ const char* ToString(TransferStep step) {
     case TransferStep::SaveFolder: return "SaveFolder";
     case TransferStep::DeleteFile: return "DeleteFile";
     case TransferStep::DeleteFolder: return "DeleteFolder";
+    case TransferStep::List: return "List";
     }
     return "?";
 }
@@ -180,7 +181,7 @@ TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place
     DeviceFtpSession ftp = SessionFor(access);
     const DeviceFtpResult opened = Open(ftp);
     if (opened != DeviceFtpResult::Connected) {
-        TransferReport report = Failed(TransferOutcome::NotConnected, TransferStep::SaveFolder,
+        TransferReport report = Failed(TransferOutcome::NotConnected, TransferStep::List,
                                        place.folder, OpenFailure(opened, ftp));
         report.opened = opened;
         return report;
@@ -189,7 +190,7 @@ TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place
     const bool ok = ftp->ChDir(place.folder) &&
                     ReadFolderListing(ftp.Client(), place.folder, place.server, entries);
     TransferReport report = Failed(ok ? TransferOutcome::Done : TransferOutcome::Broken,
-                                   TransferStep::SaveFolder, place.folder, ftp->LastFailure());
+                                   TransferStep::List, place.folder, ftp->LastFailure());
     ftp.Close();
     return report;
 }

@@ -94,6 +94,7 @@ enum class TransferStep {
     SaveFolder = 4,    // a folder saved
     DeleteFile = 5,
     DeleteFolder = 6,
+    List = 7,          // the folder listed for the tree
 };
 
 const char* ToString(TransferStep step);
