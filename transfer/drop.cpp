@@ -182,7 +182,8 @@ private:
         }
         if (!ftp_.IsUsable()) return Stop(TransferOutcome::Broken, step, name, ftp_.LastFailure());
         if (!exists) {
-            if (!ftp_.MkDir(name)) return Stop(TransferOutcome::Broken, step, name, ftp_.LastFailure());
+            const FtpReplyResult created = ftp_.MkDir(name);
+            if (!created) return Stop(TransferOutcome::Broken, step, name, created.failure);
             changed_ = true;
             ListingEntry made;
             made.name = name;
@@ -191,7 +192,8 @@ private:
         }
         const wxString parent = path_;
         const wxString inside = ChildFtpPath(parent, remoteName);
-        if (!ftp_.ChDir(inside)) return Stop(TransferOutcome::Broken, step, name, ftp_.LastFailure());
+        const FtpReplyResult entered = ftp_.ChDir(inside);
+        if (!entered) return Stop(TransferOutcome::Broken, step, name, entered.failure);
         // The parent's entries wait while the folder is filled.
         std::vector<ListingEntry> parentListing = std::move(listing_);
         path_ = inside;
@@ -232,9 +234,10 @@ private:
         listingKnown_ = true;
         // Back where the rest of the drop goes; a connection that broke has
         // been reported already.
-        if (went && !ftp_.ChDir(parent))
-            return Stop(TransferOutcome::Broken, step, name, ftp_.LastFailure());
-        return went;
+        if (!went) return false;
+        const FtpReplyResult back = ftp_.ChDir(parent);
+        if (!back) return Stop(TransferOutcome::Broken, step, name, back.failure);
+        return true;
     }
 
     const DeviceAccess& access_;
@@ -265,9 +268,10 @@ TransferReport DropFiles(const DeviceAccess& access, const TransferPlace& place,
     // Without the target folder the files would land wherever the log-in left
     // us; treat it like a failed connection.
     const DeviceFtpResult opened = Open(ftp);
-    if (opened != DeviceFtpResult::Connected || !ftp->ChDir(place.folder)) {
+    const FtpReplyResult entered = Enter(ftp, opened, place.folder);
+    if (!entered) {
         TransferReport report = Failed(TransferOutcome::NotConnected, TransferStep::Drop, wxString(),
-                                       OpenFailure(opened, ftp));
+                                       entered.failure);
         report.opened = opened;
         ftp.Close();
         return report;
@@ -279,7 +283,8 @@ TransferReport DropFiles(const DeviceAccess& access, const TransferPlace& place,
     if (place.server == FtpServerKind::kWorkstation) {
         nameCase = NameCase::kExact;
         wxString system;
-        if (ftp->GetSystem(&system) && SystemIgnoresCase(system)) nameCase = NameCase::kIgnoredAscii;
+        const FtpReplyResult answered = ftp->GetSystem(&system);
+        if (answered && SystemIgnoresCase(system)) nameCase = NameCase::kIgnoredAscii;
     }
     // The fixed pause before the log-in is not the transfer's time.
     if (calls.observer != nullptr) calls.observer->Connected();

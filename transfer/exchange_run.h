@@ -15,9 +15,11 @@ namespace exchange {
 DeviceFtpSession SessionFor(const DeviceAccess& access);
 // Opens `session` unless the window is closing (Cancelled then).
 DeviceFtpResult Open(DeviceFtpSession& session);
-// Why a session did not open, as the client's failure; after Connected, why
-// the first step on it failed.
-FtpFailure OpenFailure(DeviceFtpResult opened, DeviceFtpSession& session);
+// Why a session did not open, as the client's failure (None for Connected).
+FtpFailure OpenFailure(DeviceFtpResult opened);
+// Enters `folder` on the session `opened` left: not ok, with the failure of
+// the log-in or of CWD, when the operation cannot start there.
+FtpReplyResult Enter(DeviceFtpSession& session, DeviceFtpResult opened, const wxString& folder);
 
 // The operation's cancel token, made current for its sockets while it runs.
 class CancelHold {

@@ -78,10 +78,9 @@ DeviceFtpResult Open(DeviceFtpSession& session) {
     return session.Open();
 }
 
-FtpFailure OpenFailure(DeviceFtpResult opened, DeviceFtpSession& session) {
+FtpFailure OpenFailure(DeviceFtpResult opened) {
     switch (opened) {
-    case DeviceFtpResult::Connected:
-        return session.IsOpen() ? session->LastFailure() : FtpFailure::None;
+    case DeviceFtpResult::Connected: return FtpFailure::None;
     case DeviceFtpResult::TimedOut: return FtpFailure::TimedOut;
     case DeviceFtpResult::Cancelled: return FtpFailure::Cancelled;
     case DeviceFtpResult::NoServer:
@@ -89,6 +88,13 @@ FtpFailure OpenFailure(DeviceFtpResult opened, DeviceFtpSession& session) {
     case DeviceFtpResult::LogInRefused: break;
     }
     return FtpFailure::Broken;
+}
+
+FtpReplyResult Enter(DeviceFtpSession& session, DeviceFtpResult opened, const wxString& folder) {
+    if (opened == DeviceFtpResult::Connected && session.IsOpen()) return session->ChDir(folder);
+    FtpReplyResult refused;
+    refused.failure = OpenFailure(opened);
+    return refused;
 }
 
 CancelHold::CancelHold(CancelToken* token) {
@@ -153,7 +159,8 @@ TransferReport Failed(TransferOutcome outcome, TransferStep step, const wxString
 
 long long RemoteSize(FtpClient& ftp, const wxString& name, long long listed) {
     std::uint64_t size = 0;
-    if (ftp.GetFileSize(name, &size)) return static_cast<long long>(size);
+    if (const FtpReplyResult answered = ftp.GetFileSize(name, &size); answered)
+        return static_cast<long long>(size);
     return listed;
 }
 
@@ -182,15 +189,18 @@ TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place
     const DeviceFtpResult opened = Open(ftp);
     if (opened != DeviceFtpResult::Connected) {
         TransferReport report = Failed(TransferOutcome::NotConnected, TransferStep::List,
-                                       place.folder, OpenFailure(opened, ftp));
+                                       place.folder, OpenFailure(opened));
         report.opened = opened;
         return report;
     }
     if (calls.observer != nullptr) calls.observer->Connected();
-    const bool ok = ftp->ChDir(place.folder) &&
-                    ReadFolderListing(ftp.Client(), place.folder, place.server, entries);
+    const FtpReplyResult entered = ftp->ChDir(place.folder);
+    // The listing's failure is the client's last (a parsed listing is several
+    // commands).
+    const bool ok = entered && ReadFolderListing(ftp.Client(), place.folder, place.server, entries);
     TransferReport report = Failed(ok ? TransferOutcome::Done : TransferOutcome::Broken,
-                                   TransferStep::List, place.folder, ftp->LastFailure());
+                                   TransferStep::List, place.folder,
+                                   entered ? ftp->LastFailure() : entered.failure);
     ftp.Close();
     return report;
 }
@@ -198,7 +208,7 @@ TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place
 TransferReport RunFolderCommand(const DeviceAccess& access, const TransferPlace& place,
                                 FolderCommand command, const wxString& name) {
     TransferStep step = TransferStep::MakeFolder;
-    bool (FtpClient::*call)(const wxString&) = &FtpClient::MkDir;
+    FtpReplyResult (FtpClient::*call)(const wxString&) = &FtpClient::MkDir;
     if (command == FolderCommand::DeleteFile) {
         step = TransferStep::DeleteFile;
         call = &FtpClient::RmFile;
@@ -209,10 +219,10 @@ TransferReport RunFolderCommand(const DeviceAccess& access, const TransferPlace&
     if (!IsSendableFtpName(name)) return Failed(TransferOutcome::NameRefused, step, name);
     DeviceFtpSession ftp = SessionFor(access);
     const DeviceFtpResult opened = Open(ftp);
-    bool ok = false;
-    if (opened == DeviceFtpResult::Connected) ok = ftp->ChDir(place.folder) && (ftp.Client().*call)(name);
-    TransferReport report = Failed(ok ? TransferOutcome::Done : TransferOutcome::Broken, step, name,
-                                   OpenFailure(opened, ftp));
+    FtpReplyResult result = Enter(ftp, opened, place.folder);
+    if (result) result = (ftp.Client().*call)(name);
+    TransferReport report = Failed(result ? TransferOutcome::Done : TransferOutcome::Broken, step,
+                                   name, result.failure);
     report.opened = opened;
     ftp.Close();
     return report;
@@ -245,13 +255,16 @@ TransferReport SaveFile(const DeviceAccess& access, const TransferPlace& place,
     {
         DeviceFtpSession ftp = SessionFor(access);
         opened = Open(ftp);
-        if (opened == DeviceFtpResult::Connected && ftp->ChDir(place.folder)) {
+        const FtpReplyResult entered = Enter(ftp, opened, place.folder);
+        failure = entered.failure;
+        if (entered) {
             connected = true;
             if (calls.observer != nullptr) calls.observer->Connected();
             FileStarts(calls, name, RemoteSize(ftp.Client(), name, listedSize));
             result = ReceiveFile(ftp.Client(), name, out, HooksFor(calls));
+            // Why the transfer stopped, as the client saw it.
+            failure = ftp->LastFailure();
         }
-        failure = OpenFailure(opened, ftp);
         ftp.Close();
     }
     const bool written = out.Close();

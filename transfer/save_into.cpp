@@ -139,8 +139,8 @@ private:
                                             });
         if (hasFolders && std::find(chain_.begin(), chain_.end(), print) != chain_.end()) {
             skipped_.push_back(inside);
-            if (!ftp_.ChDir(remotePath))
-                return Fail(TransferOutcome::Broken, step, entry.name, ftp_.LastFailure());
+            const FtpReplyResult back = ftp_.ChDir(remotePath);
+            if (!back) return Fail(TransferOutcome::Broken, step, entry.name, back.failure);
             return true;
         }
         if (!wxDirExists(local) && !wxFileName::Mkdir(local, wxS_DIR_DEFAULT))
@@ -160,8 +160,8 @@ private:
         chain_.pop_back();
         if (!went) return false;
         if (stop_) return true;
-        if (!ftp_.ChDir(remotePath))
-            return Fail(TransferOutcome::Broken, step, entry.name, ftp_.LastFailure());
+        const FtpReplyResult back = ftp_.ChDir(remotePath);
+        if (!back) return Fail(TransferOutcome::Broken, step, entry.name, back.failure);
         return true;
     }
 
@@ -225,9 +225,10 @@ TransferReport SaveEntriesInto(const DeviceAccess& access, const TransferPlace& 
     const wxString first = entries.empty() ? wxString() : entries.front().name;
     DeviceFtpSession ftp = SessionFor(access);
     const DeviceFtpResult opened = Open(ftp);
-    if (opened != DeviceFtpResult::Connected || !ftp->ChDir(place.folder)) {
+    const FtpReplyResult entered = Enter(ftp, opened, place.folder);
+    if (!entered) {
         TransferReport report = Failed(TransferOutcome::NotConnected, TransferStep::SaveFile, first,
-                                       OpenFailure(opened, ftp));
+                                       entered.failure);
         report.opened = opened;
         ftp.Close();
         return report;
