@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/chip_ini_diff.h"
+#include "config/device_options_form.h"
 #include "config/device_options_rules.h"
 #include "config/settings_save.h"
 #include "ui/operation_gate.h"
@@ -102,10 +103,10 @@ private:
     const wxBitmapBundle* LampFor(LampState state) const;
     // The password field the user sees now.
     wxTextCtrl* PasswordField() const;
-    bool ConfirmSave(const wxString& name, const SavePlan& plan);
-    // Command 5 failed after a save that changed no network value: CHIP.INI
-    // kept the other settings; they need a reboot.
-    void OfferRebootAfterKeptChipIni(const SaveResult& saved, bool sessionFailed);
+    // What the form holds now, as typed.
+    DeviceOptionsForm ReadForm() const;
+    // The control a problem of the form was found in; null for none.
+    wxTextCtrl* FieldOf(FormField field) const;
 
     wxComboBox* selector_ = nullptr;
     wxButton* refresh_ = nullptr;
