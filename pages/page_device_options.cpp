@@ -1,5 +1,6 @@
 // The Device Options page.
 #include "pages/page_device_options.h"
+#include "pages/page_device_options_layout.h"
 
 #include "config/device_options_form.h"
 #include "config/device_options_rules.h"
@@ -18,81 +19,18 @@
 #include "ui/page_controls.h"
 #include "ui/screen_reader.h"
 
-#include <wx/choicdlg.h>
-#include <wx/dcclient.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <cstdint>
-#include <memory>
+
+using namespace device_options_layout;
 
 namespace {
-
-// Where the controls sit at 96 DPI (a width or height of -1 takes the
-// control's own); the layout scales and measures from there, and paints the
-// frames around them.
-const wxRect kSelectorRect(166, 31, 319, 21);  // grows upwards, not above:
-constexpr int kSelectorTop = 18;
-const wxRect kRefreshRect(166, 66, 74, 24);
-const wxRect kSaveRect(269, 66, 113, 24);
-const wxRect kRebootRect(411, 66, 74, 24);
-const wxRect kRestoreRect(508, 66, 124, 24);
-const wxRect kVersionRect(105, 136, 55, -1);
-const wxRect kRtosRect(204, 136, 200, -1);
-const wxRect kStatisticsRect(378, 190, 158, -1);
-const wxRect kUsbRect(59, 278, -1, -1);
-const wxRect kSdRect(150, 278, -1, -1);
-const wxRect kFtpRect(216, 278, -1, -1);
-const wxRect kBaudRateRect(421, 273, 115, -1);
-const wxRect kBootRect(59, 327, -1, -1);
-const wxRect kBootPathRect(151, 323, 162, -1);
-const wxRect kBootFileRect(377, 323, 159, -1);
-const wxRect kDeviceNameRect(151, 374, 162, -1);
-// Shown only for a device outside this computer's networks; its own width.
-const wxRect kMoveIntoMyNetworkRect(345, 372, -1, 24);
-const wxRect kIpRect(189, 430, 123, -1);
-const wxRect kNetmaskRect(189, 465, 123, -1);
-const wxRect kGatewayRect(189, 500, 123, -1);
-const wxRect kDhcpRect(189, 535, -1, -1);
-const wxRect kLocalAddressesRect(135, 566, 175, -1);
-const wxRect kFtpServerRect(415, 430, 123, -1);
-const wxRect kFtpUserRect(415, 465, 123, -1);
-const wxRect kFtpPasswordRect(415, 500, 123, -1);
-const wxRect kShowPasswordRect(545, 503, -1, -1);
-const wxRect kStatisticsLampRect(303, 179, kLampWidth, kLampHeight);
-const wxRect kFtpLampRect(415, 536, kLampWidth, kLampHeight);
-// What an address field must show whole.
-const char kLongestAddress[] = "255.255.255.255";
 
 // The rates the CNC link offers, fastest first; the fastest is also what a
 // device with any other stored rate is shown (and saved) with.
 const unsigned long kBaudRates[] = {125000, 115200, 57600, 38400, 19200, 9600};
-
-const wxRect kDrivesGroup(22, 260, 280, 50);
-
-// Painted frames and captions. Outer groups first; inner ones are drawn over them.
-const struct {
-    wxRect rect;
-    const char* caption;
-} kGroups[] = {
-    {wxRect(10, 10, 631, 96), wxTRANSLATE("Device selection")},
-    // Its top edge runs behind the device selector; the caption sits left of it.
-    {wxRect(24, 58, 605, 40), wxTRANSLATE("Device option")},
-    {wxRect(10, 118, 631, 118), wxTRANSLATE("Information")},
-    {wxRect(22, 130, 607, 30), wxTRANSLATE("Versions")},
-    {wxRect(22, 168, 607, 62), wxTRANSLATE("Serial communication")},
-    {wxRect(10, 246, 631, 114), wxTRANSLATE("CNC settings")},
-    {kDrivesGroup, wxTRANSLATE("Drives accessable from CNC")},
-    {wxRect(332, 260, 297, 50), wxTRANSLATE("Serial communication")},
-    {wxRect(22, 316, 607, 42), wxTRANSLATE("CNC boot option")},
-    {wxRect(10, 368, 631, 40), wxTRANSLATE("Device info")},
-    {wxRect(10, 416, 631, 196), wxTRANSLATE("Network settings")},
-    // Below the outer caption; the top edges run behind the first fields.
-    {wxRect(22, 428, 306, 176), wxTRANSLATE("Network")},
-    {wxRect(118, 560, 202, 34), wxTRANSLATE("Local IPs")},
-    {wxRect(332, 428, 297, 176), wxTRANSLATE("FTP-Server")},
-};
 
 }  // namespace
 
@@ -136,7 +74,7 @@ void NBpageDeviceOptions::CreateControls() {
     save_ = place.Button(kSaveRect, _("Save and reboot"), _("Change the device"));
     reboot_ = place.Button(kRebootRect, _("Reboot"), _("Reboot the device"));
     restore_ = place.Button(kRestoreRect, _("Restore CHIP.INI ..."),
-                      _("Write a copy of CHIP.INI kept on this computer back to the device"));
+                            _("Write a copy of CHIP.INI kept on this computer back to the device"));
 
     wxStaticText* versionLabel = label(_("PC serv:"));
     version_ = place.Value(kVersionRect, WellKind::Field);
@@ -152,10 +90,11 @@ void NBpageDeviceOptions::CreateControls() {
     layout_.Paint(InfoRightOf(kStatisticsRect, 10), WellKind::InfoSymbol, statistics_);
 
     usb_ = place.Box(kUsbRect, _("USB (&B:)"),
-               _("Enable the USB-storage (drive B) for use by the controller."));
-    sd_ = place.Box(kSdRect, _("SD (&D:)"), _("Enable the SD-card (drive D) for use by the controller."));
+                     _("Enable the USB-storage (drive B) for use by the controller."));
+    sd_ = place.Box(kSdRect, _("SD (&D:)"),
+                    _("Enable the SD-card (drive D) for use by the controller."));
     ftp_ = place.Box(kFtpRect, _("FTP (&Z:)"),
-               _("Enable the FTP-server (drive Z) for use by the controller."));
+                     _("Enable the FTP-server (drive Z) for use by the controller."));
     layout_.Paint(InfoRightOf(kDrivesGroup, 6), WellKind::InfoSymbol);
 
     wxStaticText* baudLabel = label(_("Baud&rate:"));
@@ -186,8 +125,8 @@ void NBpageDeviceOptions::CreateControls() {
     wxStaticText* nameLabel = label(_("Device &name:"));
     deviceName_ = place.Field(kDeviceNameRect);
     layout_.LabelLeft(nameLabel, deviceName_);
-    moveIntoMyNetwork_ = place.Button(kMoveIntoMyNetworkRect, _("Give it an address in my network ..."),
-                                wxString());
+    moveIntoMyNetwork_ = place.Button(kMoveIntoMyNetworkRect,
+                                      _("Give it an address in my network ..."), wxString());
     moveIntoMyNetwork_->Hide();
 
     wxStaticText* ipLabel = label(_("&IP:"));
@@ -213,15 +152,11 @@ void NBpageDeviceOptions::CreateControls() {
     layout_.LabelLeft(userLabel, ftpUser_);
     // Masked: the page must not show a password to whoever looks at the screen.
     wxStaticText* passwordLabel = label(_("Pass&word:"));
-    ftpPassword_ = place.Field(kFtpPasswordRect, wxTE_PASSWORD);
-    layout_.LabelLeft(passwordLabel, ftpPassword_);
     // The technician has to copy this password to the workstation's FTP
-    // server, so it can be shown on request. GTK cannot unmask a field, so a
-    // plain twin takes its place while "Show" is set; it has the same label.
-    ftpPasswordShown_ = place.Field(kFtpPasswordRect, 0, wxString(), WellKind::None);
-    ftpPasswordShown_->Hide();
-    showPassword_ = place.Box(kShowPasswordRect, _("Sh&ow"), _("Show the password"));
-    showPassword_->Bind(wxEVT_CHECKBOX, &NBpageDeviceOptions::OnShowPassword, this);
+    // server, so it can be shown on request; the plain twin has the same label.
+    password_.Create(place, kFtpPasswordRect, kShowPasswordRect, _("Sh&ow"),
+                     _("Show the password"));
+    layout_.LabelLeft(passwordLabel, password_.Masked());
 
     // "Status -" over "FTP:", together centred on the lamp.
     const int ftpLamp = layout_.Paint(kFtpLampRect, WellKind::WhiteSquare);
@@ -240,39 +175,25 @@ void NBpageDeviceOptions::CreateControls() {
 // otherwise be read as the entry it shows, the two "enable" boxes alike, and
 // the FTP server's "IP", "User" and "Password" without saying whose.
 void NBpageDeviceOptions::NameFieldsForScreenReaders() {
-    const auto labelOf = [](wxWindow* field) {
-        return wxDynamicCast(field->GetPrevSibling(), wxStaticText);
-    };
     for (wxWindow* field : std::initializer_list<wxWindow*>{
              selector_, baudRate_, bootPath_, bootFile_, deviceName_, ip_, netmask_, gateway_}) {
-        if (wxStaticText* label = labelOf(field)) {
-            NameForScreenReaders(label, field, LabelName(label), false);
-        }
+        NameByLabelBefore(field);
     }
-    if (wxStaticText* label = labelOf(dhcp_)) {
-        NameForScreenReaders(label, dhcp_, LabelName(label) + " " + dhcp_->GetLabelText(), false);
-    }
+    NameByLabelBefore(dhcp_, wxString(), " " + dhcp_->GetLabelText());
     NameForScreenReaders(nullptr, boot_, _("Boot using the given bootfile"), false);
     // Read with the server's name: the label itself says "IP", "User" ...
-    if (wxStaticText* label = labelOf(ftpServer_)) {
-        NameForScreenReaders(label, ftpServer_, _("FTP server") + " " + LabelName(label),
-                          true);
-    }
-    if (wxStaticText* label = labelOf(ftpUser_)) {
-        NameForScreenReaders(label, ftpUser_, _("FTP") + " " + LabelName(label), true);
-    }
-    if (wxStaticText* label = labelOf(ftpPassword_)) {
-        const wxString name = _("FTP") + " " + LabelName(label);
-        NameForScreenReaders(label, ftpPassword_, name, true);
-        // The plain twin: the label's mnemonic stays with the masked field.
-        NameForScreenReaders(nullptr, ftpPasswordShown_, name, false);
-    }
+    NameByLabelBefore(ftpServer_, _("FTP server") + " ", wxString(), true);
+    NameByLabelBefore(ftpUser_, _("FTP") + " ", wxString(), true);
+    const wxString password =
+        NameByLabelBefore(password_.Masked(), _("FTP") + " ", wxString(), true);
+    // The plain twin: the label's mnemonic stays with the masked field.
+    if (!password.empty()) NameForScreenReaders(nullptr, password_.Plain(), password, false);
 }
 
 void NBpageDeviceOptions::EnableChipIniControls(bool enable) {
     for (wxWindow* control : std::initializer_list<wxWindow*>{
              usb_, sd_, ftp_, boot_, bootPath_, bootFile_, deviceName_, ftpServer_, ftpUser_,
-             ftpPassword_, ftpPasswordShown_, showPassword_}) {
+             password_.Masked(), password_.Plain(), password_.ShowBox()}) {
         control->Enable(enable);
     }
 }
@@ -303,8 +224,7 @@ void NBpageDeviceOptions::FillDeviceOptions() {
     deviceName_->ChangeValue(device->iniDeviceName);
     ftpServer_->ChangeValue(device->iniFtpServerIp);
     ftpUser_->ChangeValue(device->iniFtpUser);
-    ftpPassword_->ChangeValue(device->iniFtpPassword);
-    ftpPasswordShown_->ChangeValue(device->iniFtpPassword);
+    password_.ChangeValue(device->iniFtpPassword);
 
     // The way out for a device this computer cannot reach: says why too.
     const wxString outside = OutsideNetworksText(*device);
@@ -397,7 +317,7 @@ DeviceOptionsForm NBpageDeviceOptions::ReadForm() const {
     ini.deviceName = deviceName_->GetValue();
     ini.ftpServerIp = ftpServer_->GetValue();
     ini.ftpUser = ftpUser_->GetValue();
-    ini.ftpPassword = PasswordField()->GetValue();
+    ini.ftpPassword = password_.Shown()->GetValue();
     ini.bootFile = bootPath_->GetValue();
     ini.sync = boot_->GetValue();
     const int rate = baudRate_->GetSelection();
@@ -421,7 +341,7 @@ wxTextCtrl* NBpageDeviceOptions::FieldOf(FormField field) const {
     case FormField::DeviceName: return deviceName_;
     case FormField::FtpServer: return ftpServer_;
     case FormField::FtpUser: return ftpUser_;
-    case FormField::FtpPassword: return PasswordField();
+    case FormField::FtpPassword: return password_.Shown();
     case FormField::IpAddress: return ip_;
     case FormField::Netmask: return netmask_;
     case FormField::Gateway: return gateway_;
@@ -435,20 +355,6 @@ void NBpageDeviceOptions::RestoreChipIni() {
     // Listings and transfers let other events run: work on a copy.
     const DeviceInfo device = *entry;
     if (RestoreKeptChipIni(this, device, [this] { FillDeviceOptions(); })) RebootAndWait(false);
-}
-
-wxTextCtrl* NBpageDeviceOptions::PasswordField() const {
-    return showPassword_->GetValue() ? ftpPasswordShown_ : ftpPassword_;
-}
-
-void NBpageDeviceOptions::OnShowPassword(wxCommandEvent&) {
-    const bool show = showPassword_->GetValue();
-    wxTextCtrl* from = show ? ftpPassword_ : ftpPasswordShown_;
-    wxTextCtrl* to = show ? ftpPasswordShown_ : ftpPassword_;
-    to->ChangeValue(from->GetValue());
-    to->Enable(from->IsEnabled());
-    from->Hide();
-    to->Show();
 }
 
 const wxBitmapBundle* NBpageDeviceOptions::LampFor(LampState state) const {

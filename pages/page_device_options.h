@@ -8,6 +8,7 @@
 #include "config/device_options_rules.h"
 #include "config/settings_save.h"
 #include "ui/operation_gate.h"
+#include "ui/password_twin.h"
 #include "ui/scaled_page.h"
 
 #include <wx/bmpbndl.h>
@@ -77,10 +78,10 @@ public:
     wxStaticText* GetLocalAddressesLabel() const { return localAddresses_; }
     wxTextCtrl* GetFtpServerField() const { return ftpServer_; }
     wxTextCtrl* GetFtpUserField() const { return ftpUser_; }
-    wxTextCtrl* GetFtpPasswordField() const { return ftpPassword_; }
+    wxTextCtrl* GetFtpPasswordField() const { return password_.Masked(); }
     // The unmasked twin shown instead while "Show" is set.
-    wxTextCtrl* GetFtpPasswordShownField() const { return ftpPasswordShown_; }
-    wxCheckBox* GetShowPasswordBox() const { return showPassword_; }
+    wxTextCtrl* GetFtpPasswordShownField() const { return password_.Plain(); }
+    wxCheckBox* GetShowPasswordBox() const { return password_.ShowBox(); }
     // The lamps as last painted (for the tests): what OnPaint chose.
     const wxBitmapBundle* GetStatisticsLampShown() const { return statisticsLampShown_; }
     const wxBitmapBundle* GetFtpLampShown() const { return ftpLampShown_; }
@@ -95,14 +96,11 @@ private:
     void PaintOver(wxGraphicsContext& gc) override;
     void OnPageButton(wxCommandEvent& event);
     void OnDeviceSelected(wxCommandEvent& event);
-    void OnShowPassword(wxCommandEvent& event);
 
     void CreateControls();
     void NameFieldsForScreenReaders();
     void EnableChipIniControls(bool enable);
     const wxBitmapBundle* LampFor(LampState state) const;
-    // The password field the user sees now.
-    wxTextCtrl* PasswordField() const;
     // What the form holds now, as typed.
     DeviceOptionsForm ReadForm() const;
     // The control a problem of the form was found in; null for none.
@@ -132,9 +130,7 @@ private:
     wxStaticText* localAddresses_ = nullptr;
     wxTextCtrl* ftpServer_ = nullptr;
     wxTextCtrl* ftpUser_ = nullptr;
-    wxTextCtrl* ftpPassword_ = nullptr;
-    wxTextCtrl* ftpPasswordShown_ = nullptr;
-    wxCheckBox* showPassword_ = nullptr;
+    PasswordTwin password_;
 
     wxBitmapBundle lampGood_;
     wxBitmapBundle lampBad_;

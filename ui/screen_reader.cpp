@@ -37,3 +37,12 @@ void NameForScreenReaders(wxStaticText* label, wxWindow* field, const wxString& 
     wxUnusedVar(labelReadsName);
 #endif
 }
+
+wxString NameByLabelBefore(wxWindow* field, const wxString& before, const wxString& after,
+                           bool labelReadsName) {
+    auto* label = wxDynamicCast(field->GetPrevSibling(), wxStaticText);
+    if (label == nullptr) return wxString();
+    const wxString name = before + LabelName(label) + after;
+    NameForScreenReaders(label, field, name, labelReadsName);
+    return name;
+}

@@ -16,3 +16,9 @@ wxString LabelName(const wxStaticText* label);
 // name of its own (and Windows' accessibility layer is not built).
 void NameForScreenReaders(wxStaticText* label, wxWindow* field, const wxString& name,
                           bool labelReadsName);
+
+// Names `field` by the label created right before it (its previous sibling),
+// as `before` + the label's name + `after`; with labelReadsName the label is
+// read so too. Returns the name, "" when no label comes before the field.
+wxString NameByLabelBefore(wxWindow* field, const wxString& before = wxString(),
+                           const wxString& after = wxString(), bool labelReadsName = false);
