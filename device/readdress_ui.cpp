@@ -10,29 +10,23 @@
 // reboot follows.
 #include "device/readdress_ui.h"
 
-#include "config/address_in_use.h"
 #include "config/address_proposal.h"
 #include "config/settings_save.h"
 #include "core/cancel.h"
 #include "core/device_info.h"
 #include "core/local_networks.h"
 #include "core/network_operation.h"
-#include "device/device_selector_ui.h"
 #include "platform/local_addresses.h"
-#include "session/connection_check.h"
 #include "ui/background_work.h"
-#include "ui/device_options_words.h"
 #include "ui/error_box.h"
 
 #include <wx/choicdlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
-#include <wx/socket.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 namespace {

@@ -1,9 +1,10 @@
 // The save's end shared by Device Options and re-addressing.
 //
-// Both pages used to carry their own copy of it, and the copy that aimed the
-// reboot wrote the new address into the registry for the reboot to read
-// back. Here the reboot is handed the device's access at its new address,
-// and the registry is only what the refresh finds.
+// The reboot is aimed by the value it is handed: the device's access, moved
+// to the new address when the device takes a static one. Nothing is written
+// into the registry for a later step to read back; the registry is what the
+// refresh after the reboot finds, and only then is the device looked up
+// there, to tell the user where it came back.
 #include "device/save_reboot_ui.h"
 
 #include "config/address_in_use.h"
