@@ -9,7 +9,6 @@
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
-#include <wx/socket.h>
 
 #include <algorithm>
 

@@ -3,10 +3,8 @@
 // current device, saved with "Save and reboot".
 #pragma once
 
-#include "config/chip_ini_diff.h"
 #include "config/device_options_form.h"
 #include "config/device_options_rules.h"
-#include "config/settings_save.h"
 #include "ui/operation_gate.h"
 #include "ui/password_twin.h"
 #include "ui/scaled_page.h"
@@ -18,9 +16,6 @@
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <cstdint>
-#include <vector>
 
 class NBpageDeviceOptions : public ScaledPage {
 public:
