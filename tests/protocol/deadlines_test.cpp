@@ -33,7 +33,7 @@ double SecondsOf(const std::function<void()>& work) {
 bool LogIn(FtpClient& ftp, const char* device) {
     ftp.SetUser(ftpUser);
     ftp.SetPassword(ftpPassword);
-    return ftp.Connect(wxString(vmlan::DeviceIp(device)));
+    return ftp.Connect(wxString(vmlan::DeviceIp(device))).ok;
 }
 
 struct Result {
@@ -54,8 +54,9 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
         reply.seconds = SecondsOf([&] {
             FtpClient ftp;
             if (!LogIn(ftp, "silent")) return;
-            reply.failed = !ftp.ChDir("/d:");
-            reply.why = ftp.LastFailure();
+            const FtpReplyResult entered = ftp.ChDir("/d:");
+            reply.failed = !entered;
+            reply.why = entered.failure;
         });
     });
     workers.emplace_back([&stall] {
@@ -64,11 +65,11 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
         stall.seconds = SecondsOf([&] {
             if (!ftp.BeginDownload("DATA.BIN")) return;
             char buffer[4096];
-            long got;
-            while ((got = ftp.Read(buffer, sizeof buffer)) > 0) {
+            FtpReadResult got;
+            while ((got = ftp.Read(buffer, sizeof buffer)).bytes > 0) {
             }
-            stall.failed = got < 0;
-            stall.why = ftp.LastFailure();
+            stall.failed = got.bytes < 0;
+            stall.why = got.failure;
             ftp.AbortTransfer();
         });
     });
