@@ -91,12 +91,13 @@ wxString LogInCheckText(const LogInCheck& check, const wxString& device) {
     return first + "\n" + FtpLine(check.ftp) + "\n" + ShellLine(check.shell);
 }
 
-SettingsDialog::SettingsDialog(wxWindow* parent)
+SettingsDialog::SettingsDialog(wxWindow* parent, const Workbench& bench)
     : wxDialog(parent, wxID_ANY, _("Settings"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "settingsDialog") {
-    const Settings::DeviceCredentials current = Settings::CurrentDeviceCredentials();
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "settingsDialog"),
+      bench_(bench) {
+    const Settings::DeviceCredentials current = Settings::CredentialsInUse(bench);
     shown_ = current;
-    unread_ = Settings::CurrentUnreadPasswords();
+    unread_ = Settings::UnreadPasswordsOf(bench);
     wxConfigBase* config = wxConfigBase::Get(false);
     const int gap = FromDIP(kGapDip);
     const wxString where =
@@ -327,9 +328,10 @@ void SettingsDialog::StartLogInTest() {
     const DeviceInfo* selected = FindCurrentDevice();
     if (selected == nullptr) return;
     const Settings::DeviceCredentials typed = GetCredentials();
-    const DeviceLogIn logIn{typed.ftpUser, typed.ftpPassword, typed.sessionUser,
-                            typed.sessionPassword};
-    const wxString host = selected->ipAddress;
+    // The values typed, not saved yet.
+    Workbench typedBench;
+    Settings::UseDeviceCredentials(typedBench, typed);
+    const DeviceAccess access = typedBench.AccessTo(*selected);
     const wxString device = DeviceText(*selected);
     // The worker's sockets need the library set up on this thread first.
     if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
@@ -337,9 +339,9 @@ void SettingsDialog::StartLogInTest() {
     worker_ = std::make_unique<platform::Thread>();
     CancelToken* token = token_.get();
     const bool started = worker_->Start(
-        [this, token, host, logIn, device] {
+        [this, token, access, device] {
             const CancelScope scope(*token);
-            const LogInCheck check = CheckDeviceLogIns(host, logIn);
+            const LogInCheck check = CheckDeviceLogIns(access);
             CallAfter([this, check, device] { OnTestDone(check, device); });
         },
         kDeviceTestStackBytes);
@@ -403,8 +405,8 @@ void SettingsDialog::OnClose(wxCloseEvent& event) {
     event.Skip();
 }
 
-bool EditSettings(wxWindow* parent) {
-    SettingsDialog dialog(parent);
+bool EditSettings(wxWindow* parent, Workbench& bench) {
+    SettingsDialog dialog(parent, bench);
     if (dialog.ShowModal() != wxID_OK) return false;
     wxConfigBase* config = wxConfigBase::Get(false);
     // Only what the user changed is written: a field left alone keeps what
@@ -417,12 +419,12 @@ bool EditSettings(wxWindow* parent) {
         if (config != nullptr)
             Settings::SaveDeviceCredentials(*config, Settings::SystemSecretStore(), typed,
                                             changed);
-        Settings::UseDeviceCredentials(typed);
+        Settings::UseDeviceCredentials(bench, typed);
         // A password typed now is known again.
-        Settings::UnreadPasswords unread = Settings::CurrentUnreadPasswords();
+        Settings::UnreadPasswords unread = Settings::UnreadPasswordsOf(bench);
         if (changed & Settings::kFtpPasswordField) unread.ftp = false;
         if (changed & Settings::kSessionPasswordField) unread.session = false;
-        Settings::SetCurrentUnreadPasswords(unread);
+        Settings::SetUnreadPasswords(bench, unread);
     }
     if (dialog.ActiveFtpChanged()) {
         // Every FTP session made from now on takes it; one under way keeps

@@ -53,7 +53,7 @@ std::string DeviceDisk(const Setup& setup, const std::string& path) {
 }
 
 std::string FtpUrl(const Setup& setup, const std::string& path) {
-    return "ftp://" + std::string(ftpUser.utf8_str()) + ":" + std::string(ftpPassword.utf8_str()) +
+    return "ftp://" + std::string(kFactoryFtpUser) + ":" + std::string(kFactoryFtpPassword) +
            "@" + setup.ip + path;
 }
 

@@ -9,10 +9,6 @@ std::int32_t selectedSerial = 0;
 wxString localFtpServerAddress;
 bool localFtpServerFound = false;
 
-wxString ftpUser = kFactoryFtpUser;
-wxString ftpPassword = kFactoryFtpPassword;
-wxString sessionUser = kFactorySessionUser;
-wxString sessionPassword = kFactorySessionPassword;
 
 
 const char* ToString(BootFileResult result) {

@@ -7,10 +7,9 @@
 //   connection test's workers never see them: each works on its own copy of
 //   one record, and the finished copies are written back into the registry
 //   on the user-interface thread (TestAllDevices).
-// - The four credentials are written by the settings at start-up, before any
-//   worker exists, and by the settings dialog, which is modal and so never
-//   open while a refresh runs; workers only read them, and a thread started
-//   later sees them as written. Nothing may change them while a test runs.
+// - The log-ins are no state of this file: every operation gets them with the
+//   device's address in one DeviceAccess (core/device_access.h), and a
+//   worker holds its own copy.
 // - There is no lock around FTP conversations. Every conversation opens,
 //   uses and closes its own connection; the connection test keeps one device
 //   to one connection at a time by testing each device wholly inside one
@@ -168,14 +167,11 @@ constexpr const char kFactoryFtpUser[] = "ftp";
 constexpr const char kFactoryFtpPassword[] = "qvk";
 constexpr const char kFactorySessionUser[] = "tel";
 constexpr const char kFactorySessionPassword[] = "wuz";
-
-// Log-in credentials used for every device. They default to the factory values
-// and are read from the settings at start-up, and set again by the settings
-// dialog while no test runs (see the top of this file).
-extern wxString ftpUser;
-extern wxString ftpPassword;
-extern wxString sessionUser;
-extern wxString sessionPassword;
+// The factory shell log-in under the names that the shell's overloads without
+// a log-in of their own (session/session.h) still read. Constants: every
+// operation passes the log-in of its DeviceAccess instead.
+inline const wxString sessionUser{kFactorySessionUser};
+inline const wxString sessionPassword{kFactorySessionPassword};
 
 
 // The record of selectedSerial, or nullptr when there is no current device.

@@ -149,7 +149,8 @@ wxString StoppedAnsweringAdvice() {
              "network, then try again.");
 }
 
-SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
+SearchResult RunRefresh(wxWindow* page, const Workbench& bench,
+                        wxGenericProgressDialog* progress,
                         const std::function<void()>& afterSearch,
                         const std::function<void()>& afterTest) {
     const NetworkOperation operation;  // closing the window waits for it
@@ -179,7 +180,7 @@ SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
         ProgressDialogSink sink(*progress);
         if (!sink.CancelRequested()) {
             Step(*progress, 20, _("Testing connections ..."));
-            TestAllDevices(0, &sink);
+            TestAllDevices(devices, bench.logIns, 0, &sink);
         }
         if (afterTest) afterTest();
         Step(*progress, kRefreshMaximum, _("Done."));

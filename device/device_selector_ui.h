@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/progress.h"
+#include "core/workbench.h"
 #include "search/device_search.h"
 
 #include <wx/button.h>
@@ -35,15 +36,17 @@ wxDECLARE_EVENT(EVT_DEVICE_LIST_SHOWN, wxCommandEvent);
 // Sends EVT_DEVICE_LIST_SHOWN from `page` and has it handled before returning.
 void TellDeviceListShown(wxWindow* page);
 
-// Search, first update, connection test, second update, "Done." - under the
-// busy cursor and an application-modal progress dialog with a Cancel button.
+// Search, first update, connection test (with the log-ins of `bench`), second
+// update, "Done." - under the busy cursor and an application-modal progress
+// dialog with a Cancel button.
 // A dialog handed in is used as it is and left open; otherwise one is
 // created and destroyed. Cancel stops the connection test within a second:
 // devices tested by then keep their results, the others stay untested. A
 // Cancel during the search lets the search finish and skips the test.
 // A failed search ends with an error box that says what to do. Returns the
 // search's result.
-SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
+SearchResult RunRefresh(wxWindow* page, const Workbench& bench,
+                        wxGenericProgressDialog* progress,
                         const std::function<void()>& afterSearch,
                         const std::function<void()>& afterTest);
 

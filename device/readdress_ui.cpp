@@ -138,12 +138,14 @@ bool ChooseAdapter(wxWindow* page, const wxString& name,
 
 }  // namespace
 
-void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
+void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t serial,
                             const std::function<void(wxGenericProgressDialog*)>& refresh) {
     const DeviceInfo* found = devices.Find(serial);
     if (found == nullptr) return;
     // Dialogs and waits let other events run: work on a copy.
     const DeviceInfo entry = *found;
+    // Where it answers until the reboot: CHIP.INI is read and written there.
+    const DeviceAccess access = bench.AccessTo(entry);
     const wxString name = entry.name;
 
     platform::BroadcastAdapter adapter;
@@ -249,7 +251,8 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
         const NetworkOperation operation;
         wxBusyCursor busy;
         MoveProgress progress(page, name);
-        saved = SaveSettings(entry, typed, entry.chipIniText.empty() ? nullptr : &shownFields,
+        saved = SaveSettings(entry, access, typed,
+                             entry.chipIniText.empty() ? nullptr : &shownFields,
                              ConfirmSavePlan(), &progress, &plan);
         progress.Close();
     }
@@ -277,7 +280,7 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = plan.device.ipAddress;
     selectedSerial = serial;
     bool refreshed = false;
-    RunRebootAndWait(page, true, kPausesAfterNetworkSettings,
+    RunRebootAndWait(page, bench, true, kPausesAfterNetworkSettings,
                      [&refresh, &refreshed](wxGenericProgressDialog* wait) {
                          if (refresh) refresh(wait);
                          refreshed = true;

@@ -27,7 +27,7 @@ extern const RebootPauses kPausesAfterNetworkSettings;
 // number, by broadcast; CHIP.INI only when the device's file was read), then
 // reboots the device at the new address, waits and runs `refresh`. Tells
 // every failure. The device becomes the current one.
-void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
+void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t serial,
                             const std::function<void(wxGenericProgressDialog*)>& refresh);
 
 // Asks before a device moves onto `address` when another device of the last

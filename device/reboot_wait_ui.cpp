@@ -23,7 +23,8 @@ constexpr unsigned kWaitSliceMs = 100;
 
 }  // namespace
 
-void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
+void RunRebootAndWait(wxWindow* page, const Workbench& bench, bool waitFirst,
+                      const RebootPauses& pauses,
                       const std::function<void(wxGenericProgressDialog*)>& refresh) {
     const NetworkOperation operation;  // closing the window waits for it
     wxBusyCursor busy;
@@ -31,7 +32,9 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
     if (device == nullptr) return;
     // The refresh below replaces the registry; keep what we need.
     const wxString name = device->name;
-    const wxString host = device->ipAddress;
+    // At the address the page left in the record: after a save that gave
+    // the device a new static address, the new one.
+    const DeviceAccess access = AtAddress(bench.AccessTo(*device), device->ipAddress);
     const bool dhcp = device->dhcp;
 
     wxGenericProgressDialog dialog(_("Varimesh"),
@@ -40,7 +43,7 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
                             wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
     if (waitFirst) platform::SleepMs(dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs);
 
-    switch (RebootDevice(host)) {
+    switch (RebootDevice(access)) {
     case RebootResult::Accepted: break;
     case RebootResult::Cancelled:
         // Only the window closing cancels it here: nobody left to tell.

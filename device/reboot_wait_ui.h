@@ -1,6 +1,8 @@
 // Reboot the current device, wait for it to come back and refresh.
 #pragma once
 
+#include "core/workbench.h"
+
 #include <wx/progdlg.h>
 
 #include <functional>
@@ -16,5 +18,6 @@ struct RebootPauses {
 // Shows "Error rebooting the device!" and stops when the device refuses.
 // The dialog's Cancel ends the wait and the refresh's connection test (the
 // refresh still searches, so the list shows who is back).
-void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
+void RunRebootAndWait(wxWindow* page, const Workbench& bench, bool waitFirst,
+                      const RebootPauses& pauses,
                       const std::function<void(wxGenericProgressDialog*)>& refresh);

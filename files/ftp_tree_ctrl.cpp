@@ -378,7 +378,8 @@ void FTPTreeCtrl::ListSessionNow() {
     Hide();
     Disable();
     wxArrayString lines;
-    QueryFtpListing(lines, host_);  // a failed query leaves no lines
+    // A failed query leaves no lines.
+    QueryFtpListing(lines, DeviceAccess{host_, LogIn{user_, password_}, shellLogIn_});
     Enable();
     Show();
 

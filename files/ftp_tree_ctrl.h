@@ -3,6 +3,7 @@
 // of files dropped on it.
 #pragma once
 
+#include "core/device_access.h"
 #include "ftp/device_ftp_session.h"
 #include "ftp/file_names.h"
 #include "ftp/ftp_listing.h"
@@ -54,6 +55,8 @@ public:
 
     // Log-in for every connection; empty keeps the FTP client's anonymous log-in.
     void SetCredentials(const wxString& user, const wxString& password);
+    // The shell log-in of the listing through the device's shell.
+    void SetShellLogIn(const LogIn& shell) { shellLogIn_ = shell; }
     // The device the tree shows (its serial number), for the folder where a
     // file that could not be put back on it is kept.
     void SetDeviceSerial(std::int32_t serial) { deviceSerial_ = serial; }
@@ -199,6 +202,7 @@ private:
     wxString path_;
     wxString user_;
     wxString password_;
+    LogIn shellLogIn_;
     ListingStyle listing_;
     // How the workstation server's names compare, as far as it has shown
     // during the drop.

@@ -201,11 +201,12 @@ wxBEGIN_EVENT_TABLE(NBpageDeviceOptions, ScaledPage)
     EVT_COMBOBOX(wxID_ANY, NBpageDeviceOptions::OnDeviceSelected)
 wxEND_EVENT_TABLE()
 
-NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook)
+NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook, Workbench& bench)
     : ScaledPage(notebook, PageBlue()),
       lampGood_(LampGoodBundle()),
       lampBad_(LampBadBundle()),
-      lampUnknown_(LampUnknownBundle()) {
+      lampUnknown_(LampUnknownBundle()),
+      bench_(bench) {
     CreateControls();
     NameFieldsForScreenReaders();
     LayOutPage();
@@ -504,12 +505,12 @@ void NBpageDeviceOptions::FillDeviceOptions() {
 }
 
 void NBpageDeviceOptions::RefreshDevices(wxGenericProgressDialog* progress) {
-    RunRefresh(this, progress, [this] { FillDeviceSelector(); },
+    RunRefresh(this, bench_, progress, [this] { FillDeviceSelector(); },
                [this] { FillDeviceOptions(); });
 }
 
 void NBpageDeviceOptions::RebootAndWait(bool waitFirst) {
-    RunRebootAndWait(this, waitFirst, kPausesAfterNetworkSettings,
+    RunRebootAndWait(this, bench_, waitFirst, kPausesAfterNetworkSettings,
                      [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 
@@ -621,7 +622,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
     ChipIniProgress progress(this, name);
     SavePlan plan;
     const SaveResult saved = SaveSettings(
-        shown, typed, withChipIni ? &fields : nullptr,
+        shown, bench_.AccessTo(shown), typed, withChipIni ? &fields : nullptr,
         [this, &progress, &name](const SavePlan& planned) {
             progress.Close();
             // The values to send are known now: ask whether other devices
@@ -667,10 +668,11 @@ void NBpageDeviceOptions::SaveAndReboot() {
     DeviceInfo* record = devices.Find(serial);
     if (record != nullptr && !sent.dhcp) record->ipAddress = sent.ipAddress;
     bool refreshed = false;
-    RunRebootAndWait(this, true, kPausesAfterNetworkSettings, [this, &refreshed](wxGenericProgressDialog* wait) {
-        RefreshDevices(wait);
-        refreshed = true;
-    });
+    RunRebootAndWait(this, bench_, true, kPausesAfterNetworkSettings,
+                     [this, &refreshed](wxGenericProgressDialog* wait) {
+                         RefreshDevices(wait);
+                         refreshed = true;
+                     });
     if (refreshed) ReportWhereTheDeviceIs(this, serial, name, sent.ipAddress, sent.dhcp);
 }
 
@@ -749,7 +751,7 @@ void NBpageDeviceOptions::RestoreChipIni() {
     const wxString& name = device.name;
     ChipIniProgress progress(this, name);
     const RestoreResult restored = RestoreChipIniCopy(
-        device,
+        device, bench_.AccessTo(device),
         [this, &name](const std::vector<ChipIniBackup>& copies) {
             wxArrayString choices;
             for (const ChipIniBackup& copy : copies) {
@@ -834,7 +836,7 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
         RestoreChipIni();
     } else if (source == moveIntoMyNetwork_) {
         if (const DeviceInfo* device = FindCurrentDevice())
-            GiveAddressInMyNetwork(this, device->serial,
+            GiveAddressInMyNetwork(this, bench_, device->serial,
                                    [this](wxGenericProgressDialog* wait) { RefreshDevices(wait); });
     } else {
         RebootAndWait(false);

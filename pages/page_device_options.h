@@ -6,6 +6,7 @@
 #include "config/chip_ini_diff.h"
 #include "config/device_options_rules.h"
 #include "config/settings_save.h"
+#include "core/workbench.h"
 #include "ui/operation_gate.h"
 #include "ui/scaled_page.h"
 
@@ -22,7 +23,8 @@
 
 class NBpageDeviceOptions : public ScaledPage {
 public:
-    explicit NBpageDeviceOptions(wxWindow* notebook);
+    // `bench` is the window's, and outlives the page.
+    NBpageDeviceOptions(wxWindow* notebook, Workbench& bench);
     ~NBpageDeviceOptions() override;
 
     // Called when the page becomes the selected page: no network traffic.
@@ -144,6 +146,7 @@ private:
     // What the last paint showed (null: no current device, no lamps).
     const wxBitmapBundle* statisticsLampShown_ = nullptr;
     const wxBitmapBundle* ftpLampShown_ = nullptr;
+    Workbench& bench_;
     // Socket waits run the event loop: one operation at a time.
     OperationGate gate_;
 

@@ -40,9 +40,10 @@ wxBEGIN_EVENT_TABLE(NBpageDevices, wxPanel)
     EVT_MENU(NBpageDevices::kMoveIntoMyNetworkId, NBpageDevices::OnDeviceMenu)
 wxEND_EVENT_TABLE()
 
-NBpageDevices::NBpageDevices(wxWindow* notebook)
+NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+              wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      bench_(bench) {
     ApplyPageLook(this, PageSand());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -141,7 +142,7 @@ wxSize NBpageDevices::GetNeededSize() const {
 void NBpageDevices::RefreshDevices() {
     const GatedOperation operation(gate_);
     if (!operation.Entered()) return;
-    RunRefresh(this, nullptr, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
+    RunRefresh(this, bench_, nullptr, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
 }
 
 void NBpageDevices::UpdateView() { FillDeviceList(); }
@@ -297,8 +298,8 @@ void NBpageDevices::OnDeviceMenu(wxCommandEvent&) { MoveIntoMyNetwork(menuSerial
 void NBpageDevices::MoveIntoMyNetwork(std::int32_t serial) {
     const GatedOperation operation(gate_);
     if (!operation.Entered() || devices.Find(serial) == nullptr) return;
-    GiveAddressInMyNetwork(this, serial, [this](wxGenericProgressDialog* wait) {
-        RunRefresh(this, wait, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
+    GiveAddressInMyNetwork(this, bench_, serial, [this](wxGenericProgressDialog* wait) {
+        RunRefresh(this, bench_, wait, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
     });
     FillDeviceList();
 }

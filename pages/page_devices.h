@@ -3,6 +3,7 @@
 // and nobody answered, the list's place says so and names the usual causes.
 #pragma once
 
+#include "core/workbench.h"
 #include "ui/operation_gate.h"
 
 #include <cstdint>
@@ -29,7 +30,8 @@ extern bool firstRefreshPending;
 
 class NBpageDevices : public wxPanel {
 public:
-    explicit NBpageDevices(wxWindow* notebook);
+    // `bench` is the window's, and outlives the page.
+    NBpageDevices(wxWindow* notebook, Workbench& bench);
 
     // Search and test under the page's own progress dialog.
     void RefreshDevices();
@@ -91,6 +93,7 @@ private:
     wxString outsideNoticeText_;
     // The device whose row the context menu was opened on.
     std::int32_t menuSerial_ = 0;
+    Workbench& bench_;
     // Socket waits run the event loop: a refresh must not start inside another.
     OperationGate gate_;
 

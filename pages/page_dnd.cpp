@@ -20,8 +20,8 @@ wxBEGIN_EVENT_TABLE(NBpageDnD, FileTreePage)
     EVT_BUTTON(wxID_ANY, NBpageDnD::OnPageButton)
 wxEND_EVENT_TABLE()
 
-NBpageDnD::NBpageDnD(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
+NBpageDnD::NBpageDnD(wxWindow* notebook, Workbench& bench)
+    : FileTreePage(notebook, bench, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
     sdCardButton_ = CreatePageButton(_("SD-card"), wxRect(166, 117, 74, 24),
                                      _("Show contents of the connected SD-card"));
@@ -31,7 +31,8 @@ NBpageDnD::NBpageDnD(wxWindow* notebook)
                                   _("Show contents of the connected FTP-server"));
     CreateTreeArea(wxPoint(103, 170), wxRect(55, 203, 539, 378),
                    FTPTreeCtrl::ListingStyle::kDevice);
-    tree_->SetCredentials(ftpUser, ftpPassword);
+    tree_->SetCredentials(bench_.logIns.ftp.user, bench_.logIns.ftp.password);
+    tree_->SetShellLogIn(bench_.logIns.shell);
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.

@@ -25,9 +25,9 @@ wxBEGIN_EVENT_TABLE(FileTreePage, ScaledPage)
     EVT_COMMAND(wxID_ANY, EVT_FTP_TREE_PATH_CHANGED, FileTreePage::OnTreePathChanged)
 wxEND_EVENT_TABLE()
 
-FileTreePage::FileTreePage(wxWindow* notebook, const wxPoint& selectorAt,
+FileTreePage::FileTreePage(wxWindow* notebook, Workbench& bench, const wxPoint& selectorAt,
                            const wxString& selectorLabel)
-    : ScaledPage(notebook, PageBlue()) {
+    : ScaledPage(notebook, PageBlue()), bench_(bench) {
     wxStaticText* label = CreatePageLabel(this, selectorLabel);
     deviceSelector_ = CreateDeviceSelector(this, selectorAt);
     layout_.PlaceGrowingUp(deviceSelector_,
@@ -79,7 +79,7 @@ void FileTreePage::FillDeviceSelector() {
 
 void FileTreePage::RefreshDevices(wxGenericProgressDialog* progress) {
     RunRefresh(
-        this, progress,
+        this, bench_, progress,
         [this] {
             FillDeviceSelector();
             LayOutIfOutgrown();

@@ -21,14 +21,14 @@ wxBEGIN_EVENT_TABLE(NBpageFirmware, FileTreePage)
     EVT_BUTTON(wxID_ANY, NBpageFirmware::OnPageButton)
 wxEND_EVENT_TABLE()
 
-NBpageFirmware::NBpageFirmware(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
+NBpageFirmware::NBpageFirmware(wxWindow* notebook, Workbench& bench)
+    : FileTreePage(notebook, bench, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
     rebootButton_ = CreatePageButton(_("Reboot"), wxRect(267, 66, 74, 24),
                                      _("Reboot device and refresh device-list"));
     CreateTreeArea(wxPoint(103, 131), wxRect(55, 162, 539, 419),
                    FTPTreeCtrl::ListingStyle::kDevice);
-    tree_->SetCredentials(ftpUser, ftpPassword);
+    tree_->SetCredentials(bench_.logIns.ftp.user, bench_.logIns.ftp.password);
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.
@@ -67,7 +67,7 @@ void NBpageFirmware::ShowCurrentDevice() {
 }
 
 void NBpageFirmware::RebootAndWait(bool waitFirst) {
-    RunRebootAndWait(this, waitFirst, kFirmwarePauses,
+    RunRebootAndWait(this, bench_, waitFirst, kFirmwarePauses,
                      [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 

@@ -9,8 +9,9 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(269, 31), _("&Use user/password used by this device:")) {
+NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook, Workbench& bench)
+    : FileTreePage(notebook, bench, wxPoint(269, 31),
+                   _("&Use user/password used by this device:")) {
     CreateTreeArea(wxPoint(103, 70), wxRect(55, 103, 539, 478),
                    FTPTreeCtrl::ListingStyle::kLocalServer);
     AddGroup(wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection"));

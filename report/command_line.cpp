@@ -110,7 +110,7 @@ char ParseCsvSeparator(const wxString& text) {
     return 0;
 }
 
-int RunList(bool test, bool json, bool csv, char separator) {
+int RunList(Workbench& bench, bool test, bool json, bool csv, char separator) {
     const SearchResult search = SearchDevices();
     if (search != SearchResult::Done) {
         std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(search));
@@ -118,7 +118,7 @@ int RunList(bool test, bool json, bool csv, char separator) {
     }
     if (test && !devices.IsEmpty()) {
         StderrProgress progress;
-        TestAllDevices(0, &progress);
+        TestAllDevices(devices, bench.logIns, 0, &progress);
     }
     const std::vector<DeviceInfo> list = RegistrySnapshot();
     if (json) {
@@ -216,7 +216,10 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
     // command line names one.
     const char separator = separatorGiven ? ParseCsvSeparator(separatorText)
                                           : Settings::EffectiveCsvSeparator(*config);
-    if (Settings::LoadDeviceCredentials(*config) == Settings::PasswordPlace::StoreUnreachable)
+    // The command line's own: no window shares it.
+    Workbench bench;
+    if (Settings::LoadDeviceCredentials(*config, bench) ==
+        Settings::PasswordPlace::StoreUnreachable)
         std::fprintf(stderr,
                      "varimesh: the device passwords are kept in the desktop's secret store, "
                      "which this session cannot reach; the factory log-in is used. Run it in "
@@ -242,7 +245,7 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
     session_log::SetStandardError(parser.Found("verbose"));
     session_log::WriteStart(wxString::Format("Varimesh %s command line starts", VARIMESH_VERSION));
     wxSocketBase::Initialize();
-    const int code = RunList(!parser.Found("no-test"), json, csv, separator);
+    const int code = RunList(bench, !parser.Found("no-test"), json, csv, separator);
     wxSocketBase::Shutdown();
     session_log::CloseFile();
     wxConfigBase::Set(nullptr);

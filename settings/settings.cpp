@@ -74,15 +74,15 @@ void SetLanguage(wxConfigBase& config, const wxString& value) {
     SaveFile(config);
 }
 
-PasswordPlace LoadDeviceCredentials(wxConfigBase& config) {
-    return LoadDeviceCredentials(config, SystemSecretStore());
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, Workbench& bench) {
+    return LoadDeviceCredentials(config, SystemSecretStore(), bench);
 }
 
-PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store) {
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store, Workbench& bench) {
     PasswordPlace place = PasswordPlace::SettingsFile;
     UnreadPasswords unread;
-    UseDeviceCredentials(ReadDeviceCredentials(config, store, &place, &unread));
-    SetCurrentUnreadPasswords(unread);
+    UseDeviceCredentials(bench, ReadDeviceCredentials(config, store, &place, &unread));
+    SetUnreadPasswords(bench, unread);
     return place;
 }
 

@@ -207,7 +207,7 @@ bool HostilePeerTest::Run(Op op, const std::vector<wxString>& expected) {
     switch (op) {
     case Op::Refresh: {
         if (SearchDevices() != SearchResult::Done || devices.Find(kSerial) == nullptr) return false;
-        TestDevice(kSerial);
+        TestDevice(devices, FactoryLogIns(), kSerial);
         const DeviceInfo* record = devices.Find(kSerial);
         return record && record->chipIniLoaded && !record->sessionFailed &&
                record->versionText == "1.23";

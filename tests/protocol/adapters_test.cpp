@@ -58,7 +58,7 @@ std::vector<std::int32_t> Serials() {
 
 void ExpectFullyTested(std::int32_t serial) {
     SCOPED_TRACE(DeviceName(serial));
-    TestDevice(serial);
+    TestDevice(devices, FactoryLogIns(), serial);
     const DeviceInfo* device = devices.Find(serial);
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->ftpReachable);

@@ -76,7 +76,7 @@ protected:
 TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     Marks marks;
     RecordingSink sink;
-    TestAllDevices(0, &sink);
+    TestAllDevices(devices, FactoryLogIns(), 0, &sink);
     // Every connection of the test closed on the devices' side: their records are all in.
     EXPECT_TRUE(vmlan::WaitConnectionsClosed("full", marks.full));
     EXPECT_TRUE(vmlan::WaitConnectionsClosed("noftp", marks.noFtp));
@@ -195,7 +195,7 @@ TEST_F(ConnectionTest, FtpServerHungAtPasswordLeavesTheShellTested) {
                                      {{"ftp_login", R"("ok")"}, {"ftp_silent", R"(["PASS"])"}});
     ASSERT_TRUE(config.ok());
     const Marks marks;
-    TestAllDevices(kRefused, nullptr);
+    TestAllDevices(devices, FactoryLogIns(), kRefused, nullptr);
     const DeviceInfo& record = *devices.Find(kRefused);
     EXPECT_TRUE(record.connectionTested);
     EXPECT_TRUE(record.ftpReachable);
@@ -217,7 +217,7 @@ TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {
     vmlan::ScopedDeviceConfig config("full", {{"stats", R"("rxCnt 12x txCnt 7 err 0\r\n")"}});
     ASSERT_TRUE(config.ok());
     RecordingSink sink;
-    TestAllDevices(0, &sink);
+    TestAllDevices(devices, FactoryLogIns(), 0, &sink);
     ASSERT_EQ(sink.steps.size(), 2u);
     EXPECT_EQ(sink.steps[0], (Step{20, 0, 1}));
     EXPECT_EQ(sink.steps[1], (Step{100, 1, 1}));
@@ -233,22 +233,22 @@ TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {
 TEST_F(ConnectionTest, ASerialTestsThatDeviceAloneWithoutProgress) {
     const Marks marks;
     RecordingSink sink;
-    TestAllDevices(kNoFtp, &sink);
+    TestAllDevices(devices, FactoryLogIns(), kNoFtp, &sink);
     EXPECT_TRUE(sink.steps.empty());
     EXPECT_FALSE(devices.Find(kNoFtp)->sessionFailed);
     EXPECT_TRUE(devices.Find(kFull)->sessionFailed);
     EXPECT_TRUE(vmlan::FtpCommands("full", marks.full).empty());
     EXPECT_TRUE(vmlan::FtpCommands("refused", marks.refused).empty());
     // A serial that is not in the registry does nothing.
-    TestAllDevices(0x99, &sink);
-    TestDevice(0x99);
+    TestAllDevices(devices, FactoryLogIns(), 0x99, &sink);
+    TestDevice(devices, FactoryLogIns(), 0x99);
     EXPECT_TRUE(sink.steps.empty());
 }
 
 TEST_F(ConnectionTest, EmptyRegistryReportsNothing) {
     devices.Clear();
     RecordingSink sink;
-    TestAllDevices(0, &sink);
-    TestAllDevices(0, nullptr);
+    TestAllDevices(devices, FactoryLogIns(), 0, &sink);
+    TestAllDevices(devices, FactoryLogIns(), 0, nullptr);
     EXPECT_TRUE(sink.steps.empty());
 }

@@ -19,6 +19,7 @@
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 #include "tests/support/stopwatch.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,8 @@ DeviceInfo LoadedVictim() {
     device.gateway = "198.18.0.254";
     device.extendedField9 = "pw9";
     FtpClient ftp;
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
+    ftp.SetUser(kFactoryFtpUser);
+    ftp.SetPassword(kFactoryFtpPassword);
     if (ftp.Connect(device.ipAddress)) {
         LoadChipIni(ftp, device);
         ftp.Close();
@@ -100,8 +101,8 @@ DeviceInfo LoadedVictim() {
 // An FTP connection as the file tree opens it for a site set to active mode
 // (the path a connect-back fault can reach), in /d:.
 bool OpenTreeConnection(FtpClient& ftp) {
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
+    ftp.SetUser(kFactoryFtpUser);
+    ftp.SetPassword(kFactoryFtpPassword);
     if (!ftp.Connect(Address(kVictim))) return false;
     ftp.SetPassive(false);
     return ftp.ChDir("/d:");
@@ -175,7 +176,7 @@ TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
         std::vector<int> values;
     } sink;
     Stopwatch test;
-    TestAllDevices(0, &sink);
+    TestAllDevices(devices, FactoryLogIns(), 0, &sink);
     EXPECT_LT(test.Seconds(), 30.0);
     ASSERT_EQ(sink.values.size(), devices.Count() + 1);
     EXPECT_EQ(sink.values.front(), 20);
@@ -248,7 +249,7 @@ TEST_F(Faults, LinkDownInTheMiddleOfTheConnectionTest) {
     Scoped linkDown(kVictim, {{"link_down_on", "[\"msg stats0\"]"}, {"link_down_seconds", "8"}});
     const std::size_t mark = vmlan::LogSize(kVictim);
     Stopwatch watch;
-    TestDevice(kVictimSerial);
+    TestDevice(devices, FactoryLogIns(), kVictimSerial);
     const double seconds = watch.Seconds();
     std::printf("connection test with the link down for 8 s: %.1f s\n", seconds);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 30);
@@ -301,7 +302,7 @@ TEST_F(Faults, ShellSilentAfterTheLogIn) {
     ASSERT_NE(devices.Find(0x20), nullptr);
     Scoped silent(kSlow, {{"shell", "\"silent_after_login\""}});
     Stopwatch watch;
-    TestDevice(0x20);
+    TestDevice(devices, FactoryLogIns(), 0x20);
     const double seconds = watch.Seconds();
     std::printf("connection test of a shell silent after the log-in: %.1f s\n", seconds);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 10);
@@ -376,7 +377,7 @@ TEST_F(Faults, FtpRefusalsAroundChipIni) {
         const DeviceInfo reloaded = LoadedVictim();
         EXPECT_EQ(reloaded.chipIniLoaded, row.loads);
         EXPECT_TRUE(reloaded.chipIniText.empty());
-        EXPECT_EQ(SaveChipIni(loaded), row.saveResult);
+        EXPECT_EQ(SaveChipIni(loaded, ContactAccess(loaded)), row.saveResult);
         EXPECT_EQ(ChipIniOnDevice(), keep.Original());
         EXPECT_LT(watch.Seconds(), 10.0);
     }
@@ -445,7 +446,7 @@ TEST_F(Faults, ChipIniUploadDroppedHalfway) {
     {
         Scoped once(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "1"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::Saved);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::Saved);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 2u);
         EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
     }
@@ -454,14 +455,14 @@ TEST_F(Faults, ChipIniUploadDroppedHalfway) {
         Scoped twice(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "2"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
         device.iniDeviceName = "RenamedAgain";
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::NotWritten);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::NotWritten);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 3u);
         EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
     }
     {
         Scoped always(kVictim, {{"ftp_break_stor_after", "100"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::MayBeDamaged);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::MayBeDamaged);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 4u);
     }
 }

@@ -261,7 +261,7 @@ TEST_F(RefreshTest, SideBySideEachDeviceSeesItsOwnTestAndTheRegistryIsTheSequent
     SetParallelDeviceTests(1);
     const auto sequentialMarks = Marks();
     Stopwatch sequentialWatch;
-    TestAllDevices(0, nullptr);
+    TestAllDevices(devices, FactoryLogIns(), 0, nullptr);
     const double sequentialSeconds = sequentialWatch.Seconds();
     const std::vector<DeviceInfo> sequential = Registry();
     for (const char* name : kNames) ASSERT_TRUE(AllClosed(name, sequentialMarks.at(name), 5));
@@ -272,7 +272,7 @@ TEST_F(RefreshTest, SideBySideEachDeviceSeesItsOwnTestAndTheRegistryIsTheSequent
     const auto parallelMarks = Marks();
     RecordingSink sink;
     Stopwatch parallelWatch;
-    TestAllDevices(0, &sink);
+    TestAllDevices(devices, FactoryLogIns(), 0, &sink);
     const double parallelSeconds = parallelWatch.Seconds();
     std::printf("five devices: %.2f s one after the other, %.2f s side by side\n",
                 sequentialSeconds, parallelSeconds);
@@ -332,7 +332,7 @@ TEST_F(RefreshTest, CancelInTheMiddle) {
         SetParallelDeviceTests(row.pool);
         const auto marks = Marks();
         CancellingSink sink(row.cancelAfter);
-        TestAllDevices(0, &sink);
+        TestAllDevices(devices, FactoryLogIns(), 0, &sink);
         const double ended = sink.Seconds();
         ASSERT_GE(sink.cancelledAt(), 0);
         std::printf("%s: cancel at %.2f s, done at %.2f s\n", row.name, sink.cancelledAt(), ended);
@@ -367,7 +367,7 @@ TEST_F(RefreshTest, ASilentDeviceAmongHealthyOnesCostsOneTimeout) {
     Scoped silent("r3", {{"shell", "\"silent_after_login\""}});
     const std::size_t mark = vmlan::LogSize("r3");
     Stopwatch watch;
-    TestAllDevices(0, nullptr);
+    TestAllDevices(devices, FactoryLogIns(), 0, nullptr);
     const double seconds = watch.Seconds();
     std::printf("five devices, one silent after its log-in: %.1f s\n", seconds);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 5);

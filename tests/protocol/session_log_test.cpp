@@ -78,7 +78,7 @@ TEST_F(SessionLogTest, ARefreshLogsEveryFtpCommandAndShellLineWithPasswordsMaske
     selectedSerial = 0;
     ASSERT_EQ(SearchDevices(), SearchResult::Done);
     ASSERT_EQ(devices.Count(), 2u);
-    TestAllDevices(0, nullptr);
+    TestAllDevices(devices, FactoryLogIns(), 0, nullptr);
     ASSERT_TRUE(vmlan::WaitConnectionsClosed("full", markFull));
     ASSERT_TRUE(vmlan::WaitConnectionsClosed("refused", markRefused));
 
@@ -130,8 +130,8 @@ TEST_F(SessionLogTest, ARefreshLogsEveryFtpCommandAndShellLineWithPasswordsMaske
     }
     // Neither password appears anywhere in the file.
     const std::string whole = ReadFile(folder_ + "/varimesh.log");
-    EXPECT_EQ(whole.find(ftpPassword.ToStdString()), std::string::npos);
-    EXPECT_EQ(whole.find(sessionPassword.ToStdString()), std::string::npos);
+    EXPECT_EQ(whole.find(kFactoryFtpPassword), std::string::npos);
+    EXPECT_EQ(whole.find(kFactorySessionPassword), std::string::npos);
     // What one refresh of the two devices writes (the unit test's rotation
     // case is sized from such a figure).
     if (HasFailure()) std::printf("%s", whole.c_str());
@@ -200,17 +200,16 @@ TEST_F(SessionLogTest, AShellThatEchoesAPasswordWithBlanksLeavesNoWordOfItInTheL
         const char* name;
         const char* echo;
     } rows[] = {{"stars", "\"stars\""}, {"the password itself", "\"clear\""}};
-    const wxString before = sessionPassword;
-    sessionPassword = password;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const vmlan::ScopedDeviceConfig shell(
             "full", {{"shell_password", vmlan::JsonQuote(password.ToStdString())},
                      {"shell_password_echo", row.echo}});
         ASSERT_TRUE(shell.ok());
-        EXPECT_EQ(TestSessionLogInResult("198.18.0.10"), SessionResult::Ok);
+        SessionClient client;
+        EXPECT_EQ(SessionLogIn(client, "198.18.0.10", kFactorySessionUser, password),
+                  SessionResult::Ok);
     }
-    sessionPassword = before;
     const std::string whole = ReadFile(folder_ + "/varimesh.log");
     for (const char* word : {"kalt", "warm", "Tee"})
         EXPECT_EQ(whole.find(word), std::string::npos) << word << " in\n" << whole;

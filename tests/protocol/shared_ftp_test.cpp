@@ -14,6 +14,7 @@
 #include "session/connection_check.h"
 #include "tests/support/lan.h"
 #include "tests/support/stopwatch.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 #include <wx/socket.h>
@@ -103,7 +104,7 @@ TEST_F(SharedFtpTest, BusyServerPassesEveryDeviceAndTheDownServersDevicesAreTest
     for (const vmlan::Device& device : vmlan::Devices()) marks[device.name] = vmlan::LogSize(device.name);
 
     Stopwatch watch;
-    TestAllDevices(0, nullptr);
+    TestAllDevices(devices, FactoryLogIns(), 0, nullptr);
     const double seconds = watch.Seconds();
     std::printf("twenty devices on a one-client server, forty on one that is down: %.1f s\n",
                 seconds);
@@ -168,7 +169,8 @@ TEST_F(SharedFtpTest, AskedAllAtOnceWithoutTurnsTheServerRefusesSome) {
     std::vector<FtpTestResult> results(lan.size(), FtpTestResult::Cancelled);
     std::vector<std::thread> askers;
     for (std::size_t i = 0; i < lan.size(); ++i)
-        askers.emplace_back([&, i] { results[i] = QueryFtpTest(wxString(lan[i].ip)); });
+        askers.emplace_back(
+            [&, i] { results[i] = QueryFtpTest(FactoryAccess(wxString(lan[i].ip))); });
     for (std::thread& asker : askers) asker.join();
 
     std::size_t failed = 0;
@@ -194,7 +196,7 @@ TEST_F(SharedFtpTest, AnFtpTestStillWaitingForItsServerLeavesTheOtherQueriesToRu
     const std::size_t mark = vmlan::LogSize(kSlowTestDevice);
 
     Stopwatch watch;
-    TestAllDevices(kSlowTestSerial, nullptr);
+    TestAllDevices(devices, FactoryLogIns(), kSlowTestSerial, nullptr);
     std::printf("a device whose own FTP test outlasts the session time-out: %.1f s\n",
                 watch.Seconds());
 

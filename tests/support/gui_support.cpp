@@ -81,9 +81,10 @@ bool DatagramsSince(const std::string& device, std::size_t from, std::vector<std
 
 MyFrame* OpenMainFrame() {
     wxFileConfig* config = Settings::Open();
-    Settings::LoadDeviceCredentials(*config);
+    Workbench site;
+    Settings::LoadDeviceCredentials(*config, site);
     Settings::LoadSearchAddresses(*config);
-    auto* frame = new MyFrame("Varimesh V1.06", wxDefaultPosition, wxSize(670, 750));
+    auto* frame = new MyFrame("Varimesh V1.06", wxDefaultPosition, wxSize(670, 750), site);
     frame->Show(true);
     PumpEvents();
     return frame;
