@@ -64,7 +64,7 @@ bool MyApp::OnInit() {
     // What the window starts with; it keeps its own from then on.
     Workbench site;
     const Settings::PasswordPlace passwords = Settings::LoadDeviceCredentials(*config, site);
-    Settings::LoadSearchAddresses(*config);
+    Settings::LoadSearchAddresses(*config, site);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
     SetPreferredFtpTransferMode(Settings::ActiveFtp(*config) ? FtpTransferMode::kActive
                                                              : FtpTransferMode::kPassive);

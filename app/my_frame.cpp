@@ -239,7 +239,7 @@ void MyFrame::OnAbout(wxCommandEvent&) {
                  this);
 }
 
-void MyFrame::OnSearchAddresses(wxCommandEvent&) { EditSearchAddresses(this); }
+void MyFrame::OnSearchAddresses(wxCommandEvent&) { EditSearchAddresses(this, workbench_); }
 
 void MyFrame::OnChangeLanguage(wxCommandEvent&) {
     wxConfigBase* config = wxConfigBase::Get(false);
@@ -249,11 +249,11 @@ void MyFrame::OnChangeLanguage(wxCommandEvent&) {
                  _("Information"), wxOK | wxICON_EXCLAMATION, nullptr);
 }
 
-void MyFrame::OnSaveReport(wxCommandEvent&) { SaveServiceReport(this); }
+void MyFrame::OnSaveReport(wxCommandEvent&) { SaveServiceReport(this, workbench_.devices); }
 
 void MyFrame::OnViewLog(wxCommandEvent&) { LogWindow::Open(this); }
 
-void MyFrame::OnSaveDiagnostics(wxCommandEvent&) { SaveDiagnostics(this); }
+void MyFrame::OnSaveDiagnostics(wxCommandEvent&) { SaveDiagnostics(this, workbench_.devices); }
 
 void MyFrame::OnSettings(wxCommandEvent&) {
     if (!EditSettings(this, workbench_)) return;
@@ -282,7 +282,7 @@ void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
 }
 
 void MyFrame::OnDeviceListShown(wxCommandEvent&) {
-    if (localFtpServerFound) {
+    if (workbench_.localFtpServerFound) {
         ShowLocalFtpPage();
     } else {
         HideLocalFtpPage();

@@ -91,7 +91,7 @@ wxString LogInCheckText(const LogInCheck& check, const wxString& device) {
     return first + "\n" + FtpLine(check.ftp) + "\n" + ShellLine(check.shell);
 }
 
-SettingsDialog::SettingsDialog(wxWindow* parent, const Workbench& bench)
+SettingsDialog::SettingsDialog(wxWindow* parent, Workbench& bench)
     : wxDialog(parent, wxID_ANY, _("Settings"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "settingsDialog"),
       bench_(bench) {
@@ -185,7 +185,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, const Workbench& bench)
     test_ = new wxButton(this, wxID_ANY, _("&Test on the selected device"), wxDefaultPosition,
                          wxDefaultSize, 0, wxDefaultValidator, "testButton");
     testRow->Add(test_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * gap);
-    const DeviceInfo* selected = FindCurrentDevice();
+    const DeviceInfo* selected = bench_.CurrentDevice();
     device_ = new wxStaticText(
         this, wxID_ANY,
         selected ? wxString::Format(_("Selected device: %s"), DeviceText(*selected))
@@ -325,7 +325,7 @@ wxString SettingsDialog::GetCsvSeparator() const {
 
 void SettingsDialog::StartLogInTest() {
     if (worker_ != nullptr) return;
-    const DeviceInfo* selected = FindCurrentDevice();
+    const DeviceInfo* selected = bench_.CurrentDevice();
     if (selected == nullptr) return;
     const Settings::DeviceCredentials typed = GetCredentials();
     // The values typed, not saved yet.
@@ -365,7 +365,7 @@ void SettingsDialog::OnTestDone(const LogInCheck& check, const wxString& device)
     token_.reset();
     lastCheck_ = check;
     hasResult_ = true;
-    test_->Enable(FindCurrentDevice() != nullptr);
+    test_->Enable(bench_.CurrentDevice() != nullptr);
     ShowResult(LogInCheckText(check, device));
 }
 

@@ -26,7 +26,7 @@
 class SettingsDialog : public wxDialog {
 public:
     // Shows the log-ins of `bench` (the window's).
-    SettingsDialog(wxWindow* parent, const Workbench& bench);
+    SettingsDialog(wxWindow* parent, Workbench& bench);
     ~SettingsDialog() override;
 
     // The values as the dialog holds them. A password that could not be read
@@ -92,7 +92,7 @@ private:
     // What the dialog showed at first, to tell what the user changed.
     Settings::DeviceCredentials shown_;
     Settings::UnreadPasswords unread_;
-    const Workbench& bench_;
+    Workbench& bench_;
     bool shownActiveFtp_ = false;
     int shownParallel_ = 0;
     int shownCsvSeparator_ = 0;

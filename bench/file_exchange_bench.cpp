@@ -237,7 +237,7 @@ Setup OpenTree() {
     if (const char* dir = mkdtemp(pattern)) setup.folder = dir;
 
     // No search: the tree is pointed at the device directly.
-    firstRefreshPending = false;
+    Site().firstRefreshPending = false;
     setup.frame = OpenMainFrame();
     wxNotebook* notebook = setup.frame->GetNotebook();
     notebook->SetSelection(static_cast<std::size_t>(notebook->FindPage(setup.frame->GetDnDPage())));

@@ -1,15 +1,8 @@
-// Registry and process-wide device state.
+// The device record and the registry.
 #include "core/device_info.h"
 
 #include <climits>
 #include <ostream>
-
-DeviceSet devices;
-std::int32_t selectedSerial = 0;
-wxString localFtpServerAddress;
-bool localFtpServerFound = false;
-
-
 
 const char* ToString(BootFileResult result) {
     switch (result) {
@@ -44,6 +37,3 @@ bool ParseSerial(const wxString& word, std::int32_t* serial) {
     return true;
 }
 
-DeviceInfo* FindCurrentDevice() {
-    return selectedSerial == 0 ? nullptr : devices.Find(selectedSerial);
-}

@@ -1,21 +1,12 @@
-// The device record, the registry of found devices and the process-wide state
-// that every page shares.
+// The device record and the registry of found devices. Whose registry it is,
+// and who may touch it, core/workbench.h says: this file holds no state.
 //
-// Who owns what:
-// - The registry (devices), selectedSerial and the local FTP-server globals
-//   belong to the user-interface thread. Only it reads or writes them. The
-//   connection test's workers never see them: each works on its own copy of
-//   one record, and the finished copies are written back into the registry
-//   on the user-interface thread (TestAllDevices).
-// - The log-ins are no state of this file: every operation gets them with the
-//   device's address in one DeviceAccess (core/device_access.h), and a
-//   worker holds its own copy.
-// - There is no lock around FTP conversations. Every conversation opens,
-//   uses and closes its own connection; the connection test keeps one device
-//   to one connection at a time by testing each device wholly inside one
-//   worker, and the pages' own FTP work runs on the user-interface thread
-//   only while no test runs (the test's progress dialog is modal and the test
-//   has ended, its workers joined, before the dialog goes).
+// There is no lock around FTP conversations. Every conversation opens, uses
+// and closes its own connection; the connection test keeps one device to one
+// connection at a time by testing each device wholly inside one worker, and
+// the pages' own FTP work runs on the user-interface thread only while no
+// test runs (the test's progress dialog is modal and the test has ended, its
+// workers joined, before the dialog goes).
 #pragma once
 
 #include <wx/string.h>
@@ -156,11 +147,6 @@ private:
 // callers decide whether 0 is meaningful.
 bool ParseSerial(const wxString& word, std::int32_t* serial);
 
-// The registry and the current device.
-extern DeviceSet devices;
-extern std::int32_t selectedSerial;
-extern wxString localFtpServerAddress;
-extern bool localFtpServerFound;
 
 // The log-in the devices come with.
 constexpr const char kFactoryFtpUser[] = "ftp";
@@ -173,6 +159,3 @@ constexpr const char kFactorySessionPassword[] = "wuz";
 inline const wxString sessionUser{kFactorySessionUser};
 inline const wxString sessionPassword{kFactorySessionPassword};
 
-
-// The record of selectedSerial, or nullptr when there is no current device.
-DeviceInfo* FindCurrentDevice();

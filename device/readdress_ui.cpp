@@ -47,7 +47,8 @@ constexpr int kSendingNetworkStep = 40;
 // The save's steps in words, in a dialog that opens at the first of them.
 class MoveProgress : public ProgressSink {
 public:
-    MoveProgress(wxWindow* page, const wxString& name) : page_(page), name_(name) {}
+    MoveProgress(wxWindow* page, const ProgressObserver& observer, const wxString& name)
+        : page_(page), observer_(observer), name_(name) {}
 
     void ChipIniStepStarted(ChipIniStep step) override {
         wxString format = _("Changing configuration of\n%s");
@@ -63,20 +64,22 @@ public:
                 _("Varimesh"), wxString::Format(format, name_), kSaveMaximum, page_,
                 wxPD_APP_MODAL | wxPD_SMOOTH);
         }
-        ProgressDialogSink(*dialog_).Update(kSendingNetworkStep, wxString::Format(format, name_));
+        ProgressDialogSink(*dialog_, observer_)
+            .Update(kSendingNetworkStep, wxString::Format(format, name_));
     }
     void DevicesTested(int, unsigned, unsigned) override {}
     void Close() { dialog_.reset(); }
 
 private:
     wxWindow* page_;
+    const ProgressObserver& observer_;
     wxString name_;
     std::unique_ptr<wxGenericProgressDialog> dialog_;
 };
 
 // "mill (serial 41, 198.18.0.10)", from the last search.
-wxString DescribeDevice(std::int32_t serial, const wxString& serialText) {
-    const DeviceInfo* device = devices.Find(serial);
+wxString DescribeDevice(DeviceSet& registry, std::int32_t serial, const wxString& serialText) {
+    const DeviceInfo* device = registry.Find(serial);
     if (device == nullptr)
         return wxString::Format(_("serial %s (not found by the last search)"), serialText);
     return wxString::Format(_("%s (serial %s, %s)"), device->name, device->serialText,
@@ -138,9 +141,9 @@ bool ChooseAdapter(wxWindow* page, const wxString& name,
 
 }  // namespace
 
-void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t serial,
+void GiveAddressInMyNetwork(wxWindow* page, Workbench& bench, std::int32_t serial,
                             const std::function<void(wxGenericProgressDialog*)>& refresh) {
-    const DeviceInfo* found = devices.Find(serial);
+    const DeviceInfo* found = bench.devices.Find(serial);
     if (found == nullptr) return;
     // Dialogs and waits let other events run: work on a copy.
     const DeviceInfo entry = *found;
@@ -168,10 +171,12 @@ void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t
         CancelToken cancel;
         std::atomic<int> checked{0};
         std::atomic<bool> done{false};
+        // The worker's own copy: the registry stays with this thread.
+        DeviceSet registry = bench.devices;
         platform::Thread worker;
         const bool started = worker.Start(
             [&] {
-                proposal = ProposeFreeAddress(adapter, serial, [&cancel, &checked] {
+                proposal = ProposeFreeAddress(adapter, registry, serial, [&cancel, &checked] {
                     checked.fetch_add(1);
                     return cancel.IsCancelled();
                 });
@@ -216,7 +221,7 @@ void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t
     }
     // An address the user typed is checked now; the proposal once more right
     // before sending.
-    if (address != proposal.address && !ConfirmAddressFree(page, address, serial)) return;
+    if (address != proposal.address && !ConfirmAddressFree(page, bench, address, serial)) return;
 
     const NetworkAddresses typed = AddressesInNetwork(adapter, address);
     wxString confirm = wxString::Format(
@@ -235,11 +240,11 @@ void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t
     toSend.netmask = typed.netmask;
     toSend.gateway = typed.gateway;
     toSend.dhcp = false;
-    if (!ConfirmOnlyThisDevice(page, toSend)) return;
+    if (!ConfirmOnlyThisDevice(page, bench, toSend)) return;
     // The proposal was found free before the questions and the user's
     // reading: something may have taken it meanwhile. (A typed address was
     // checked, or accepted, right after it was typed.)
-    if (address == proposal.address && !ConfirmAddressFree(page, address, serial)) return;
+    if (address == proposal.address && !ConfirmAddressFree(page, bench, address, serial)) return;
 
     // With a CHIP.INI read by the test (a device reached through a route) the
     // save also writes the new address into the file's keys, as Save and
@@ -250,7 +255,7 @@ void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t
     {
         const NetworkOperation operation;
         wxBusyCursor busy;
-        MoveProgress progress(page, name);
+        MoveProgress progress(page, bench.progressObserver, name);
         saved = SaveSettings(entry, access, typed,
                              entry.chipIniText.empty() ? nullptr : &shownFields,
                              ConfirmSavePlan(), &progress, &plan);
@@ -260,7 +265,7 @@ void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t
     case SaveOutcome::Taken: break;
     case SaveOutcome::NotConfirmed: return;
     case SaveOutcome::SharedWithOtherDevices:
-        TellSharedSettings(page, saved, plan.device);
+        TellSharedSettings(page, bench, saved, plan.device);
         return;
     case SaveOutcome::NotPrepared:
         ShowErrorBox(page, SavePrepareMessage(saved.prepared), _("Varimesh"));
@@ -277,23 +282,24 @@ void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t
 
     // The device answers at its new address from now on: the reboot goes
     // there, and the wait and refresh are those of Save and reboot.
-    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = plan.device.ipAddress;
-    selectedSerial = serial;
+    if (DeviceInfo* record = bench.devices.Find(serial))
+        record->ipAddress = plan.device.ipAddress;
+    bench.selectedSerial = serial;
     bool refreshed = false;
     RunRebootAndWait(page, bench, true, kPausesAfterNetworkSettings,
                      [&refresh, &refreshed](wxGenericProgressDialog* wait) {
                          if (refresh) refresh(wait);
                          refreshed = true;
                      });
-    if (refreshed) ReportWhereTheDeviceIs(page, serial, name, plan.device.ipAddress, false);
+    if (refreshed) ReportWhereTheDeviceIs(page, bench, serial, name, plan.device.ipAddress, false);
 }
 
-bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device) {
-    const std::vector<DeviceInfo> others = DevicesSharingCommandWord(devices, device);
+bool ConfirmOnlyThisDevice(wxWindow* parent, Workbench& bench, const DeviceInfo& device) {
+    const std::vector<DeviceInfo> others = DevicesSharingCommandWord(bench.devices, device);
     if (others.empty()) return true;
     wxString list;
     for (const DeviceInfo& other : others)
-        list << "\n    " << DescribeDevice(other.serial, other.serialText);
+        list << "\n    " << DescribeDevice(bench.devices, other.serial, other.serialText);
     wxString question = wxString::Format(
         _("The new network settings for %s would be taken by these devices too: they answer "
           "to the same request (the request names no serial number, only a word that these "
@@ -310,12 +316,13 @@ bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device) {
                         parent) == wxYES;
 }
 
-void TellSharedSettings(wxWindow* parent, const SaveResult& saved, const DeviceInfo& sent) {
+void TellSharedSettings(wxWindow* parent, Workbench& bench, const SaveResult& saved,
+                        const DeviceInfo& sent) {
     const std::vector<NetworkConfigAnswer> took = DevicesThatTookSettings(saved.answers);
     wxString list;
     bool itselfTook = false;
     for (const NetworkConfigAnswer& answer : took) {
-        list << "\n    " << DescribeDevice(answer.serial, answer.serialText);
+        list << "\n    " << DescribeDevice(bench.devices, answer.serial, answer.serialText);
         itselfTook = itselfTook || answer.serial == sent.serial;
     }
     wxString text = wxString::Format(
@@ -344,14 +351,15 @@ void TellSharedSettings(wxWindow* parent, const SaveResult& saved, const DeviceI
     ShowErrorBox(parent, text, _("Varimesh"));
 }
 
-bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial) {
+bool ConfirmAddressFree(wxWindow* parent, Workbench& bench, const wxString& address,
+                        std::int32_t serial) {
     wxString holder;
     wxString question;
     AddressUse use = AddressUse::Free;
     {
         const NetworkOperation operation;
         wxBusyCursor busy;
-        use = CheckAddressFree(address, serial, &holder);
+        use = CheckAddressFree(bench.devices, address, serial, &holder);
     }
     switch (use) {
     case AddressUse::Free: return true;
@@ -372,9 +380,9 @@ bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t 
                         parent) == wxYES;
 }
 
-void ReportWhereTheDeviceIs(wxWindow* parent, std::int32_t serial, const wxString& name,
-                            const wxString& address, bool dhcp) {
-    const DeviceInfo* device = devices.Find(serial);
+void ReportWhereTheDeviceIs(wxWindow* parent, Workbench& bench, std::int32_t serial,
+                            const wxString& name, const wxString& address, bool dhcp) {
+    const DeviceInfo* device = bench.devices.Find(serial);
     if (device == nullptr) {
         ShowErrorBox(parent,
                      wxString::Format(_("%s was not found after the reboot.\n"

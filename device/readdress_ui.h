@@ -27,26 +27,28 @@ extern const RebootPauses kPausesAfterNetworkSettings;
 // number, by broadcast; CHIP.INI only when the device's file was read), then
 // reboots the device at the new address, waits and runs `refresh`. Tells
 // every failure. The device becomes the current one.
-void GiveAddressInMyNetwork(wxWindow* page, const Workbench& bench, std::int32_t serial,
+void GiveAddressInMyNetwork(wxWindow* page, Workbench& bench, std::int32_t serial,
                             const std::function<void(wxGenericProgressDialog*)>& refresh);
 
 // Asks before a device moves onto `address` when another device of the last
 // search holds it or something answers there. True: go on.
-bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial);
+bool ConfirmAddressFree(wxWindow* parent, Workbench& bench, const wxString& address,
+                        std::int32_t serial);
 
 // Before command 5 goes out for `device` (the values to send): the request
 // names no serial, and every device with the same ninth word of the second
 // text takes it. When other devices of the last search have that word, names
 // them and asks; a device whose word no other has goes without a question.
 // True: go on.
-bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device);
+bool ConfirmOnlyThisDevice(wxWindow* parent, Workbench& bench, const DeviceInfo& device);
 
 // After a save that other devices took too (SaveOutcome::SharedWithOtherDevices):
 // names every device that took the settings and says that they now share
 // them. Nothing was rebooted.
-void TellSharedSettings(wxWindow* parent, const SaveResult& saved, const DeviceInfo& sent);
+void TellSharedSettings(wxWindow* parent, Workbench& bench, const SaveResult& saved,
+                        const DeviceInfo& sent);
 
 // After the reboot and refresh: tells the user when the device did not come
 // back, or came back elsewhere than at `address`.
-void ReportWhereTheDeviceIs(wxWindow* parent, std::int32_t serial, const wxString& name,
-                            const wxString& address, bool dhcp);
+void ReportWhereTheDeviceIs(wxWindow* parent, Workbench& bench, std::int32_t serial,
+                            const wxString& name, const wxString& address, bool dhcp);

@@ -23,12 +23,12 @@ constexpr unsigned kWaitSliceMs = 100;
 
 }  // namespace
 
-void RunRebootAndWait(wxWindow* page, const Workbench& bench, bool waitFirst,
+void RunRebootAndWait(wxWindow* page, Workbench& bench, bool waitFirst,
                       const RebootPauses& pauses,
                       const std::function<void(wxGenericProgressDialog*)>& refresh) {
     const NetworkOperation operation;  // closing the window waits for it
     wxBusyCursor busy;
-    DeviceInfo* device = FindCurrentDevice();
+    DeviceInfo* device = bench.CurrentDevice();
     if (device == nullptr) return;
     // The refresh below replaces the registry; keep what we need.
     const wxString name = device->name;
@@ -60,7 +60,7 @@ void RunRebootAndWait(wxWindow* page, const Workbench& bench, bool waitFirst,
 
     // Shown as they are: these two texts are not in the catalogue.
     const wxString waiting = "Waiting for device to be rebooted ...";
-    ProgressDialogSink sink(dialog);
+    ProgressDialogSink sink(dialog, bench.progressObserver);
     sink.Update(0, waiting);
     // Cancel ends the wait; the refresh then searches but tests nothing (it
     // sees the same Cancel), so the list shows who is back, untested.

@@ -18,6 +18,6 @@ struct RebootPauses {
 // Shows "Error rebooting the device!" and stops when the device refuses.
 // The dialog's Cancel ends the wait and the refresh's connection test (the
 // refresh still searches, so the list shows who is back).
-void RunRebootAndWait(wxWindow* page, const Workbench& bench, bool waitFirst,
+void RunRebootAndWait(wxWindow* page, Workbench& bench, bool waitFirst,
                       const RebootPauses& pauses,
                       const std::function<void(wxGenericProgressDialog*)>& refresh);

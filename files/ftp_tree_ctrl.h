@@ -55,7 +55,8 @@ public:
 
     // Log-in for every connection; empty keeps the FTP client's anonymous log-in.
     void SetCredentials(const wxString& user, const wxString& password);
-    // The shell log-in of the listing through the device's shell.
+    // The shell log-in of the listing through the device's shell (the
+    // factory one until set).
     void SetShellLogIn(const LogIn& shell) { shellLogIn_ = shell; }
     // The device the tree shows (its serial number), for the folder where a
     // file that could not be put back on it is kept.
@@ -202,7 +203,7 @@ private:
     wxString path_;
     wxString user_;
     wxString password_;
-    LogIn shellLogIn_;
+    LogIn shellLogIn_ = FactoryLogIns().shell;
     ListingStyle listing_;
     // How the workstation server's names compare, as far as it has shown
     // during the drop.

@@ -115,7 +115,8 @@ wxRect InfoRightOf(const wxRect& what, int gap) {
 // reading has one of its own, closed before the user is asked.
 class ChipIniProgress : public ProgressSink {
 public:
-    ChipIniProgress(wxWindow* page, const wxString& name) : page_(page), name_(name) {}
+    ChipIniProgress(wxWindow* page, const ProgressObserver& observer, const wxString& name)
+        : page_(page), observer_(observer), name_(name) {}
 
     void ChipIniStepStarted(ChipIniStep step) override {
         int value = kSavingChipIniStep;
@@ -146,7 +147,7 @@ public:
                 _("Varimesh"), wxString::Format(opening, name_), kSaveMaximum, page_,
                 wxPD_APP_MODAL | wxPD_SMOOTH);
         }
-        ProgressDialogSink(*dialog_).Update(value, wxString::Format(format, name_));
+        ProgressDialogSink(*dialog_, observer_).Update(value, wxString::Format(format, name_));
     }
 
     // These workflows test no connections.
@@ -159,6 +160,7 @@ public:
 
 private:
     wxWindow* page_;
+    const ProgressObserver& observer_;
     wxString name_;
     std::unique_ptr<wxBusyCursor> busy_;
     std::unique_ptr<wxGenericProgressDialog> dialog_;
@@ -213,7 +215,7 @@ NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook, Workbench& bench)
 
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.
-    ::FillDeviceSelector(selector_);
+    ::FillDeviceSelector(selector_, bench_);
     FillDeviceOptions();
 }
 
@@ -449,14 +451,14 @@ void NBpageDeviceOptions::UpdateView() {
 }
 
 void NBpageDeviceOptions::FillDeviceSelector() {
-    ::FillDeviceSelector(selector_);
+    ::FillDeviceSelector(selector_, bench_);
     TellDeviceListShown(this);
     // The selector grows to its longest entry.
     LayOutIfOutgrown();
 }
 
 void NBpageDeviceOptions::FillDeviceOptions() {
-    const DeviceInfo* device = FindCurrentDevice();
+    const DeviceInfo* device = bench_.CurrentDevice();
     if (device == nullptr) return;
     const bool chipIni = device->chipIniLoaded;
 
@@ -516,7 +518,7 @@ void NBpageDeviceOptions::RebootAndWait(bool waitFirst) {
 
 void NBpageDeviceOptions::SaveAndReboot() {
     wxBusyCursor busy;
-    const DeviceInfo* entry = FindCurrentDevice();
+    const DeviceInfo* entry = bench_.CurrentDevice();
     if (entry == nullptr) return;
 
     const wxString bootPath = Trimmed(bootPath_);
@@ -615,11 +617,11 @@ void NBpageDeviceOptions::SaveAndReboot() {
     // Moving the device onto an address that something else holds takes
     // both off the network: ask before anything is written.
     const bool moves = !typed.dhcp && typed.ip != shown.ipAddress;
-    if (moves && !ConfirmAddressFree(this, typed.ip, serial)) return;
+    if (moves && !ConfirmAddressFree(this, bench_, typed.ip, serial)) return;
 
     // The edits go into the file the device holds now, not the one of the
     // last refresh: what was changed on the device since is kept.
-    ChipIniProgress progress(this, name);
+    ChipIniProgress progress(this, bench_.progressObserver, name);
     SavePlan plan;
     const SaveResult saved = SaveSettings(
         shown, bench_.AccessTo(shown), typed, withChipIni ? &fields : nullptr,
@@ -627,7 +629,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
             progress.Close();
             // The values to send are known now: ask whether other devices
             // would take them too, right before anything is written.
-            return ConfirmSave(name, planned) && ConfirmOnlyThisDevice(this, planned.device);
+            return ConfirmSave(name, planned) && ConfirmOnlyThisDevice(this, bench_, planned.device);
         },
         &progress, &plan);
 
@@ -656,7 +658,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
     case SaveOutcome::SharedWithOtherDevices:
         // No reboot: it would bring two devices up on one address.
         progress.Close();
-        TellSharedSettings(this, saved, plan.device);
+        TellSharedSettings(this, bench_, saved, plan.device);
         return;
     }
     progress.Close();
@@ -665,7 +667,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
     // reboot command itself must go there too. With DHCP it keeps the address
     // it has until its reboot: the reboot goes there.
     const DeviceInfo& sent = plan.device;
-    DeviceInfo* record = devices.Find(serial);
+    DeviceInfo* record = bench_.devices.Find(serial);
     if (record != nullptr && !sent.dhcp) record->ipAddress = sent.ipAddress;
     bool refreshed = false;
     RunRebootAndWait(this, bench_, true, kPausesAfterNetworkSettings,
@@ -673,7 +675,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
                          RefreshDevices(wait);
                          refreshed = true;
                      });
-    if (refreshed) ReportWhereTheDeviceIs(this, serial, name, sent.ipAddress, sent.dhcp);
+    if (refreshed) ReportWhereTheDeviceIs(this, bench_, serial, name, sent.ipAddress, sent.dhcp);
 }
 
 void NBpageDeviceOptions::OfferRebootAfterKeptChipIni(const SaveResult& saved,
@@ -744,12 +746,12 @@ bool NBpageDeviceOptions::ConfirmSave(const wxString& name, const SavePlan& plan
 }
 
 void NBpageDeviceOptions::RestoreChipIni() {
-    const DeviceInfo* entry = FindCurrentDevice();
+    const DeviceInfo* entry = bench_.CurrentDevice();
     if (entry == nullptr) return;
     // Listings and transfers let other events run: work on a copy.
     const DeviceInfo device = *entry;
     const wxString& name = device.name;
-    ChipIniProgress progress(this, name);
+    ChipIniProgress progress(this, bench_.progressObserver, name);
     const RestoreResult restored = RestoreChipIniCopy(
         device, bench_.AccessTo(device),
         [this, &name](const std::vector<ChipIniBackup>& copies) {
@@ -770,7 +772,7 @@ void NBpageDeviceOptions::RestoreChipIni() {
         if (!message.empty()) ShowErrorBox(this, message, _("Varimesh"));
         return;
     }
-    if (DeviceInfo* record = devices.Find(device.serial)) {
+    if (DeviceInfo* record = bench_.devices.Find(device.serial)) {
         TakeRestoredChipIni(*record, restored.bytes);
     }
     FillDeviceOptions();
@@ -805,7 +807,7 @@ const wxBitmapBundle* NBpageDeviceOptions::LampFor(LampState state) const {
 void NBpageDeviceOptions::PaintOver(wxGraphicsContext& gc) {
     statisticsLampShown_ = nullptr;
     ftpLampShown_ = nullptr;
-    const DeviceInfo* device = FindCurrentDevice();
+    const DeviceInfo* device = bench_.CurrentDevice();
     if (device == nullptr) return;
     statisticsLampShown_ = LampFor(StatisticsLamp(*device));
     ftpLampShown_ = LampFor(FtpLamp(*device));
@@ -835,7 +837,7 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
     } else if (source == restore_) {
         RestoreChipIni();
     } else if (source == moveIntoMyNetwork_) {
-        if (const DeviceInfo* device = FindCurrentDevice())
+        if (const DeviceInfo* device = bench_.CurrentDevice())
             GiveAddressInMyNetwork(this, bench_, device->serial,
                                    [this](wxGenericProgressDialog* wait) { RefreshDevices(wait); });
     } else {
@@ -848,6 +850,6 @@ void NBpageDeviceOptions::OnDeviceSelected(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    ReadDeviceSelection(selector_);
+    ReadDeviceSelection(selector_, bench_);
     FillDeviceOptions();
 }

@@ -21,12 +21,9 @@ class DeviceListCtrl;
 // the settings dialog (the page does not know the window's dialogs).
 wxDECLARE_EVENT(EVT_OPEN_LOG_IN_SETTINGS, wxCommandEvent);
 
-// How many devices of the registry turned a log-in down (FTP or shell) in
+// How many devices of `registry` turned a log-in down (FTP or shell) in
 // their last connection test.
-int DevicesRefusingLogIn();
-
-// The first search has not run yet (cleared when the Devices page first idles).
-extern bool firstRefreshPending;
+int DevicesRefusingLogIn(DeviceSet& registry);
 
 class NBpageDevices : public wxPanel {
 public:

@@ -50,7 +50,7 @@ void NBpageDnD::ShowCurrentDevice() {
 }
 
 void NBpageDnD::UpdateDriveButtons() {
-    const DeviceInfo* device = FindCurrentDevice();
+    const DeviceInfo* device = bench_.CurrentDevice();
     const bool hasSdCard = device != nullptr && device->hasDriveD;
     const bool hasUsb = device != nullptr && device->hasDriveB;
     sdCardButton_->Enable(hasSdCard);
@@ -75,13 +75,13 @@ void NBpageDnD::ShowDrive(const wxString& drive, wxButton* active) {
 
 void NBpageDnD::SelectDrive() {
     wxBusyCursor busy;
-    if (selectedSerial == 0) {
+    if (bench_.selectedSerial == 0) {
         tree_->SetPath(wxEmptyString);
         pathDisplay_->SetValue(wxEmptyString);
         MarkSource(nullptr);
         return;
     }
-    const DeviceInfo* found = FindCurrentDevice();
+    const DeviceInfo* found = bench_.CurrentDevice();
     if (found == nullptr) return;
     // Listings let other events run: work on a copy of the record.
     const DeviceInfo device = *found;

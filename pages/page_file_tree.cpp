@@ -73,7 +73,7 @@ void FileTreePage::UpdateView() {
 }
 
 void FileTreePage::FillDeviceSelector() {
-    ::FillDeviceSelector(deviceSelector_);
+    ::FillDeviceSelector(deviceSelector_, bench_);
     TellDeviceListShown(this);
 }
 
@@ -98,6 +98,6 @@ void FileTreePage::OnDeviceSelected(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    ReadDeviceSelection(deviceSelector_);
+    ReadDeviceSelection(deviceSelector_, bench_);
     ShowCurrentDevice();
 }

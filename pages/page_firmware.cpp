@@ -41,12 +41,12 @@ NBpageFirmware::NBpageFirmware(wxWindow* notebook, Workbench& bench)
 
 void NBpageFirmware::ShowCurrentDevice() {
     wxBusyCursor busy;
-    if (selectedSerial == 0) {
+    if (bench_.selectedSerial == 0) {
         tree_->SetPath(wxEmptyString);
         pathDisplay_->Clear();
         return;
     }
-    const DeviceInfo* found = FindCurrentDevice();
+    const DeviceInfo* found = bench_.CurrentDevice();
     if (found == nullptr) {
         rebootButton_->Disable();
         return;

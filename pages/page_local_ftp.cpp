@@ -22,13 +22,13 @@ NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook, Workbench& bench)
 }
 
 void NBpageLocalFTP::UseCredentialsOf(std::int32_t serial) {
-    const DeviceInfo* device = devices.Find(serial);
+    const DeviceInfo* device = bench_.devices.Find(serial);
     if (device == nullptr) return;  // keep what the tree had
     tree_->SetCredentials(device->iniFtpUser, device->iniFtpPassword);
 }
 
 void NBpageLocalFTP::FillDeviceSelector() {
-    UseCredentialsOf(::FillDeviceSelector(deviceSelector_));
+    UseCredentialsOf(::FillDeviceSelector(deviceSelector_, bench_));
 }
 
 void NBpageLocalFTP::ShowPath(const wxString& text) {
@@ -38,13 +38,13 @@ void NBpageLocalFTP::ShowPath(const wxString& text) {
 
 void NBpageLocalFTP::ShowCurrentDevice() {
     wxBusyCursor busy;
-    UseCredentialsOf(selectedSerial);
-    if (!localFtpServerFound) {
+    UseCredentialsOf(bench_.selectedSerial);
+    if (!bench_.localFtpServerFound) {
         tree_->SetPath(wxEmptyString);
         pathDisplay_->Clear();
         return;
     }
-    tree_->SetHost(localFtpServerAddress);
+    tree_->SetHost(bench_.localFtpServerAddress);
     if (tree_->SetPath("/")) {
         ShowPath("/");
     } else {

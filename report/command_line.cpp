@@ -111,16 +111,16 @@ char ParseCsvSeparator(const wxString& text) {
 }
 
 int RunList(Workbench& bench, bool test, bool json, bool csv, char separator) {
-    const SearchResult search = SearchDevices();
+    const SearchResult search = SearchDevices(bench);
     if (search != SearchResult::Done) {
         std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(search));
         return kExitError;
     }
-    if (test && !devices.IsEmpty()) {
+    if (test && !bench.devices.IsEmpty()) {
         StderrProgress progress;
-        TestAllDevices(devices, bench.logIns, 0, &progress);
+        TestAllDevices(bench.devices, bench.logIns, 0, &progress);
     }
-    const std::vector<DeviceInfo> list = RegistrySnapshot();
+    const std::vector<DeviceInfo> list = RegistrySnapshot(bench.devices);
     if (json) {
         Print(BuildReportJson(list, MakeReportHeader(), test));
     } else if (csv) {
@@ -224,7 +224,7 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
                      "varimesh: the device passwords are kept in the desktop's secret store, "
                      "which this session cannot reach; the factory log-in is used. Run it in "
                      "the desktop session, or unlock the keyring.\n");
-    Settings::LoadSearchAddresses(*config);
+    Settings::LoadSearchAddresses(*config, bench);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
     SetPreferredFtpTransferMode(Settings::ActiveFtp(*config) ? FtpTransferMode::kActive
                                                              : FtpTransferMode::kPassive);
@@ -238,7 +238,7 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
                          static_cast<const char*>(address.utf8_str()));
             return kExitError;
         }
-        searchAddresses.Add(address);
+        bench.searchAddresses.Add(address);
     }
     // The same log as the window keeps; stdout stays the report's alone.
     session_log::OpenFile(platform::UserDataDirectory());

@@ -109,7 +109,9 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
     SaveFile(config);
 }
 
-void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
+void LoadSearchAddresses(wxConfigBase& config, Workbench& bench) {
+    bench.searchAddresses = SearchAddresses(config);
+}
 
 bool ActiveFtp(wxConfigBase& config) {
     wxString text = config.Read(kActiveFtpKey, wxEmptyString);

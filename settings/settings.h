@@ -41,8 +41,8 @@ PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store, Wo
 // blanks. Reading skips entries that do not parse (a hand-edited file).
 wxArrayString SearchAddresses(wxConfigBase& config);
 void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries);
-// Reads the key into the list the searches use.
-void LoadSearchAddresses(wxConfigBase& config);
+// Reads the key into the list the searches of `bench` use.
+void LoadSearchAddresses(wxConfigBase& config, Workbench& bench);
 
 // "Device/ActiveFtp": true when the devices and the workstation's FTP server
 // are to connect back to this computer for every listing and transfer

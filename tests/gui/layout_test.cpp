@@ -526,8 +526,8 @@ protected:
         ASSERT_NE(frame_, nullptr);
         ASSERT_TRUE(WaitFor(
             [] {
-                const DeviceInfo* device = devices.Find(selectedSerial);
-                return device != nullptr && device->chipIniLoaded && localFtpServerFound;
+                const DeviceInfo* device = Site().devices.Find(Site().selectedSerial);
+                return device != nullptr && device->chipIniLoaded && Site().localFtpServerFound;
             },
             10000))
             << "the first refresh left no current device with CHIP.INI, or no local server";

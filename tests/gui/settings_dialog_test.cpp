@@ -96,11 +96,11 @@ protected:
 
 TEST_F(SettingsDialogTest, RefusedLogInLeadsToTheDialogWhoseTestTellsEachOutcome) {
     ASSERT_EQ(Page()->GetDeviceList()->GetItemCount(), 2);
-    const DeviceInfo* site = devices.Find(1);
+    const DeviceInfo* site = Site().devices.Find(1);
     ASSERT_NE(site, nullptr);
     EXPECT_TRUE(site->ftpLoginFailed);
     EXPECT_TRUE(site->sessionLogInRefused) << "the shell said no, not the network";
-    EXPECT_FALSE(devices.Find(2)->sessionLogInRefused) << "a closed port refuses nothing";
+    EXPECT_FALSE(Site().devices.Find(2)->sessionLogInRefused) << "a closed port refuses nothing";
     ASSERT_TRUE(Page()->GetLogInRefusedText()->IsShownOnScreen());
     if (ScreenshotLanguage() == "en") {
         EXPECT_TRUE(Page()->GetLogInRefusedText()->GetLabel().Contains("File > Settings"))
@@ -164,8 +164,8 @@ TEST_F(SettingsDialogTest, RefusedLogInLeadsToTheDialogWhoseTestTellsEachOutcome
 
     // The next connection test logs in with it: nobody refuses any more.
     Refresh();
-    EXPECT_FALSE(devices.Find(1)->ftpLoginFailed);
-    EXPECT_FALSE(devices.Find(1)->sessionFailed);
+    EXPECT_FALSE(Site().devices.Find(1)->ftpLoginFailed);
+    EXPECT_FALSE(Site().devices.Find(1)->sessionFailed);
     EXPECT_FALSE(Page()->GetLogInRefusedText()->IsShownOnScreen());
 
     // A device that answers on neither port is not reachable, whatever the

@@ -2,6 +2,7 @@
 // every shell line the devices received is in the log, once, in order, under
 // the device's serial number, with the passwords (and the shell's echo of
 // one) masked.
+#include "core/workbench.h"
 #include "core/device_info.h"
 #include "core/session_log.h"
 #include "search/device_search.h"
@@ -17,6 +18,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace {
+// What the window would keep; these tests have none.
+Workbench site;
+}  // namespace
 
 namespace {
 
@@ -75,10 +81,10 @@ protected:
 TEST_F(SessionLogTest, ARefreshLogsEveryFtpCommandAndShellLineWithPasswordsMasked) {
     const std::size_t markFull = vmlan::LogSize("full");
     const std::size_t markRefused = vmlan::LogSize("refused");
-    selectedSerial = 0;
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_EQ(devices.Count(), 2u);
-    TestAllDevices(devices, FactoryLogIns(), 0, nullptr);
+    site.selectedSerial = 0;
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_EQ(site.devices.Count(), 2u);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, nullptr);
     ASSERT_TRUE(vmlan::WaitConnectionsClosed("full", markFull));
     ASSERT_TRUE(vmlan::WaitConnectionsClosed("refused", markRefused));
 
@@ -155,8 +161,8 @@ TEST_F(SessionLogTest, JunkDuringASearchIsSummedUpPerKindAndSender) {
     // Files of 32 KiB: two thousand lines of junk would fill both four times.
     ASSERT_TRUE(session_log::OpenFile(folder_, 32 * 1024));
     session_log::Write(LogKind::Note, "", "written before the search");
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_EQ(devices.Count(), 2u);
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_EQ(site.devices.Count(), 2u);
     session_log::CloseFile();
 
     std::vector<Line> log = ReadLog(folder_ + "/varimesh.log");

@@ -155,9 +155,9 @@ TEST_F(SettingsTest, SearchAddressesAreStoredUnderTheirKeyAndReadBackChecked) {
         << ReadFile();
     EXPECT_NE(ReadFile().find("Language=3"), std::string::npos);
     EXPECT_EQ(Mode(), 0600u);
-    Settings::LoadSearchAddresses(*config);
-    EXPECT_EQ(searchAddresses, entries);
-    searchAddresses.Clear();
+    Workbench bench;
+    Settings::LoadSearchAddresses(*config, bench);
+    EXPECT_EQ(bench.searchAddresses, entries);
 }
 
 // The limit on devices tested at once: a positive number is taken, anything
