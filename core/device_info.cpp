@@ -36,4 +36,3 @@ bool ParseSerial(const wxString& word, std::int32_t* serial) {
     *serial = static_cast<std::int32_t>(value);
     return true;
 }
-

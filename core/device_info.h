@@ -147,7 +147,6 @@ private:
 // callers decide whether 0 is meaningful.
 bool ParseSerial(const wxString& word, std::int32_t* serial);
 
-
 // The log-in the devices come with.
 constexpr const char kFactoryFtpUser[] = "ftp";
 constexpr const char kFactoryFtpPassword[] = "qvk";
@@ -158,4 +157,3 @@ constexpr const char kFactorySessionPassword[] = "wuz";
 // operation passes the log-in of its DeviceAccess instead.
 inline const wxString sessionUser{kFactorySessionUser};
 inline const wxString sessionPassword{kFactorySessionPassword};
-
