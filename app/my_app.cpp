@@ -61,8 +61,10 @@ bool MyApp::OnInit() {
         wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
 
     wxFileConfig* config = Settings::Open();
-    const Settings::PasswordPlace passwords = Settings::LoadDeviceCredentials(*config);
-    Settings::LoadSearchAddresses(*config);
+    // What the window starts with; it keeps its own from then on.
+    Workbench site;
+    const Settings::PasswordPlace passwords = Settings::LoadDeviceCredentials(*config, site);
+    Settings::LoadSearchAddresses(*config, site);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
     SetPreferredFtpTransferMode(Settings::ActiveFtp(*config) ? FtpTransferMode::kActive
                                                              : FtpTransferMode::kPassive);
@@ -83,7 +85,7 @@ bool MyApp::OnInit() {
     }
 
     const wxString title = wxString(_("Varimesh")) + " V" + VARIMESH_VERSION;
-    auto* frame = new MyFrame(title, wxDefaultPosition, wxSize(670, 750));
+    auto* frame = new MyFrame(title, wxDefaultPosition, wxSize(670, 750), site);
     frame->Show(true);
     if (passwords == Settings::PasswordPlace::StoreUnreachable) {
         // Said once the window is there: the devices would otherwise refuse

@@ -85,11 +85,13 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_MENU(ID_REFRESH_PAGE, MyFrame::OnRefreshPage)
 wxEND_EVENT_TABLE()
 
-MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& size)
+MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& size,
+                 const Workbench& site)
     // Resizable: the window has to fit screens from 1366 x 768 at 100 % to
     // 1920 x 1080 at 150 %, and the pages scroll where it is smaller than them.
     : wxFrame(nullptr, wxID_ANY, title, position, wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN, "frame") {
+              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN, "frame"),
+      workbench_(site) {
     platform::StartSockets();
     NetworkOperation::ClearShutdown();
 
@@ -135,15 +137,15 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& position, const wxSize& s
     notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
                                "notebook");
     notebook_->SetBackgroundColour(*wxWHITE);
-    devicesPage_ = new NBpageDevices(notebook_);
+    devicesPage_ = new NBpageDevices(notebook_, workbench_);
     notebook_->AddPage(devicesPage_, _("Devices"), true);
-    dndPage_ = new NBpageDnD(notebook_);
+    dndPage_ = new NBpageDnD(notebook_, workbench_);
     notebook_->AddPage(dndPage_, _("Drag and Drop"));
-    deviceOptionsPage_ = new NBpageDeviceOptions(notebook_);
+    deviceOptionsPage_ = new NBpageDeviceOptions(notebook_, workbench_);
     notebook_->AddPage(deviceOptionsPage_, _("Device Options"));
-    firmwarePage_ = new NBpageFirmware(notebook_);
+    firmwarePage_ = new NBpageFirmware(notebook_, workbench_);
     notebook_->AddPage(firmwarePage_, _("Firmware"));
-    localFtpPage_ = new NBpageLocalFTP(notebook_);
+    localFtpPage_ = new NBpageLocalFTP(notebook_, workbench_);
     // Present until the first device list says whether a local server exists.
     ShowLocalFtpPage();
 
@@ -237,7 +239,7 @@ void MyFrame::OnAbout(wxCommandEvent&) {
                  this);
 }
 
-void MyFrame::OnSearchAddresses(wxCommandEvent&) { EditSearchAddresses(this); }
+void MyFrame::OnSearchAddresses(wxCommandEvent&) { EditSearchAddresses(this, workbench_); }
 
 void MyFrame::OnChangeLanguage(wxCommandEvent&) {
     wxConfigBase* config = wxConfigBase::Get(false);
@@ -247,18 +249,20 @@ void MyFrame::OnChangeLanguage(wxCommandEvent&) {
                  _("Information"), wxOK | wxICON_EXCLAMATION, nullptr);
 }
 
-void MyFrame::OnSaveReport(wxCommandEvent&) { SaveServiceReport(this); }
+void MyFrame::OnSaveReport(wxCommandEvent&) { SaveServiceReport(this, workbench_.devices); }
 
 void MyFrame::OnViewLog(wxCommandEvent&) { LogWindow::Open(this); }
 
-void MyFrame::OnSaveDiagnostics(wxCommandEvent&) { SaveDiagnostics(this); }
+void MyFrame::OnSaveDiagnostics(wxCommandEvent&) { SaveDiagnostics(this, workbench_.devices); }
 
 void MyFrame::OnSettings(wxCommandEvent&) {
-    if (!EditSettings(this)) return;
+    if (!EditSettings(this, workbench_)) return;
     // The file trees keep the FTP log-in they were given; a listing opened
     // from now on uses the new one.
-    dndPage_->GetTree()->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
-    firmwarePage_->GetTree()->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
+    const DeviceLogIns& logIns = workbench_.logIns;
+    dndPage_->GetTree()->SetFtpLogIn(logIns.ftp);
+    dndPage_->GetTree()->SetShellLogIn(logIns.shell);
+    firmwarePage_->GetTree()->SetFtpLogIn(logIns.ftp);
 }
 
 void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
@@ -278,7 +282,7 @@ void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {
 }
 
 void MyFrame::OnDeviceListShown(wxCommandEvent&) {
-    if (localFtpServerFound) {
+    if (workbench_.localFtpServerFound) {
         ShowLocalFtpPage();
     } else {
         HideLocalFtpPage();

@@ -1,6 +1,8 @@
 // Main window: menus, banner and the notebook of pages.
 #pragma once
 
+#include "core/workbench.h"
+
 #include <wx/frame.h>
 #include <wx/notebook.h>
 
@@ -18,13 +20,17 @@ class MyFrame : public wxFrame {
 public:
     // `size` is the outer size at 100 % scaling, used where the settings hold
     // no place of an earlier run (shrunk to the screen when it is smaller).
-    MyFrame(const wxString& title, const wxPoint& position, const wxSize& size);
+    // The window works with its own copy of `site` (the log-ins the settings
+    // hold), which every page and dialog shares.
+    MyFrame(const wxString& title, const wxPoint& position, const wxSize& size,
+            const Workbench& site);
     ~MyFrame() override;
 
     void ShowLocalFtpPage();
     void HideLocalFtpPage();
 
     wxNotebook* GetNotebook() const { return notebook_; }
+    Workbench& GetWorkbench() { return workbench_; }
     NBpageDevices* GetDevicesPage() const { return devicesPage_; }
     NBpageDnD* GetDnDPage() const { return dndPage_; }
     NBpageDeviceOptions* GetDeviceOptionsPage() const { return deviceOptionsPage_; }
@@ -49,6 +55,7 @@ private:
     // screen's scale and the language's texts), with the banner above them.
     wxSize SizeShowingPages() const;
 
+    Workbench workbench_;
     wxNotebook* notebook_ = nullptr;
     NBpageDevices* devicesPage_ = nullptr;
     NBpageDnD* dndPage_ = nullptr;

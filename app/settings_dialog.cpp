@@ -90,12 +90,13 @@ wxString LogInCheckText(const LogInCheck& check, const wxString& device) {
     return first + "\n" + FtpLine(check.ftp) + "\n" + ShellLine(check.shell);
 }
 
-SettingsDialog::SettingsDialog(wxWindow* parent)
+SettingsDialog::SettingsDialog(wxWindow* parent, Workbench& bench)
     : wxDialog(parent, wxID_ANY, _("Settings"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "settingsDialog") {
-    const Settings::DeviceCredentials current = Settings::CurrentDeviceCredentials();
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "settingsDialog"),
+      bench_(bench) {
+    const Settings::DeviceCredentials current = Settings::CredentialsInUse(bench);
     shown_ = current;
-    unread_ = Settings::CurrentUnreadPasswords();
+    unread_ = Settings::UnreadPasswordsOf(bench);
     wxConfigBase* config = wxConfigBase::Get(false);
     const int gap = FromDIP(kGapDip);
     const wxString where =
@@ -183,7 +184,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent)
     test_ = new wxButton(this, wxID_ANY, _("&Test on the selected device"), wxDefaultPosition,
                          wxDefaultSize, 0, wxDefaultValidator, "testButton");
     testRow->Add(test_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * gap);
-    const DeviceInfo* selected = FindCurrentDevice();
+    const DeviceInfo* selected = bench_.CurrentDevice();
     device_ = new wxStaticText(
         this, wxID_ANY,
         selected ? wxString::Format(_("Selected device: %s"), DeviceText(*selected))
@@ -323,15 +324,16 @@ wxString SettingsDialog::GetCsvSeparator() const {
 
 void SettingsDialog::StartLogInTest() {
     if (logInTest_.Running()) return;
-    const DeviceInfo* selected = FindCurrentDevice();
+    const DeviceInfo* selected = bench_.CurrentDevice();
     if (selected == nullptr) return;
     const Settings::DeviceCredentials typed = GetCredentials();
-    const DeviceLogIn logIn{typed.ftpUser, typed.ftpPassword, typed.sessionUser,
-                            typed.sessionPassword};
-    const wxString host = selected->ipAddress;
+    // The values typed, not saved yet.
+    Workbench typedBench;
+    Settings::UseDeviceCredentials(typedBench, typed);
+    const DeviceAccess access = typedBench.AccessTo(*selected);
     const wxString device = DeviceText(*selected);
-    const bool started = logInTest_.Start([this, host, logIn, device] {
-        const LogInCheck check = CheckDeviceLogIns(host, logIn);
+    const bool started = logInTest_.Start([this, access, device] {
+        const LogInCheck check = CheckDeviceLogIns(access);
         CallAfter([this, check, device] { OnTestDone(check, device); });
     });
     if (!started) {
@@ -350,7 +352,7 @@ void SettingsDialog::OnTestDone(const LogInCheck& check, const wxString& device)
     logInTest_.Join();
     lastCheck_ = check;
     hasResult_ = true;
-    test_->Enable(FindCurrentDevice() != nullptr);
+    test_->Enable(bench_.CurrentDevice() != nullptr);
     ShowResult(LogInCheckText(check, device));
 }
 
@@ -386,8 +388,8 @@ void SettingsDialog::OnClose(wxCloseEvent& event) {
     event.Skip();
 }
 
-bool EditSettings(wxWindow* parent) {
-    SettingsDialog dialog(parent);
+bool EditSettings(wxWindow* parent, Workbench& bench) {
+    SettingsDialog dialog(parent, bench);
     if (dialog.ShowModal() != wxID_OK) return false;
     wxConfigBase* config = wxConfigBase::Get(false);
     // Only what the user changed is written: a field left alone keeps what
@@ -400,12 +402,12 @@ bool EditSettings(wxWindow* parent) {
         if (config != nullptr)
             Settings::SaveDeviceCredentials(*config, Settings::SystemSecretStore(), typed,
                                             changed);
-        Settings::UseDeviceCredentials(typed);
+        Settings::UseDeviceCredentials(bench, typed);
         // A password typed now is known again.
-        Settings::UnreadPasswords unread = Settings::CurrentUnreadPasswords();
+        Settings::UnreadPasswords unread = Settings::UnreadPasswordsOf(bench);
         if (changed & Settings::kFtpPasswordField) unread.ftp = false;
         if (changed & Settings::kSessionPasswordField) unread.session = false;
-        Settings::SetCurrentUnreadPasswords(unread);
+        Settings::SetUnreadPasswords(bench, unread);
     }
     if (dialog.ActiveFtpChanged()) {
         // Every FTP session made from now on takes it; one under way keeps

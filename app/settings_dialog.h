@@ -24,7 +24,8 @@
 
 class SettingsDialog : public wxDialog {
 public:
-    explicit SettingsDialog(wxWindow* parent);
+    // Shows the log-ins of `bench` (the window's).
+    SettingsDialog(wxWindow* parent, Workbench& bench);
     ~SettingsDialog() override;
 
     // The values as the dialog holds them. A password that could not be read
@@ -90,6 +91,7 @@ private:
     // What the dialog showed at first, to tell what the user changed.
     Settings::DeviceCredentials shown_;
     Settings::UnreadPasswords unread_;
+    Workbench& bench_;
     bool shownActiveFtp_ = false;
     int shownParallel_ = 0;
     int shownCsvSeparator_ = 0;
@@ -107,4 +109,4 @@ wxString LogInCheckText(const LogInCheck& check, const wxString& device);
 // and the FTP mode for every later device operation, the number of parallel
 // tests). Returns
 // whether the user pressed OK.
-bool EditSettings(wxWindow* parent);
+bool EditSettings(wxWindow* parent, Workbench& bench);

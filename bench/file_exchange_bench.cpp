@@ -53,7 +53,7 @@ std::string DeviceDisk(const Setup& setup, const std::string& path) {
 }
 
 std::string FtpUrl(const Setup& setup, const std::string& path) {
-    return "ftp://" + std::string(ftpUser.utf8_str()) + ":" + std::string(ftpPassword.utf8_str()) +
+    return "ftp://" + std::string(kFactoryFtpUser) + ":" + std::string(kFactoryFtpPassword) +
            "@" + setup.ip + path;
 }
 
@@ -237,7 +237,7 @@ Setup OpenTree() {
     if (const char* dir = mkdtemp(pattern)) setup.folder = dir;
 
     // No search: the tree is pointed at the device directly.
-    firstRefreshPending = false;
+    Site().firstRefreshPending = false;
     setup.frame = OpenMainFrame();
     wxNotebook* notebook = setup.frame->GetNotebook();
     notebook->SetSelection(static_cast<std::size_t>(notebook->FindPage(setup.frame->GetDnDPage())));

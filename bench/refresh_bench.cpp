@@ -127,7 +127,7 @@ std::size_t FullyTested(bool tellMissed = false) {
     std::size_t count = 0;
     std::map<std::string, std::size_t> missed;
     const bool ftpTestPasses = hallServer != HallServer::Down;
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : Site().devices) {
         const char* step = !device.ftpReachable                ? "FTP port"
                            : device.ftpLoginFailed             ? "FTP log-in"
                            : !device.chipIniLoaded             ? "CHIP.INI"
@@ -163,7 +163,7 @@ double MedianRefresh(MyFrame* frame, int repeat, const char* figure, std::size_t
         pauses.push_back(static_cast<double>(bench::PausedMs() - pausedBefore) / 1000);
         *tested = std::min(*tested, FullyTested());
         std::cerr << "bench: " << figure << ": " << times.back() << " s, paused "
-                  << pauses.back() << " s, " << FullyTested(true) << " of " << devices.Count()
+                  << pauses.back() << " s, " << FullyTested(true) << " of " << Site().devices.Count()
                   << " devices fully tested\n";
         PumpFor(100);
     }
@@ -194,7 +194,7 @@ void BenchRefreshWithSilentDevice(int repeat) {
     char figure[96];
     std::snprintf(figure, sizeof figure, "Refresh, %zu devices, one silent after its log-in",
                   count);
-    firstRefreshPending = false;
+    Site().firstRefreshPending = false;
     MyFrame* frame = OpenMainFrame();
     PumpFor(200);
     std::size_t tested = count;
@@ -272,14 +272,14 @@ void BenchRefresh(int repeat) {
 
     // The page would start its first search by itself; here every refresh is
     // a click on the button, timed from the click to the end of the handler.
-    firstRefreshPending = false;
+    Site().firstRefreshPending = false;
     MyFrame* frame = OpenMainFrame();
     PumpFor(200);
 
     std::size_t tested = expected;
     double paused = 0;
     const double measured = MedianRefresh(frame, repeat, figure, &tested, &paused);
-    if (devices.Count() != expected) tested = 0;
+    if (Site().devices.Count() != expected) tested = 0;
     const long anonymousKiB = AnonymousResidentKiB();
     const long peakKiB = PeakResidentKiB();
     CloseMainFrame(frame);

@@ -4,6 +4,7 @@
 // whatever reading the burst and the local FTP probe add.
 #include "bench/bench.h"
 #include "search/device_search.h"
+#include "tests/support/gui_support.h"
 #include "tests/support/lan.h"
 
 #include <cstdio>
@@ -34,9 +35,9 @@ void BenchSearch(int repeat) {
     std::size_t fewest = expected;
     for (int i = 0; i < repeat; ++i) {
         const double start = Now();
-        const SearchResult result = SearchDevices();
+        const SearchResult result = SearchDevices(Site());
         times.push_back(Now() - start);
-        const std::size_t read = result == SearchResult::Done ? devices.Count() : 0;
+        const std::size_t read = result == SearchResult::Done ? Site().devices.Count() : 0;
         fewest = std::min(fewest, read);
         std::cerr << "bench: search: " << times.back() << " s, " << read << " of " << expected
                   << " answers read (result " << result << ")\n";

@@ -140,13 +140,15 @@ int StartUpChild(int fd, bool waitForRefresh) {
         const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(written ? 0 : 3);
     };
-    progressObserver = [&](int value, const wxString&) {
-        // Measured once the refresh procedure has returned to the main loop.
-        if (value == kRefreshDone) wxTheApp->CallAfter([&] { finish(); });
-    };
     if (!wxTheApp->CallOnInit()) return 4;
     auto* frame = dynamic_cast<MyFrame*>(wxTheApp->GetTopWindow());
     if (frame == nullptr) return 5;
+    // Before the main loop runs: the first refresh starts when the window
+    // first idles.
+    frame->GetWorkbench().progressObserver = [&](int value, const wxString&) {
+        // Measured once the refresh procedure has returned to the main loop.
+        if (value == kRefreshDone) wxTheApp->CallAfter([&] { finish(); });
+    };
     // The window is on screen when its first page draws itself.
     frame->GetDevicesPage()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
         if (shownAt < 0) {

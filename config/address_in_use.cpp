@@ -9,8 +9,9 @@
 #include "platform/local_addresses.h"
 #include "platform/net.h"
 
-AddressUse CheckAddressFree(const wxString& address, std::int32_t serial, wxString* holder) {
-    for (DeviceInfo& device : devices) {
+AddressUse CheckAddressFree(DeviceSet& registry, const wxString& address, std::int32_t serial,
+                            wxString* holder) {
+    for (DeviceInfo& device : registry) {
         if (device.serial == serial) continue;
         if (device.ipAddress == address || device.contactAddress == address) {
             if (holder != nullptr) *holder = device.name;

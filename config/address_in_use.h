@@ -3,6 +3,7 @@
 // command 5 with an address that something else already holds.
 #pragma once
 
+#include "core/device_info.h"
 #include "platform/net.h"
 
 #include <wx/string.h>
@@ -30,6 +31,7 @@ constexpr int kNeighbourAnswerMs = 300;
 // address request.
 bool AddressAnswers(std::uint32_t addressNetworkOrder);
 
-// `serial` is the device that is to move (its own entry does not count).
-// `holder` receives the other device's name for OtherDevice.
-AddressUse CheckAddressFree(const wxString& address, std::int32_t serial, wxString* holder);
+// `serial` is the device of `registry` that is to move (its own entry does
+// not count). `holder` receives the other device's name for OtherDevice.
+AddressUse CheckAddressFree(DeviceSet& registry, const wxString& address, std::int32_t serial,
+                            wxString* holder);

@@ -72,11 +72,11 @@ std::vector<std::uint32_t> CandidateAddresses(const platform::BroadcastAdapter& 
 }
 
 AddressProposal ProposeFreeAddress(const platform::BroadcastAdapter& adapter,
-                                   std::int32_t serial,
+                                   DeviceSet& registry, std::int32_t serial,
                                    const std::function<bool()>& cancelled) {
     AddressProposal proposal;
     for (std::uint32_t candidate :
-         CandidateAddresses(adapter, devices, serial, kMostAddressChecks)) {
+         CandidateAddresses(adapter, registry, serial, kMostAddressChecks)) {
         if (cancelled && cancelled()) {
             proposal.result = ProposalResult::Cancelled;
             return proposal;

@@ -49,10 +49,11 @@ struct AddressProposal {
     wxString address;  // Proposed: the free address
 };
 
-// Checks the candidates in turn and proposes the first nobody answers at.
-// `cancelled` (may be empty) is asked before each check.
+// Checks the candidates in turn (none that a device of `registry` holds) and
+// proposes the first nobody answers at. `cancelled` (may be empty) is asked
+// before each check.
 AddressProposal ProposeFreeAddress(const platform::BroadcastAdapter& adapter,
-                                   std::int32_t serial,
+                                   DeviceSet& registry, std::int32_t serial,
                                    const std::function<bool()>& cancelled);
 
 // What an address the user typed for the subnet is.

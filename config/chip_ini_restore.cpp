@@ -15,8 +15,8 @@ const char* ToString(RestoreOutcome outcome) {
     return "unknown";
 }
 
-RestoreResult RestoreChipIniCopy(const DeviceInfo& device, const ChooseChipIniCopy& choose,
-                                 ProgressSink* progress) {
+RestoreResult RestoreChipIniCopy(const DeviceInfo& device, const DeviceAccess& access,
+                                 const ChooseChipIniCopy& choose, ProgressSink* progress) {
     RestoreResult result;
     if (!device.ftpReachable || device.ftpLoginFailed) {
         result.outcome = RestoreOutcome::NoConnection;
@@ -40,7 +40,7 @@ RestoreResult RestoreChipIniCopy(const DeviceInfo& device, const ChooseChipIniCo
     if (progress != nullptr) progress->ChipIniStepStarted(ChipIniStep::Restoring);
     const std::int32_t serial = device.serial;
     // The file it replaces is kept too: a restore can be undone.
-    result.chipIni = ReplaceChipIni(device.contactAddress, result.bytes, nullptr,
+    result.chipIni = ReplaceChipIni(access, result.bytes, nullptr,
                                     [serial](const std::string& current) {
                                         return !WriteChipIniBackup(serial, current).empty();
                                     });

@@ -43,9 +43,10 @@ struct RestoreResult {
 // write back, or a negative number for none.
 using ChooseChipIniCopy = std::function<int(const std::vector<ChipIniBackup>& copies)>;
 
-// Writes the chosen copy to the device at its search address (reports
+// Writes the chosen copy to the device, reached through `access` (reports
 // ChipIniStep::Restoring before the connection).
-RestoreResult RestoreChipIniCopy(const DeviceInfo& device, const ChooseChipIniCopy& choose,
+RestoreResult RestoreChipIniCopy(const DeviceInfo& device, const DeviceAccess& access,
+                                 const ChooseChipIniCopy& choose,
                                  ProgressSink* progress = nullptr);
 
 // The record after a restore: it shows, and a later save starts from, the file

@@ -17,8 +17,8 @@ const char kChipIniName[] = "CHIP.INI";
 // drops its connection; the next step opens a fresh one.
 class DriveA {
 public:
-    explicit DriveA(const wxString& host)
-        : session_(host, ftpUser, ftpPassword) {}
+    explicit DriveA(const DeviceAccess& access)
+        : session_(access.address, access.ftp.user, access.ftp.password) {}
 
     // Null when no connection could be made; connectFailed() tells whether
     // the device did not let us in at all (rather than refusing drive A).
@@ -139,36 +139,34 @@ void LoadChipIni(FtpClient& ftp, DeviceInfo& device) {
     device.chipIniLoaded = true;
 }
 
-ChipIniSaveResult SaveChipIni(const DeviceInfo& device, std::string* previous,
-                              const KeepPreviousChipIni& keep) {
+ChipIniSaveResult SaveChipIni(const DeviceInfo& device, const DeviceAccess& access,
+                              std::string* previous, const KeepPreviousChipIni& keep) {
     if (device.chipIniText.empty()) return ChipIniSaveResult::NothingLoaded;
     std::string bytes;
     // A character the 8-bit file cannot hold is not replaced by a guess.
     if (!ChipIniBytes(device, &bytes)) return ChipIniSaveResult::NotWritten;
-    // The search address: the page's address field may already hold the new
-    // one, which the device only takes after its reboot.
-    return ReplaceChipIni(device.contactAddress, bytes, previous, keep);
+    return ReplaceChipIni(access, bytes, previous, keep);
 }
 
-ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
+ChipIniSaveResult ReplaceChipIni(const DeviceAccess& access, const std::string& bytes,
                                  std::string* previous, const KeepPreviousChipIni& keep,
                                  const std::string* expected) {
-    DriveA drive(host);
+    DriveA drive(access);
     const ChipIniSaveResult result = ReplaceChipIniOn(drive, bytes, previous, keep, expected);
     drive.Close();
     return result;
 }
 
-ChipIniReadResult ReadChipIni(const wxString& host, std::string* bytes) {
-    DriveA drive(host);
+ChipIniReadResult ReadChipIni(const DeviceAccess& access, std::string* bytes) {
+    DriveA drive(access);
     const bool read = drive.Download(bytes);
     drive.Close();
     if (read) return ChipIniReadResult::Read;
     return drive.connectFailed() ? ChipIniReadResult::ConnectionFailed : ChipIniReadResult::NotRead;
 }
 
-ChipIniSaveResult PutBackChipIni(const wxString& host, const std::string& original) {
-    DriveA drive(host);
+ChipIniSaveResult PutBackChipIni(const DeviceAccess& access, const std::string& original) {
+    DriveA drive(access);
     if (drive.Holds(original)) {
         drive.Close();
         return ChipIniSaveResult::Saved;

@@ -2,6 +2,7 @@
 // putting back the file on drive A of a device, each write read back.
 #pragma once
 
+#include "core/device_access.h"
 #include "core/device_info.h"
 #include "core/result_name.h"
 
@@ -43,16 +44,18 @@ const char* ToString(ChipIniSaveResult result);
 // Called with the device's file before anything is written; false stops the
 // write (a copy that could not be kept).
 using KeepPreviousChipIni = std::function<bool(const std::string& previous)>;
-// Builds the edited file and replaces the device's CHIP.INI with it (at the
-// search address). `previous` receives the file the device held before, as
-// soon as it was read (for a backup, and to put back later).
-ChipIniSaveResult SaveChipIni(const DeviceInfo& device, std::string* previous = nullptr,
+// Builds the edited file and replaces the device's CHIP.INI with it, reached
+// through `access` (the address the search heard it at, not an edited one).
+// `previous` receives the file the device held before, as soon as it was read
+// (for a backup, and to put back later).
+ChipIniSaveResult SaveChipIni(const DeviceInfo& device, const DeviceAccess& access,
+                              std::string* previous = nullptr,
                               const KeepPreviousChipIni& keep = KeepPreviousChipIni());
-// Replaces /a:/CHIP.INI on `host` by `bytes`: the old file is read first,
+// Replaces /a:/CHIP.INI of the device at `access` by `bytes`: the old file is read first,
 // the new one read back after the upload, and the old one put back (and read
 // back) when the new one did not arrive whole. With `expected`, nothing is
 // written unless the old file is exactly that one (ChangedOnDevice).
-ChipIniSaveResult ReplaceChipIni(const wxString& host, const std::string& bytes,
+ChipIniSaveResult ReplaceChipIni(const DeviceAccess& access, const std::string& bytes,
                                  std::string* previous,
                                  const KeepPreviousChipIni& keep = KeepPreviousChipIni(),
                                  const std::string* expected = nullptr);
@@ -64,9 +67,9 @@ enum class ChipIniReadResult {
     NotRead,
 };
 const char* ToString(ChipIniReadResult result);
-// The bytes /a:/CHIP.INI on `host` holds now (a whole, confirmed transfer).
-ChipIniReadResult ReadChipIni(const wxString& host, std::string* bytes);
+// The bytes /a:/CHIP.INI of the device at `access` holds now (a whole, confirmed transfer).
+ChipIniReadResult ReadChipIni(const DeviceAccess& access, std::string* bytes);
 // Makes the device hold `original` again (a change that must not stay half
 // applied): ChipIniSaveResult::Saved when it reads back so, ChipIniSaveResult::ConnectionFailed or
 // ChipIniSaveResult::MayBeDamaged otherwise.
-ChipIniSaveResult PutBackChipIni(const wxString& host, const std::string& original);
+ChipIniSaveResult PutBackChipIni(const DeviceAccess& access, const std::string& original);

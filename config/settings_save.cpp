@@ -84,10 +84,12 @@ const char* ToString(SaveOutcome outcome) {
     return "unknown";
 }
 
-SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& typed,
+SavePrepareResult PrepareSave(const DeviceInfo& entry, const DeviceAccess& access,
+                              const NetworkAddresses& typed,
                               const ChipIniFields* chipIni, SavePlan* plan,
                               ProgressSink* progress) {
     *plan = SavePlan();
+    plan->access = access;
     DeviceInfo& device = plan->device;
     device = entry;
     // With DHCP the addresses are not checked: an emptied field must not
@@ -106,7 +108,7 @@ SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& t
         return SavePrepareResult::Ready;
     }
     if (progress != nullptr) progress->ChipIniStepStarted(ChipIniStep::Reading);
-    switch (ReadChipIni(entry.contactAddress, &plan->current)) {
+    switch (ReadChipIni(access, &plan->current)) {
     case ChipIniReadResult::Read: break;
     case ChipIniReadResult::ConnectionFailed: return SavePrepareResult::ConnectionFailed;
     case ChipIniReadResult::NotRead: return SavePrepareResult::NotRead;
@@ -161,9 +163,10 @@ SaveResult CarryOutSave(const SavePlan& plan, ProgressSink* progress) {
     std::string previous;
     if (plan.chipIni == SaveChipIniState::Read) {
         report(ChipIniStep::Saving);
-        // The search address: the new one is taken only after the reboot.
+        // Where the device answers now: the new address is taken only after
+        // the reboot.
         result.chipIni = ReplaceChipIni(
-            device.contactAddress, plan.edited, &previous,
+            plan.access, plan.edited, &previous,
             [serial](const std::string& current) {
                 return !WriteChipIniBackup(serial, current).empty();
             },
@@ -189,7 +192,7 @@ SaveResult CarryOutSave(const SavePlan& plan, ProgressSink* progress) {
         // The file must say what the device runs with at its next start.
         if (!tookIt && fileChanged && plan.networkChanged) {
             report(ChipIniStep::PuttingBack);
-            result.putBack = PutBackChipIni(device.contactAddress, previous);
+            result.putBack = PutBackChipIni(plan.access, previous);
             result.putBackTried = true;
         }
         return result;
@@ -200,7 +203,7 @@ SaveResult CarryOutSave(const SavePlan& plan, ProgressSink* progress) {
         // A CHIP.INI with network settings the device did not take would
         // bring them at its next power cycle: it goes back.
         report(ChipIniStep::PuttingBack);
-        result.putBack = PutBackChipIni(device.contactAddress, previous);
+        result.putBack = PutBackChipIni(plan.access, previous);
         result.outcome = SaveOutcome::NetworkFailedPutBack;
     } else {
         // Its address keys hold what the device runs with: the rest (name,
@@ -210,13 +213,14 @@ SaveResult CarryOutSave(const SavePlan& plan, ProgressSink* progress) {
     return result;
 }
 
-SaveResult SaveSettings(const DeviceInfo& entry, const NetworkAddresses& typed,
+SaveResult SaveSettings(const DeviceInfo& entry, const DeviceAccess& access,
+                        const NetworkAddresses& typed,
                         const ChipIniFields* chipIni, const ConfirmSavePlan& confirm,
                         ProgressSink* progress, SavePlan* planned) {
     SavePlan own;
     SavePlan& plan = planned != nullptr ? *planned : own;
     SaveResult result;
-    result.prepared = PrepareSave(entry, typed, chipIni, &plan, progress);
+    result.prepared = PrepareSave(entry, access, typed, chipIni, &plan, progress);
     if (result.prepared != SavePrepareResult::Ready) {
         result.outcome = SaveOutcome::NotPrepared;
         return result;

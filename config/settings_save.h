@@ -11,6 +11,7 @@
 #include "config/chip_ini_diff.h"
 #include "config/device_options_rules.h"
 #include "config/network_config.h"
+#include "core/device_access.h"
 #include "core/device_info.h"
 #include "core/progress.h"
 
@@ -55,6 +56,9 @@ struct SavePlan {
     // The registry entry with the values to send (the address keys of the
     // file are written from these too).
     DeviceInfo device;
+    // Where the device answers until its reboot, with the log-ins: CHIP.INI
+    // is read, written and put back there, whatever address is sent.
+    DeviceAccess access;
     SaveChipIniState chipIni = SaveChipIniState::NotLoaded;
     std::string current;  // the file read at save time
     std::string edited;   // the file to write
@@ -86,7 +90,8 @@ const char* ToString(SavePrepareResult result);
 // address or netmask goes out as the device reported it: the device keeps
 // that address until its DHCP server answers, and it is the address the
 // reboot is sent to. Reports ChipIniStep::Reading before it reads.
-SavePrepareResult PrepareSave(const DeviceInfo& entry, const NetworkAddresses& typed,
+SavePrepareResult PrepareSave(const DeviceInfo& entry, const DeviceAccess& access,
+                              const NetworkAddresses& typed,
                               const ChipIniFields* chipIni, SavePlan* plan,
                               ProgressSink* progress = nullptr);
 
@@ -144,6 +149,7 @@ using ConfirmSavePlan = std::function<bool(const SavePlan& plan)>;
 // The whole save below the reboot: PrepareSave, the confirmation, then
 // CarryOutSave. `plan` (may be null) receives what was planned, the values
 // sent among them: the device is rebooted at plan->device.ipAddress.
-SaveResult SaveSettings(const DeviceInfo& entry, const NetworkAddresses& typed,
+SaveResult SaveSettings(const DeviceInfo& entry, const DeviceAccess& access,
+                        const NetworkAddresses& typed,
                         const ChipIniFields* chipIni, const ConfirmSavePlan& confirm,
                         ProgressSink* progress = nullptr, SavePlan* plan = nullptr);

@@ -1,19 +1,8 @@
-// Registry and process-wide device state.
+// The device record and the registry.
 #include "core/device_info.h"
 
 #include <climits>
 #include <ostream>
-
-DeviceSet devices;
-std::int32_t selectedSerial = 0;
-wxString localFtpServerAddress;
-bool localFtpServerFound = false;
-
-wxString ftpUser = kFactoryFtpUser;
-wxString ftpPassword = kFactoryFtpPassword;
-wxString sessionUser = kFactorySessionUser;
-wxString sessionPassword = kFactorySessionPassword;
-
 
 const char* ToString(BootFileResult result) {
     switch (result) {
@@ -39,6 +28,11 @@ DeviceInfo* DeviceSet::Find(std::int32_t serial) {
     return it == records_.end() ? nullptr : &it->second;
 }
 
+const DeviceInfo* DeviceSet::Find(std::int32_t serial) const {
+    auto it = records_.find(serial);
+    return it == records_.end() ? nullptr : &it->second;
+}
+
 bool ParseSerial(const wxString& word, std::int32_t* serial) {
     long long value = 0;
     // ToLongLong needs the whole word; base 16 takes an optional sign and "0x".
@@ -46,8 +40,4 @@ bool ParseSerial(const wxString& word, std::int32_t* serial) {
     if (value < INT32_MIN || value > INT32_MAX) return false;
     *serial = static_cast<std::int32_t>(value);
     return true;
-}
-
-DeviceInfo* FindCurrentDevice() {
-    return selectedSerial == 0 ? nullptr : devices.Find(selectedSerial);
 }

@@ -1,22 +1,12 @@
-// The device record, the registry of found devices and the process-wide state
-// that every page shares.
+// The device record and the registry of found devices. Whose registry it is,
+// and who may touch it, core/workbench.h says: this file holds no state.
 //
-// Who owns what:
-// - The registry (devices), selectedSerial and the local FTP-server globals
-//   belong to the user-interface thread. Only it reads or writes them. The
-//   connection test's workers never see them: each works on its own copy of
-//   one record, and the finished copies are written back into the registry
-//   on the user-interface thread (TestAllDevices).
-// - The four credentials are written by the settings at start-up, before any
-//   worker exists, and by the settings dialog, which is modal and so never
-//   open while a refresh runs; workers only read them, and a thread started
-//   later sees them as written. Nothing may change them while a test runs.
-// - There is no lock around FTP conversations. Every conversation opens,
-//   uses and closes its own connection; the connection test keeps one device
-//   to one connection at a time by testing each device wholly inside one
-//   worker, and the pages' own FTP work runs on the user-interface thread
-//   only while no test runs (the test's progress dialog is modal and the test
-//   has ended, its workers joined, before the dialog goes).
+// There is no lock around FTP conversations. Every conversation opens, uses
+// and closes its own connection; the connection test keeps one device to one
+// connection at a time by testing each device wholly inside one worker, and
+// the pages' own FTP work runs on the user-interface thread only while no
+// test runs (the test's progress dialog is modal and the test has ended, its
+// workers joined, before the dialog goes).
 #pragma once
 
 #include <wx/string.h>
@@ -142,6 +132,7 @@ public:
     bool Insert(const DeviceInfo& device);
     // The record for the serial, changed in place by the caller, or nullptr.
     DeviceInfo* Find(std::int32_t serial);
+    const DeviceInfo* Find(std::int32_t serial) const;
     void Clear() { records_.clear(); }
     std::size_t Count() const { return records_.size(); }
     bool IsEmpty() const { return records_.empty(); }
@@ -157,26 +148,13 @@ private:
 // callers decide whether 0 is meaningful.
 bool ParseSerial(const wxString& word, std::int32_t* serial);
 
-// The registry and the current device.
-extern DeviceSet devices;
-extern std::int32_t selectedSerial;
-extern wxString localFtpServerAddress;
-extern bool localFtpServerFound;
-
 // The log-in the devices come with.
 constexpr const char kFactoryFtpUser[] = "ftp";
 constexpr const char kFactoryFtpPassword[] = "qvk";
 constexpr const char kFactorySessionUser[] = "tel";
 constexpr const char kFactorySessionPassword[] = "wuz";
-
-// Log-in credentials used for every device. They default to the factory values
-// and are read from the settings at start-up, and set again by the settings
-// dialog while no test runs (see the top of this file).
-extern wxString ftpUser;
-extern wxString ftpPassword;
-extern wxString sessionUser;
-extern wxString sessionPassword;
-
-
-// The record of selectedSerial, or nullptr when there is no current device.
-DeviceInfo* FindCurrentDevice();
+// The factory shell log-in under the names that the shell's overloads without
+// a log-in of their own (session/session.h) still read. Constants: every
+// operation passes the log-in of its DeviceAccess instead.
+inline const wxString sessionUser{kFactorySessionUser};
+inline const wxString sessionPassword{kFactorySessionPassword};

@@ -60,14 +60,15 @@ bool OutsideLocalNetworks(const std::vector<platform::BroadcastAdapter>& adapter
 }
 
 void MarkDevicesOutsideLocalNetworks(DeviceSet& registry,
-                                     const std::vector<platform::BroadcastAdapter>& adapters) {
+                                     const std::vector<platform::BroadcastAdapter>& adapters,
+                                     const wxArrayString& searchAddresses) {
     const wxString described = DescribeLocalNetworks(adapters);
     for (DeviceInfo& device : registry) {
         std::uint32_t networkOrder = 0;
         const bool outside =
             OutsideLocalNetworks(adapters, device.contactAddress) &&
             platform::ParseIPv4(device.contactAddress.mb_str(wxConvISO8859_1), &networkOrder) &&
-            !SearchAddressesCover(networkOrder);
+            !SearchAddressesCover(searchAddresses, networkOrder);
         device.outsideLocalNetworks = outside;
         device.localNetworks = outside ? described : wxString();
     }

@@ -12,6 +12,7 @@
 #include "core/device_info.h"
 #include "platform/local_addresses.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -34,7 +35,8 @@ bool OutsideLocalNetworks(const std::vector<platform::BroadcastAdapter>& adapter
 // marked when its contact address is outside every adapter's subnet and no
 // search address names it (a device behind a router is reached on purpose).
 void MarkDevicesOutsideLocalNetworks(DeviceSet& registry,
-                                     const std::vector<platform::BroadcastAdapter>& adapters);
+                                     const std::vector<platform::BroadcastAdapter>& adapters,
+                                     const wxArrayString& searchAddresses);
 
 // True when the connection test cannot reach the device: it is marked
 // outside and the system has no route to it either. A device with a route

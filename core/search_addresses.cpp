@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-wxArrayString searchAddresses;
 
 namespace {
 
@@ -88,7 +87,7 @@ SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* desti
     return SearchAddressCheck::Usable;
 }
 
-std::vector<std::uint32_t> SearchDestinations() {
+std::vector<std::uint32_t> SearchDestinations(const wxArrayString& searchAddresses) {
     std::vector<std::uint32_t> result;
     for (const wxString& entry : searchAddresses) {
         std::uint32_t destination = 0;
@@ -99,7 +98,8 @@ std::vector<std::uint32_t> SearchDestinations() {
     return result;
 }
 
-bool SearchAddressesCover(std::uint32_t addressNetworkOrder) {
+bool SearchAddressesCover(const wxArrayString& searchAddresses,
+                          std::uint32_t addressNetworkOrder) {
     for (const wxString& entry : searchAddresses) {
         std::uint32_t destination = 0, netmask = 0;
         if (ParseSearchAddress(entry, &destination, &netmask) != SearchAddressCheck::Usable)

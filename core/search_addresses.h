@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-// The list the searches use (loaded from and saved to the settings file by
-// the application). Entries that do not parse are skipped.
-extern wxArrayString searchAddresses;
+// The list the searches use is the caller's (Workbench::searchAddresses,
+// loaded from and saved to the settings file). Entries that do not parse are
+// skipped.
 
 enum class SearchAddressCheck { Usable, NotAnAddress, BadPrefix, NotUsable };
 // Smallest prefix length accepted for a subnet entry.
@@ -26,9 +26,10 @@ SearchAddressCheck ParseSearchAddress(const wxString& text, std::uint32_t* desti
                                       std::uint32_t* netmask = nullptr);
 // True when a usable entry of `searchAddresses` names the address or a
 // subnet that holds it (network order): the search reaches it on purpose.
-bool SearchAddressesCover(std::uint32_t addressNetworkOrder);
+bool SearchAddressesCover(const wxArrayString& searchAddresses,
+                          std::uint32_t addressNetworkOrder);
 // Destinations of the usable entries of `searchAddresses`, each once.
-std::vector<std::uint32_t> SearchDestinations();
+std::vector<std::uint32_t> SearchDestinations(const wxArrayString& searchAddresses);
 
 // Where a device can be (network order): not "this network" (0/8), loopback,
 // multicast, the reserved range or the limited broadcast. Link-local

@@ -14,12 +14,12 @@
 
 #include <vector>
 
-bool RestoreKeptChipIni(wxWindow* page, const DeviceInfo& device,
+bool RestoreKeptChipIni(wxWindow* page, Workbench& bench, const DeviceInfo& device,
                         const std::function<void()>& show) {
     const wxString& name = device.name;
-    ChipIniProgress progress(page, name);
+    ChipIniProgress progress(page, bench.progressObserver, name);
     const RestoreResult restored = RestoreChipIniCopy(
-        device,
+        device, bench.AccessTo(device),
         [page, &name](const std::vector<ChipIniBackup>& copies) {
             wxArrayString choices;
             for (const ChipIniBackup& copy : copies) {
@@ -39,7 +39,7 @@ bool RestoreKeptChipIni(wxWindow* page, const DeviceInfo& device,
         return false;
     }
     // What the device holds now, for the page and the next save.
-    if (DeviceInfo* record = devices.Find(device.serial)) {
+    if (DeviceInfo* record = bench.devices.Find(device.serial)) {
         TakeRestoredChipIni(*record, restored.bytes);
     }
     if (show) show();

@@ -6,10 +6,11 @@
 
 class wxWindow;
 struct DeviceInfo;
+struct Workbench;
 
-// Asks which kept copy of `device`'s CHIP.INI to write back, writes it under
-// the CHIP.INI progress dialog and tells a failure. When the copy was
+// Asks which kept copy of `device`'s CHIP.INI (a record of `bench`) to write
+// back, writes it under the CHIP.INI progress dialog and tells a failure. When the copy was
 // written, takes it into the device's record, runs `show` (the page shows
 // the record again) and asks whether to reboot the device now: true, yes.
-bool RestoreKeptChipIni(wxWindow* page, const DeviceInfo& device,
+bool RestoreKeptChipIni(wxWindow* page, Workbench& bench, const DeviceInfo& device,
                         const std::function<void()>& show);

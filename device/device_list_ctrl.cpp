@@ -178,13 +178,13 @@ int DeviceListCtrl::UsbImage(const DeviceInfo& device) { return SymbolFor(UsbSto
 
 int DeviceListCtrl::FtpImage(const DeviceInfo& device) { return SymbolFor(FtpClientStatus(device)); }
 
-void DeviceListCtrl::Fill() {
+void DeviceListCtrl::Fill(Workbench& bench) {
     DeleteAllItems();
     rowStatus_.clear();
     tipRow_ = -1;
     tipColumn_ = -1;
     long row = 0;
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : bench.devices) {
         std::array<DeviceStatus, kColumnCount> status;
         status.fill(DeviceStatus::None);
         status[kColumnSerial] = FtpServerStatus(device);
@@ -205,7 +205,7 @@ void DeviceListCtrl::Fill() {
         SetItem(row, kColumnUsb, wxEmptyString, UsbImage(device));
         SetItem(row, kColumnFtp, wxEmptyString, FtpImage(device));
         SetItem(row, kColumnNote, OutsideNetworksText(device));
-        if (device.serial == selectedSerial) {
+        if (device.serial == bench.selectedSerial) {
             SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         }
         ++row;

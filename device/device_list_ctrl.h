@@ -4,6 +4,7 @@
 // the platform's list is read by screen readers) in the row's accessible name.
 #pragma once
 
+#include "core/workbench.h"
 #include "core/device_info.h"
 #include "core/device_status.h"
 
@@ -16,9 +17,10 @@ class DeviceListCtrl : public wxListCtrl {
 public:
     explicit DeviceListCtrl(wxWindow* parent);
 
-    // Rebuilds every row from the registry, in its (serial) order, and selects
-    // the current device's row. Selecting raises the list's selection event.
-    void Fill();
+    // Rebuilds every row from bench.devices, in its (serial) order, and
+    // selects the current device's row. Selecting raises the list's selection
+    // event.
+    void Fill(Workbench& bench);
 
     // Symbols (StatusSymbol indices) of one record, or -1 for none.
     static int RowImage(const DeviceInfo& device);

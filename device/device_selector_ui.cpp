@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <memory>
 
-std::function<void(int, const wxString&)> progressObserver;
 
 wxDEFINE_EVENT(EVT_DEVICE_LIST_SHOWN, wxCommandEvent);
 
@@ -36,15 +35,16 @@ constexpr int kDrawnSelectorHeight = 21;
 constexpr int kHighestSelectorTop = 18;
 constexpr int kRefreshMaximum = 100;
 
-void Step(wxGenericProgressDialog& dialog, int value, const wxString& message) {
+void Step(wxGenericProgressDialog& dialog, const ProgressObserver& observer, int value,
+          const wxString& message) {
     dialog.Update(value, message);
-    if (progressObserver) progressObserver(value, message);
+    if (observer) observer(value, message);
 }
 
 }  // namespace
 
 void ProgressDialogSink::Update(int value, const wxString& message) {
-    Step(dialog_, value, message);
+    Step(dialog_, observer_, value, message);
 }
 
 void ProgressDialogSink::DevicesTested(int value, unsigned tested, unsigned count) {
@@ -81,18 +81,18 @@ wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
     return button;
 }
 
-std::int32_t FillDeviceSelector(wxComboBox* selector) {
+std::int32_t FillDeviceSelector(wxComboBox* selector, Workbench& bench) {
     selector->Clear();
     wxString shown;
     std::int32_t shownSerial = 0;
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : bench.devices) {
         const wxString text = device.name + " (" + device.ipAddress + ")";
         // The sorted control decides where the entry goes; attach the serial
         // to the position it reports.
         const int index = selector->Append(text);
         selector->SetClientData(index, reinterpret_cast<void*>(
                                            static_cast<std::intptr_t>(device.serial)));
-        if (shown.empty() || device.serial == selectedSerial) {
+        if (shown.empty() || device.serial == bench.selectedSerial) {
             shown = text;
             shownSerial = device.serial;
         }
@@ -106,9 +106,9 @@ std::int32_t FillDeviceSelector(wxComboBox* selector) {
     return shownSerial;
 }
 
-void ReadDeviceSelection(wxComboBox* selector) {
+void ReadDeviceSelection(wxComboBox* selector, Workbench& bench) {
     const int index = selector->GetSelection();
-    selectedSerial = index == wxNOT_FOUND
+    bench.selectedSerial = index == wxNOT_FOUND
                          ? 0
                          : static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(
                                selector->GetClientData(index)));
@@ -145,7 +145,8 @@ wxString StoppedAnsweringAdvice() {
              "network, then try again.");
 }
 
-SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
+SearchResult RunRefresh(wxWindow* page, Workbench& bench,
+                        wxGenericProgressDialog* progress,
                         const std::function<void()>& afterSearch,
                         const std::function<void()>& afterTest) {
     const NetworkOperation operation;  // closing the window waits for it
@@ -166,19 +167,19 @@ SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
                 wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
             progress = own.get();
         }
-        Step(*progress, 10, _("Searching devices ..."));
+        Step(*progress, bench.progressObserver, 10, _("Searching devices ..."));
         // The search always runs to its end (about a second), even after a
         // Cancel: the list then shows who is there, untested, instead of what
         // an earlier refresh found.
-        searchResult = SearchDevices();
+        searchResult = SearchDevices(bench);
         if (afterSearch) afterSearch();
-        ProgressDialogSink sink(*progress);
+        ProgressDialogSink sink(*progress, bench.progressObserver);
         if (!sink.CancelRequested()) {
-            Step(*progress, 20, _("Testing connections ..."));
-            TestAllDevices(0, &sink);
+            Step(*progress, bench.progressObserver, 20, _("Testing connections ..."));
+            TestAllDevices(bench.devices, bench.logIns, 0, &sink);
         }
         if (afterTest) afterTest();
-        Step(*progress, kRefreshMaximum, _("Done."));
+        Step(*progress, bench.progressObserver, kRefreshMaximum, _("Done."));
     }
     // Once our dialog and the busy cursor are gone, so the box is in front
     // and takes the pointer.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/progress.h"
+#include "core/workbench.h"
 #include "search/device_search.h"
 
 #include <wx/button.h>
@@ -22,11 +23,12 @@ wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
 // Rebuilds the selector from the registry: one "name (ip)" entry per device
 // with its serial as client data; shows the current device's entry, else the
 // first record's; disabled when empty. Returns the serial of the entry shown
-// (0 when none). Does not change selectedSerial.
-std::int32_t FillDeviceSelector(wxComboBox* selector);
+// (0 when none). Does not change bench.selectedSerial.
+std::int32_t FillDeviceSelector(wxComboBox* selector, Workbench& bench);
 
-// Reads the selector's choice into selectedSerial (0 when nothing is chosen).
-void ReadDeviceSelection(wxComboBox* selector);
+// Reads the selector's choice into bench.selectedSerial (0 when nothing is
+// chosen).
+void ReadDeviceSelection(wxComboBox* selector, Workbench& bench);
 
 // A page has rebuilt its device list or selector from the registry. The event
 // travels up the window chain; the main window shows the Local FTP-server
@@ -35,15 +37,17 @@ wxDECLARE_EVENT(EVT_DEVICE_LIST_SHOWN, wxCommandEvent);
 // Sends EVT_DEVICE_LIST_SHOWN from `page` and has it handled before returning.
 void TellDeviceListShown(wxWindow* page);
 
-// Search, first update, connection test, second update, "Done." - under the
-// busy cursor and an application-modal progress dialog with a Cancel button.
+// Search, first update, connection test (with the log-ins of `bench`), second
+// update, "Done." - under the busy cursor and an application-modal progress
+// dialog with a Cancel button.
 // A dialog handed in is used as it is and left open; otherwise one is
 // created and destroyed. Cancel stops the connection test within a second:
 // devices tested by then keep their results, the others stay untested. A
 // Cancel during the search lets the search finish and skips the test.
 // A failed search ends with an error box that says what to do. Returns the
 // search's result.
-SearchResult RunRefresh(wxWindow* page, wxGenericProgressDialog* progress,
+SearchResult RunRefresh(wxWindow* page, Workbench& bench,
+                        wxGenericProgressDialog* progress,
                         const std::function<void()>& afterSearch,
                         const std::function<void()>& afterTest);
 
@@ -58,7 +62,10 @@ wxString StoppedAnsweringAdvice();
 // get their words here, and from the pages' own steps around it (Update).
 class ProgressDialogSink : public ProgressSink {
 public:
-    explicit ProgressDialogSink(wxGenericProgressDialog& dialog) : dialog_(dialog) {}
+    // `observer` (Workbench::progressObserver) sees every step the dialog
+    // shows.
+    ProgressDialogSink(wxGenericProgressDialog& dialog, const ProgressObserver& observer)
+        : dialog_(dialog), observer_(observer) {}
     // Moves the bar to value and shows message (already translated).
     void Update(int value, const wxString& message);
     void DevicesTested(int value, unsigned tested, unsigned count) override;
@@ -66,8 +73,6 @@ public:
 
 private:
     wxGenericProgressDialog& dialog_;
+    const ProgressObserver& observer_;
 };
 
-// Test hook: sees every progress value and message of the refreshes and
-// reboots (after the dialog got it). Null in the program.
-extern std::function<void(int, const wxString&)> progressObserver;

@@ -86,9 +86,9 @@ bool ChooseAdapter(wxWindow* page, const wxString& name,
 
 }  // namespace
 
-void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
+void GiveAddressInMyNetwork(wxWindow* page, Workbench& bench, std::int32_t serial,
                             const RefreshInDialog& refresh) {
-    const DeviceInfo* found = devices.Find(serial);
+    const DeviceInfo* found = bench.devices.Find(serial);
     if (found == nullptr) return;
     // Dialogs and waits let other events run: work on a copy.
     const DeviceInfo entry = *found;
@@ -111,9 +111,11 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
         // a worker waits, so the window keeps painting; Cancel is taken before
         // the next check.
         std::atomic<int> checked{0};
+        // The worker's own copy: the registry stays with this thread.
+        DeviceSet registry = bench.devices;
         BackgroundWork search;
         const bool started = search.Start([&] {
-            proposal = ProposeFreeAddress(adapter, serial, [&checked] {
+            proposal = ProposeFreeAddress(adapter, registry, serial, [&checked] {
                 checked.fetch_add(1);
                 return CancelRequested();
             });
@@ -151,7 +153,7 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     }
     // An address the user typed is checked now; the proposal once more right
     // before sending.
-    if (address != proposal.address && !ConfirmAddressFree(page, address, serial)) return;
+    if (address != proposal.address && !ConfirmAddressFree(page, bench, address, serial)) return;
 
     const NetworkAddresses typed = AddressesInNetwork(adapter, address);
     wxString confirm = wxString::Format(
@@ -170,11 +172,11 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     toSend.netmask = typed.netmask;
     toSend.gateway = typed.gateway;
     toSend.dhcp = false;
-    if (!ConfirmOnlyThisDevice(page, toSend)) return;
+    if (!ConfirmOnlyThisDevice(page, bench, toSend)) return;
     // The proposal was found free before the questions and the user's
     // reading: something may have taken it meanwhile. (A typed address was
     // checked, or accepted, right after it was typed.)
-    if (address == proposal.address && !ConfirmAddressFree(page, address, serial)) return;
+    if (address == proposal.address && !ConfirmAddressFree(page, bench, address, serial)) return;
 
     // With a CHIP.INI read by the test (a device reached through a route) the
     // save also writes the new address into the file's keys, as Save and
@@ -183,8 +185,8 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
     const ChipIniFields shownFields = ShownChipIniFields(entry);
     SaveRequest request;
     request.shown = entry;
-    request.access = AccessWithSettingsLogIns(entry);
+    request.access = bench.AccessTo(entry);
     request.typed = typed;
     request.chipIni = entry.chipIniText.empty() ? nullptr : &shownFields;
-    SaveAndReboot(page, request, refresh);
+    SaveAndReboot(page, bench, request, refresh);
 }

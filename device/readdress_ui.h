@@ -16,4 +16,5 @@ class wxWindow;
 // number, by broadcast; CHIP.INI only when the device's file was read), then
 // reboots the device at the new address, waits and runs `refresh`. Tells
 // every failure. The device becomes the current one.
-void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial, const RefreshInDialog& refresh);
+void GiveAddressInMyNetwork(wxWindow* page, Workbench& bench, std::int32_t serial,
+                            const RefreshInDialog& refresh);

@@ -7,7 +7,6 @@
 #include "device/device_selector_ui.h"
 #include "platform/net.h"
 #include "session/reboot.h"
-#include "settings/device_credentials.h"
 #include "ui/error_box.h"
 
 #include <wx/intl.h>
@@ -25,25 +24,20 @@ constexpr unsigned kWaitSliceMs = 100;
 
 }  // namespace
 
-DeviceAccess AccessWithSettingsLogIns(const DeviceInfo& device) {
-    const Settings::DeviceCredentials logIns = Settings::CurrentDeviceCredentials();
-    return AccessTo(device, DeviceLogIns{LogIn{logIns.ftpUser, logIns.ftpPassword},
-                                         LogIn{logIns.sessionUser, logIns.sessionPassword}});
-}
-
-void RebootCurrentDevice(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
-                         const RefreshInDialog& refresh) {
-    const DeviceInfo* found = FindCurrentDevice();
+void RebootCurrentDevice(wxWindow* page, Workbench& bench, bool waitFirst,
+                         const RebootPauses& pauses, const RefreshInDialog& refresh) {
+    const DeviceInfo* found = bench.CurrentDevice();
     if (found == nullptr) return;
     // The refresh replaces the registry: the reboot works on its own values.
     const DeviceInfo device = *found;
     const unsigned pauseMs =
         !waitFirst ? 0 : device.dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs;
-    RunRebootAndWait(page, AccessWithSettingsLogIns(device), device.name, pauseMs, refresh);
+    RunRebootAndWait(page, bench.progressObserver, bench.AccessTo(device), device.name, pauseMs,
+                     refresh);
 }
 
-bool RunRebootAndWait(wxWindow* page, const DeviceAccess& device, const wxString& name,
-                      unsigned pauseMs, const RefreshInDialog& refresh) {
+bool RunRebootAndWait(wxWindow* page, const ProgressObserver& observer, const DeviceAccess& device,
+                      const wxString& name, unsigned pauseMs, const RefreshInDialog& refresh) {
     const NetworkOperation operation;  // closing the window waits for it
     wxBusyCursor busy;
     wxGenericProgressDialog dialog(_("Varimesh"),
@@ -52,7 +46,7 @@ bool RunRebootAndWait(wxWindow* page, const DeviceAccess& device, const wxString
                             wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
     if (pauseMs > 0) platform::SleepMs(pauseMs);
 
-    switch (RebootDevice(device.address)) {
+    switch (RebootDevice(device)) {
     case RebootResult::Accepted: break;
     case RebootResult::Cancelled:
         // Only the window closing cancels it here: nobody left to tell.
@@ -69,7 +63,7 @@ bool RunRebootAndWait(wxWindow* page, const DeviceAccess& device, const wxString
 
     // Shown as they are: these two texts are not in the catalogue.
     const wxString waiting = "Waiting for device to be rebooted ...";
-    ProgressDialogSink sink(dialog);
+    ProgressDialogSink sink(dialog, observer);
     sink.Update(0, waiting);
     // Cancel ends the wait; the refresh then searches but tests nothing (it
     // sees the same Cancel), so the list shows who is back, untested.

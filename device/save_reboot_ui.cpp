@@ -31,8 +31,9 @@ constexpr int kSendingNetworkStep = 40;
 constexpr int kPuttingBackStep = 70;
 
 // "mill (serial 41, 198.18.0.10)", from the last search.
-wxString DescribeDevice(std::int32_t serial, const wxString& serialText) {
-    const DeviceInfo* device = devices.Find(serial);
+wxString DescribeDevice(const DeviceSet& registry, std::int32_t serial,
+                        const wxString& serialText) {
+    const DeviceInfo* device = registry.Find(serial);
     if (device == nullptr)
         return wxString::Format(_("serial %s (not found by the last search)"), serialText);
     return wxString::Format(_("%s (serial %s, %s)"), device->name, device->serialText,
@@ -41,12 +42,13 @@ wxString DescribeDevice(std::int32_t serial, const wxString& serialText) {
 
 // Names every device that took the settings meant for `sent` and says that
 // they now share them. Nothing was rebooted.
-wxString SharedSettingsMessage(const SaveResult& saved, const DeviceInfo& sent) {
+wxString SharedSettingsMessage(const DeviceSet& registry, const SaveResult& saved,
+                               const DeviceInfo& sent) {
     const std::vector<NetworkConfigAnswer> took = DevicesThatTookSettings(saved.answers);
     wxString list;
     bool itselfTook = false;
     for (const NetworkConfigAnswer& answer : took) {
-        list << "\n    " << DescribeDevice(answer.serial, answer.serialText);
+        list << "\n    " << DescribeDevice(registry, answer.serial, answer.serialText);
         itselfTook = itselfTook || answer.serial == sent.serial;
     }
     wxString text = wxString::Format(
@@ -77,9 +79,9 @@ wxString SharedSettingsMessage(const SaveResult& saved, const DeviceInfo& sent) 
 
 // After the reboot and refresh: tells the user when the device did not come
 // back, or came back elsewhere than at `address`.
-void ReportWhereTheDeviceIs(wxWindow* parent, std::int32_t serial, const wxString& name,
-                            const wxString& address, bool dhcp) {
-    const DeviceInfo* device = devices.Find(serial);
+void ReportWhereTheDeviceIs(wxWindow* parent, const DeviceSet& registry, std::int32_t serial,
+                            const wxString& name, const wxString& address, bool dhcp) {
+    const DeviceInfo* device = registry.Find(serial);
     if (device == nullptr) {
         ShowErrorBox(parent,
                      wxString::Format(_("%s was not found after the reboot.\n"
@@ -146,7 +148,7 @@ void ChipIniProgress::ChipIniStepStarted(ChipIniStep step) {
             _("Varimesh"), wxString::Format(opening, name_), kSaveMaximum, page_,
             wxPD_APP_MODAL | wxPD_SMOOTH);
     }
-    ProgressDialogSink(*dialog_).Update(value, wxString::Format(format, name_));
+    ProgressDialogSink(*dialog_, observer_).Update(value, wxString::Format(format, name_));
 }
 
 void ChipIniProgress::Close() {
@@ -154,11 +156,12 @@ void ChipIniProgress::Close() {
     busy_.reset();
 }
 
-wxString SaveOutcomeMessage(const SaveResult& saved, const DeviceInfo& sent, bool canReboot) {
+wxString SaveOutcomeMessage(const DeviceSet& registry, const SaveResult& saved,
+                            const DeviceInfo& sent, bool canReboot) {
     switch (saved.outcome) {
     case SaveOutcome::Taken:
     case SaveOutcome::NotConfirmed: break;
-    case SaveOutcome::SharedWithOtherDevices: return SharedSettingsMessage(saved, sent);
+    case SaveOutcome::SharedWithOtherDevices: return SharedSettingsMessage(registry, saved, sent);
     case SaveOutcome::NetworkFailedChipIniKept: return KeptChipIniMessage(saved, canReboot);
     case SaveOutcome::NotPrepared:
     case SaveOutcome::ChipIniFailed:
@@ -168,7 +171,8 @@ wxString SaveOutcomeMessage(const SaveResult& saved, const DeviceInfo& sent, boo
     return wxEmptyString;
 }
 
-void SaveAndReboot(wxWindow* page, const SaveRequest& request, const RefreshInDialog& refresh) {
+void SaveAndReboot(wxWindow* page, Workbench& bench, const SaveRequest& request,
+                   const RefreshInDialog& refresh) {
     const DeviceInfo& shown = request.shown;
     const bool canReboot = request.stayWithDevice && !shown.sessionFailed;
     SaveResult saved;
@@ -176,7 +180,7 @@ void SaveAndReboot(wxWindow* page, const SaveRequest& request, const RefreshInDi
     {
         const NetworkOperation operation;  // closing the window waits for it
         wxBusyCursor busy;
-        ChipIniProgress progress(page, shown.name);
+        ChipIniProgress progress(page, bench.progressObserver, shown.name);
         ConfirmSavePlan confirm;
         if (request.confirm) {
             confirm = [&progress, &request](const SavePlan& planned) {
@@ -184,7 +188,8 @@ void SaveAndReboot(wxWindow* page, const SaveRequest& request, const RefreshInDi
                 return request.confirm(planned);
             };
         }
-        saved = SaveSettings(shown, request.typed, request.chipIni, confirm, &progress, &plan);
+        saved = SaveSettings(shown, request.access, request.typed, request.chipIni, confirm, &progress,
+                             &plan);
         // Told while the dialog is still up. Neither new network settings
         // nor a reboot: the device keeps running with what it has.
         if (saved.outcome == SaveOutcome::ChipIniFailed) {
@@ -195,7 +200,7 @@ void SaveAndReboot(wxWindow* page, const SaveRequest& request, const RefreshInDi
     const auto refreshAlone = [&refresh] {
         if (refresh) refresh(nullptr);
     };
-    const wxString message = SaveOutcomeMessage(saved, plan.device, canReboot);
+    const wxString message = SaveOutcomeMessage(bench.devices, saved, plan.device, canReboot);
     switch (saved.outcome) {
     case SaveOutcome::Taken: break;
     case SaveOutcome::NotConfirmed:
@@ -204,7 +209,8 @@ void SaveAndReboot(wxWindow* page, const SaveRequest& request, const RefreshInDi
         if (canReboot) {
             if (wxMessageBox(message, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
                              page) == wxYES) {
-                RunRebootAndWait(page, request.access, shown.name, 0, refresh);
+                RunRebootAndWait(page, bench.progressObserver, request.access, shown.name, 0,
+                                 refresh);
             } else {
                 refreshAlone();
             }
@@ -232,19 +238,20 @@ void SaveAndReboot(wxWindow* page, const SaveRequest& request, const RefreshInDi
     const DeviceAccess rebootAt =
         sent.dhcp ? request.access : AtAddress(request.access, sent.ipAddress);
     // The refresh after the reboot shows the device that was saved.
-    selectedSerial = shown.serial;
+    bench.selectedSerial = shown.serial;
     const unsigned pauseMs = shown.dhcp ? kPausesAfterNetworkSettings.withDhcpMs
                                         : kPausesAfterNetworkSettings.withoutDhcpMs;
-    if (RunRebootAndWait(page, rebootAt, shown.name, pauseMs, refresh))
-        ReportWhereTheDeviceIs(page, shown.serial, shown.name, sent.ipAddress, sent.dhcp);
+    if (RunRebootAndWait(page, bench.progressObserver, rebootAt, shown.name, pauseMs, refresh))
+        ReportWhereTheDeviceIs(page, bench.devices, shown.serial, shown.name, sent.ipAddress,
+                               sent.dhcp);
 }
 
-bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device) {
-    const std::vector<DeviceInfo> others = DevicesSharingCommandWord(devices, device);
+bool ConfirmOnlyThisDevice(wxWindow* parent, Workbench& bench, const DeviceInfo& device) {
+    const std::vector<DeviceInfo> others = DevicesSharingCommandWord(bench.devices, device);
     if (others.empty()) return true;
     wxString list;
     for (const DeviceInfo& other : others)
-        list << "\n    " << DescribeDevice(other.serial, other.serialText);
+        list << "\n    " << DescribeDevice(bench.devices, other.serial, other.serialText);
     wxString question = wxString::Format(
         _("The new network settings for %s would be taken by these devices too: they answer "
           "to the same request (the request names no serial number, only a word that these "
@@ -261,14 +268,15 @@ bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device) {
                         parent) == wxYES;
 }
 
-bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial) {
+bool ConfirmAddressFree(wxWindow* parent, Workbench& bench, const wxString& address,
+                        std::int32_t serial) {
     wxString holder;
     wxString question;
     AddressUse use = AddressUse::Free;
     {
         const NetworkOperation operation;
         wxBusyCursor busy;
-        use = CheckAddressFree(address, serial, &holder);
+        use = CheckAddressFree(bench.devices, address, serial, &holder);
     }
     switch (use) {
     case AddressUse::Free: return true;

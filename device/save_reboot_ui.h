@@ -9,6 +9,7 @@
 #include "core/device_access.h"
 #include "core/device_info.h"
 #include "core/progress.h"
+#include "core/workbench.h"
 #include "device/reboot_wait_ui.h"
 
 #include <wx/progdlg.h>
@@ -30,7 +31,8 @@ extern const RebootPauses kPausesAfterNetworkSettings;
 // asked.
 class ChipIniProgress : public ProgressSink {
 public:
-    ChipIniProgress(wxWindow* page, const wxString& name) : page_(page), name_(name) {}
+    ChipIniProgress(wxWindow* page, const ProgressObserver& observer, const wxString& name)
+        : page_(page), observer_(observer), name_(name) {}
 
     void ChipIniStepStarted(ChipIniStep step) override;
     // These workflows test no connections.
@@ -39,6 +41,7 @@ public:
 
 private:
     wxWindow* page_;
+    const ProgressObserver& observer_;
     wxString name_;
     std::unique_ptr<wxBusyCursor> busy_;
     std::unique_ptr<wxGenericProgressDialog> dialog_;
@@ -49,7 +52,8 @@ private:
 // settings now, or for a kept CHIP.INI what happened and, with canReboot,
 // the question whether to reboot. "" when the device took them or the user
 // said no.
-wxString SaveOutcomeMessage(const SaveResult& saved, const DeviceInfo& sent, bool canReboot);
+wxString SaveOutcomeMessage(const DeviceSet& registry, const SaveResult& saved,
+                            const DeviceInfo& sent, bool canReboot);
 
 struct SaveRequest {
     // The device's record as the page showed it; a copy, the registry is
@@ -74,18 +78,20 @@ struct SaveRequest {
 // or its present one with DHCP), waits, runs `refresh` in the reboot's dialog
 // and tells the user when the device did not come back where it should.
 // The device becomes the current one for that refresh.
-void SaveAndReboot(wxWindow* page, const SaveRequest& request, const RefreshInDialog& refresh);
+void SaveAndReboot(wxWindow* page, Workbench& bench, const SaveRequest& request,
+                   const RefreshInDialog& refresh);
 
 // Asks before a device moves onto `address` when another device of the last
 // search holds it or something answers there. True: go on.
-bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial);
+bool ConfirmAddressFree(wxWindow* parent, Workbench& bench, const wxString& address,
+                        std::int32_t serial);
 
 // Before command 5 goes out for `device` (the values to send): the request
 // names no serial, and every device with the same ninth word of the second
 // text takes it. When other devices of the last search have that word, names
 // them and asks; a device whose word no other has goes without a question.
 // True: go on.
-bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device);
+bool ConfirmOnlyThisDevice(wxWindow* parent, Workbench& bench, const DeviceInfo& device);
 
 // "Save the settings and reboot `name`?", with the lines of CHIP.INI the plan
 // changes and those changed on the device since the page was filled.

@@ -41,7 +41,7 @@ wxString SearchAddressMessage(SearchAddressCheck check, const wxString& entry) {
     return wxEmptyString;
 }
 
-SearchAddressesDialog::SearchAddressesDialog(wxWindow* parent)
+SearchAddressesDialog::SearchAddressesDialog(wxWindow* parent, const wxArrayString& entries)
     : wxDialog(parent, wxID_ANY, _("Search addresses"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "searchAddressesDialog") {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -54,7 +54,7 @@ SearchAddressesDialog::SearchAddressesDialog(wxWindow* parent)
 
     list_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, kListHeight), 0,
                           nullptr, wxLB_SINGLE, wxDefaultValidator, "addressList");
-    list_->Set(searchAddresses);
+    list_->Set(entries);
     sizer->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -128,11 +128,11 @@ void SearchAddressesDialog::OnOk(wxCommandEvent& event) {
     event.Skip();
 }
 
-bool EditSearchAddresses(wxWindow* parent) {
-    SearchAddressesDialog dialog(parent);
+bool EditSearchAddresses(wxWindow* parent, Workbench& bench) {
+    SearchAddressesDialog dialog(parent, bench.searchAddresses);
     if (dialog.ShowModal() != wxID_OK) return false;
-    searchAddresses = dialog.GetEntries();
+    bench.searchAddresses = dialog.GetEntries();
     if (wxConfigBase* config = wxConfigBase::Get(false))
-        Settings::SetSearchAddresses(*config, searchAddresses);
+        Settings::SetSearchAddresses(*config, bench.searchAddresses);
     return true;
 }

@@ -5,13 +5,16 @@
 #include "core/search_addresses.h"
 
 #include <wx/button.h>
+#include "core/workbench.h"
+
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 class SearchAddressesDialog : public wxDialog {
 public:
-    explicit SearchAddressesDialog(wxWindow* parent);
+    // Starts with the list `entries`.
+    SearchAddressesDialog(wxWindow* parent, const wxArrayString& entries);
 
     // Adds the entry after checking it; a bad entry or a repeat is refused
     // with a message box that says why. Returns whether it was added.
@@ -39,6 +42,7 @@ private:
 // Why an entry is refused, for the message box (translated).
 wxString SearchAddressMessage(SearchAddressCheck check, const wxString& entry);
 
-// Shows the dialog; on OK stores the list in the settings file and hands it
-// to the searches. Returns whether the user pressed OK.
-bool EditSearchAddresses(wxWindow* parent);
+// Shows the dialog with bench.searchAddresses; on OK stores the list in the
+// settings file and in `bench`, for its searches. Returns whether the user
+// pressed OK.
+bool EditSearchAddresses(wxWindow* parent, Workbench& bench);

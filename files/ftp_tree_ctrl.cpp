@@ -191,7 +191,7 @@ void FTPTreeCtrl::ListSessionNow() {
     Hide();
     Disable();
     wxArrayString lines;
-    QueryFtpListing(lines, access_.address);  // a failed query leaves no lines
+    QueryFtpListing(lines, access_);  // a failed query leaves no lines
     Enable();
     Show();
 

@@ -59,6 +59,9 @@ public:
     bool SetAddress(const wxString& address);
     // The log-in of every connection from now on; nothing is listed.
     void SetFtpLogIn(const LogIn& logIn) { access_.ftp = logIn; }
+    // The shell log-in of the listing through the device's shell (the
+    // factory one until set).
+    void SetShellLogIn(const LogIn& shell) { access_.shell = shell; }
     const DeviceAccess& GetAccess() const { return access_; }
     // The device the tree shows (its serial number), for the folder where a
     // file that could not be put back on it is kept.
@@ -147,7 +150,7 @@ private:
     void ListSessionNow();
     void RunPendingListings();
 
-    DeviceAccess access_;
+    DeviceAccess access_{wxString(), LogIn(), FactoryLogIns().shell};
     wxString path_;
     ListingStyle listing_;
     // How the workstation server's names compare, as far as it has shown

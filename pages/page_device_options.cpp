@@ -39,18 +39,19 @@ wxBEGIN_EVENT_TABLE(NBpageDeviceOptions, ScaledPage)
     EVT_COMBOBOX(wxID_ANY, NBpageDeviceOptions::OnDeviceSelected)
 wxEND_EVENT_TABLE()
 
-NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook)
+NBpageDeviceOptions::NBpageDeviceOptions(wxWindow* notebook, Workbench& bench)
     : ScaledPage(notebook, PageBlue()),
       lampGood_(LampGoodBundle()),
       lampBad_(LampBadBundle()),
-      lampUnknown_(LampUnknownBundle()) {
+      lampUnknown_(LampUnknownBundle()),
+      bench_(bench) {
     CreateControls();
     NameFieldsForScreenReaders();
     LayOutPage();
 
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.
-    ::FillDeviceSelector(selector_);
+    ::FillDeviceSelector(selector_, bench_);
     FillDeviceOptions();
 }
 
@@ -204,14 +205,14 @@ void NBpageDeviceOptions::UpdateView() {
 }
 
 void NBpageDeviceOptions::FillDeviceSelector() {
-    ::FillDeviceSelector(selector_);
+    ::FillDeviceSelector(selector_, bench_);
     TellDeviceListShown(this);
     // The selector grows to its longest entry.
     LayOutIfOutgrown();
 }
 
 void NBpageDeviceOptions::FillDeviceOptions() {
-    const DeviceInfo* device = FindCurrentDevice();
+    const DeviceInfo* device = bench_.CurrentDevice();
     if (device == nullptr) return;
     const bool chipIni = device->chipIniLoaded;
 
@@ -259,18 +260,18 @@ void NBpageDeviceOptions::FillDeviceOptions() {
 }
 
 void NBpageDeviceOptions::RefreshDevices(wxGenericProgressDialog* progress) {
-    RunRefresh(this, progress, [this] { FillDeviceSelector(); },
+    RunRefresh(this, bench_, progress, [this] { FillDeviceSelector(); },
                [this] { FillDeviceOptions(); });
 }
 
 void NBpageDeviceOptions::RebootAndWait(bool waitFirst) {
-    RebootCurrentDevice(this, waitFirst, kPausesAfterNetworkSettings,
+    RebootCurrentDevice(this, bench_, waitFirst, kPausesAfterNetworkSettings,
                         [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 
 void NBpageDeviceOptions::SaveAndReboot() {
     wxBusyCursor busy;
-    const DeviceInfo* entry = FindCurrentDevice();
+    const DeviceInfo* entry = bench_.CurrentDevice();
     if (entry == nullptr) return;
     // Dialogs and the save let other events run: work on a copy.
     const DeviceInfo shown = *entry;
@@ -288,7 +289,7 @@ void NBpageDeviceOptions::SaveAndReboot() {
 
     SaveRequest request;
     request.shown = shown;
-    request.access = AccessWithSettingsLogIns(shown);
+    request.access = bench_.AccessTo(shown);
     request.typed = TrimmedNetworkAddresses(form.network);
     // Without a loaded CHIP.INI its controls hold nothing of the device's:
     // only the network settings change.
@@ -299,16 +300,16 @@ void NBpageDeviceOptions::SaveAndReboot() {
     // Moving the device onto an address that something else holds takes
     // both off the network: ask before anything is written.
     const bool moves = !request.typed.dhcp && request.typed.ip != shown.ipAddress;
-    if (moves && !ConfirmAddressFree(this, request.typed.ip, shown.serial)) return;
+    if (moves && !ConfirmAddressFree(this, bench_, request.typed.ip, shown.serial)) return;
 
     // The edits go into the file the device holds now, not the one of the
     // last refresh: what was changed on the device since is kept. The values
     // to send are known once it is read: ask whether other devices would
     // take them too, right before anything is written.
     request.confirm = [this, &shown](const SavePlan& planned) {
-        return AskToSave(this, shown.name, planned) && ConfirmOnlyThisDevice(this, planned.device);
+        return AskToSave(this, shown.name, planned) && ConfirmOnlyThisDevice(this, bench_, planned.device);
     };
-    ::SaveAndReboot(this, request, [this](wxGenericProgressDialog* wait) { RefreshDevices(wait); });
+    ::SaveAndReboot(this, bench_, request, [this](wxGenericProgressDialog* wait) { RefreshDevices(wait); });
 }
 
 DeviceOptionsForm NBpageDeviceOptions::ReadForm() const {
@@ -350,11 +351,11 @@ wxTextCtrl* NBpageDeviceOptions::FieldOf(FormField field) const {
 }
 
 void NBpageDeviceOptions::RestoreChipIni() {
-    const DeviceInfo* entry = FindCurrentDevice();
+    const DeviceInfo* entry = bench_.CurrentDevice();
     if (entry == nullptr) return;
     // Listings and transfers let other events run: work on a copy.
     const DeviceInfo device = *entry;
-    if (RestoreKeptChipIni(this, device, [this] { FillDeviceOptions(); })) RebootAndWait(false);
+    if (RestoreKeptChipIni(this, bench_, device, [this] { FillDeviceOptions(); })) RebootAndWait(false);
 }
 
 const wxBitmapBundle* NBpageDeviceOptions::LampFor(LampState state) const {
@@ -368,7 +369,7 @@ const wxBitmapBundle* NBpageDeviceOptions::LampFor(LampState state) const {
 void NBpageDeviceOptions::PaintOver(wxGraphicsContext& gc) {
     statisticsLampShown_ = nullptr;
     ftpLampShown_ = nullptr;
-    const DeviceInfo* device = FindCurrentDevice();
+    const DeviceInfo* device = bench_.CurrentDevice();
     if (device == nullptr) return;
     statisticsLampShown_ = LampFor(StatisticsLamp(*device));
     ftpLampShown_ = LampFor(FtpLamp(*device));
@@ -398,8 +399,8 @@ void NBpageDeviceOptions::OnPageButton(wxCommandEvent& event) {
     } else if (source == restore_) {
         RestoreChipIni();
     } else if (source == moveIntoMyNetwork_) {
-        if (const DeviceInfo* device = FindCurrentDevice())
-            GiveAddressInMyNetwork(this, device->serial,
+        if (const DeviceInfo* device = bench_.CurrentDevice())
+            GiveAddressInMyNetwork(this, bench_, device->serial,
                                    [this](wxGenericProgressDialog* wait) { RefreshDevices(wait); });
     } else {
         RebootAndWait(false);
@@ -411,6 +412,6 @@ void NBpageDeviceOptions::OnDeviceSelected(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    ReadDeviceSelection(selector_);
+    ReadDeviceSelection(selector_, bench_);
     FillDeviceOptions();
 }

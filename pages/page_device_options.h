@@ -5,6 +5,7 @@
 
 #include "config/device_options_form.h"
 #include "config/device_options_rules.h"
+#include "core/workbench.h"
 #include "ui/operation_gate.h"
 #include "ui/password_twin.h"
 #include "ui/scaled_page.h"
@@ -19,7 +20,8 @@
 
 class NBpageDeviceOptions : public ScaledPage {
 public:
-    explicit NBpageDeviceOptions(wxWindow* notebook);
+    // `bench` is the window's, and outlives the page.
+    NBpageDeviceOptions(wxWindow* notebook, Workbench& bench);
     ~NBpageDeviceOptions() override;
 
     // Called when the page becomes the selected page: no network traffic.
@@ -136,6 +138,7 @@ private:
     // What the last paint showed (null: no current device, no lamps).
     const wxBitmapBundle* statisticsLampShown_ = nullptr;
     const wxBitmapBundle* ftpLampShown_ = nullptr;
+    Workbench& bench_;
     // Socket waits run the event loop: one operation at a time.
     OperationGate gate_;
 

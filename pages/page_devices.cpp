@@ -19,13 +19,11 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-bool firstRefreshPending = true;
-
 wxDEFINE_EVENT(EVT_OPEN_LOG_IN_SETTINGS, wxCommandEvent);
 
-int DevicesRefusingLogIn() {
+int DevicesRefusingLogIn(DeviceSet& registry) {
     int count = 0;
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : registry) {
         if (FtpServerStatus(device) == DeviceStatus::Failed ||
             (device.connectionTested && device.sessionLogInRefused))
             ++count;
@@ -40,9 +38,10 @@ wxBEGIN_EVENT_TABLE(NBpageDevices, wxPanel)
     EVT_MENU(NBpageDevices::kMoveIntoMyNetworkId, NBpageDevices::OnDeviceMenu)
 wxEND_EVENT_TABLE()
 
-NBpageDevices::NBpageDevices(wxWindow* notebook)
+NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-              wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+              wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      bench_(bench) {
     ApplyPageLook(this, PageSand());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -121,7 +120,7 @@ NBpageDevices::NBpageDevices(wxWindow* notebook)
 
     // The frame is still being built: the Local FTP-server page is settled by
     // the first real fill.
-    list_->Fill();
+    list_->Fill(bench_);
 }
 
 wxSize NBpageDevices::GetNeededSize() const {
@@ -141,7 +140,7 @@ wxSize NBpageDevices::GetNeededSize() const {
 void NBpageDevices::RefreshDevices() {
     const GatedOperation operation(gate_);
     if (!operation.Entered()) return;
-    RunRefresh(this, nullptr, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
+    RunRefresh(this, bench_, nullptr, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
 }
 
 void NBpageDevices::UpdateView() { FillDeviceList(); }
@@ -151,10 +150,10 @@ namespace {
 // At most this many devices are named below the list; the list has them all.
 constexpr int kMostNamedOutside = 3;
 
-wxString OutsideNoticeText() {
+wxString OutsideNoticeText(DeviceSet& registry) {
     wxString text;
     int outside = 0;
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : registry) {
         if (!device.outsideLocalNetworks) continue;
         if (++outside > kMostNamedOutside) continue;
         if (!text.empty()) text += "\n";
@@ -177,9 +176,9 @@ wxString OutsideNoticeText() {
 }  // namespace
 
 void NBpageDevices::FillDeviceList() {
-    list_->Fill();
-    const bool nobody = searchCompleted && devices.IsEmpty();
-    const wxString notice = nobody ? wxString() : OutsideNoticeText();
+    list_->Fill(bench_);
+    const bool nobody = bench_.searchCompleted && bench_.devices.IsEmpty();
+    const wxString notice = nobody ? wxString() : OutsideNoticeText(bench_.devices);
     bool changed = false;
     if (nobodyAnswered_->IsShown() != nobody || outsideNoticeText_ != notice) {
         list_->Show(!nobody);
@@ -189,7 +188,7 @@ void NBpageDevices::FillDeviceList() {
         outsideNotice_->Show(!notice.empty());
         changed = true;
     }
-    const int refusing = nobody ? 0 : DevicesRefusingLogIn();
+    const int refusing = nobody ? 0 : DevicesRefusingLogIn(bench_.devices);
     if (refusing > 0) {
         logInText_ =
             wxString::Format(wxPLURAL("%d device refused the log-in. The devices' user names and "
@@ -225,8 +224,8 @@ void NBpageDevices::OnSize(wxSizeEvent& event) {
 void NBpageDevices::OnInternalIdle() {
     wxPanel::OnInternalIdle();
     // Cleared before the search starts: its socket waits bring us back here.
-    if (firstRefreshPending) {
-        firstRefreshPending = false;
+    if (bench_.firstRefreshPending) {
+        bench_.firstRefreshPending = false;
         RefreshDevices();
     }
 }
@@ -239,7 +238,7 @@ void NBpageDevices::OnPageButton(wxCommandEvent& event) {
         return;
     }
     if (event.GetEventObject() == searchAddresses_) {
-        EditSearchAddresses(this);
+        EditSearchAddresses(this, bench_);
         return;
     }
     if (event.GetEventObject() != refresh_) {
@@ -257,13 +256,13 @@ void NBpageDevices::OnItemSelected(wxListEvent& event) {
     const wxString text = list_->GetItemText(event.GetIndex(), DeviceListCtrl::kColumnSerial);
     std::int32_t serial = 0;
     if (!ParseSerial(text, &serial)) return;
-    if (devices.Find(serial) != nullptr) selectedSerial = serial;
+    if (bench_.devices.Find(serial) != nullptr) bench_.selectedSerial = serial;
 }
 
 wxMenu* NBpageDevices::CreateDeviceMenu(std::int32_t serial) const {
     auto* menu = new wxMenu;
     menu->Append(kMoveIntoMyNetworkId, _("Give it an address in my network ..."));
-    const DeviceInfo* device = devices.Find(serial);
+    const DeviceInfo* device = bench_.devices.Find(serial);
     // Only a device outside every subnet of this computer needs it; the
     // others are moved with Save and reboot on Device Options.
     menu->Enable(kMoveIntoMyNetworkId, device != nullptr && device->outsideLocalNetworks);
@@ -277,7 +276,7 @@ void NBpageDevices::OnItemRightClick(wxListEvent& event) {
     }
     const wxString text = list_->GetItemText(event.GetIndex(), DeviceListCtrl::kColumnSerial);
     std::int32_t serial = 0;
-    if (!ParseSerial(text, &serial) || devices.Find(serial) == nullptr) return;
+    if (!ParseSerial(text, &serial) || bench_.devices.Find(serial) == nullptr) return;
     list_->SetItemState(event.GetIndex(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     menuSerial_ = serial;
@@ -296,9 +295,9 @@ void NBpageDevices::OnDeviceMenu(wxCommandEvent&) { MoveIntoMyNetwork(menuSerial
 
 void NBpageDevices::MoveIntoMyNetwork(std::int32_t serial) {
     const GatedOperation operation(gate_);
-    if (!operation.Entered() || devices.Find(serial) == nullptr) return;
-    GiveAddressInMyNetwork(this, serial, [this](wxGenericProgressDialog* wait) {
-        RunRefresh(this, wait, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
+    if (!operation.Entered() || bench_.devices.Find(serial) == nullptr) return;
+    GiveAddressInMyNetwork(this, bench_, serial, [this](wxGenericProgressDialog* wait) {
+        RunRefresh(this, bench_, wait, [this] { FillDeviceList(); }, [this] { FillDeviceList(); });
     });
     FillDeviceList();
 }

@@ -3,6 +3,7 @@
 // and nobody answered, the list's place says so and names the usual causes.
 #pragma once
 
+#include "core/workbench.h"
 #include "ui/operation_gate.h"
 
 #include <cstdint>
@@ -20,16 +21,14 @@ class DeviceListCtrl;
 // the settings dialog (the page does not know the window's dialogs).
 wxDECLARE_EVENT(EVT_OPEN_LOG_IN_SETTINGS, wxCommandEvent);
 
-// How many devices of the registry turned a log-in down (FTP or shell) in
+// How many devices of `registry` turned a log-in down (FTP or shell) in
 // their last connection test.
-int DevicesRefusingLogIn();
-
-// The first search has not run yet (cleared when the Devices page first idles).
-extern bool firstRefreshPending;
+int DevicesRefusingLogIn(DeviceSet& registry);
 
 class NBpageDevices : public wxPanel {
 public:
-    explicit NBpageDevices(wxWindow* notebook);
+    // `bench` is the window's, and outlives the page.
+    NBpageDevices(wxWindow* notebook, Workbench& bench);
 
     // Search and test under the page's own progress dialog.
     void RefreshDevices();
@@ -91,6 +90,7 @@ private:
     wxString outsideNoticeText_;
     // The device whose row the context menu was opened on.
     std::int32_t menuSerial_ = 0;
+    Workbench& bench_;
     // Socket waits run the event loop: a refresh must not start inside another.
     OperationGate gate_;
 

@@ -20,8 +20,8 @@ wxBEGIN_EVENT_TABLE(NBpageDnD, FileTreePage)
     EVT_BUTTON(wxID_ANY, NBpageDnD::OnPageButton)
 wxEND_EVENT_TABLE()
 
-NBpageDnD::NBpageDnD(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
+NBpageDnD::NBpageDnD(wxWindow* notebook, Workbench& bench)
+    : FileTreePage(notebook, bench, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
     sdCardButton_ = CreatePageButton(_("SD-card"), wxRect(166, 117, 74, 24),
                                      _("Show contents of the connected SD-card"));
@@ -31,7 +31,8 @@ NBpageDnD::NBpageDnD(wxWindow* notebook)
                                   _("Show contents of the connected FTP-server"));
     CreateTreeArea(wxPoint(103, 170), wxRect(55, 203, 539, 378),
                    FTPTreeCtrl::ListingStyle::kDevice);
-    tree_->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
+    tree_->SetFtpLogIn(bench_.logIns.ftp);
+    tree_->SetShellLogIn(bench_.logIns.shell);
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.
@@ -49,7 +50,7 @@ void NBpageDnD::ShowCurrentDevice() {
 }
 
 void NBpageDnD::UpdateDriveButtons() {
-    const DeviceInfo* device = FindCurrentDevice();
+    const DeviceInfo* device = bench_.CurrentDevice();
     const bool hasSdCard = device != nullptr && device->hasDriveD;
     const bool hasUsb = device != nullptr && device->hasDriveB;
     sdCardButton_->Enable(hasSdCard);
@@ -74,13 +75,13 @@ void NBpageDnD::ShowDrive(const wxString& drive, wxButton* active) {
 
 void NBpageDnD::SelectDrive() {
     wxBusyCursor busy;
-    if (selectedSerial == 0) {
+    if (bench_.selectedSerial == 0) {
         tree_->SetPath(wxEmptyString);
         pathDisplay_->SetValue(wxEmptyString);
         MarkSource(nullptr);
         return;
     }
-    const DeviceInfo* found = FindCurrentDevice();
+    const DeviceInfo* found = bench_.CurrentDevice();
     if (found == nullptr) return;
     // Listings let other events run: work on a copy of the record.
     const DeviceInfo device = *found;

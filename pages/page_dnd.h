@@ -9,7 +9,7 @@
 
 class NBpageDnD : public FileTreePage {
 public:
-    explicit NBpageDnD(wxWindow* notebook);
+    NBpageDnD(wxWindow* notebook, Workbench& bench);
 
     // The drive buttons, then the drive.
     void ShowCurrentDevice() override;

@@ -25,9 +25,9 @@ wxBEGIN_EVENT_TABLE(FileTreePage, ScaledPage)
     EVT_COMMAND(wxID_ANY, EVT_FTP_TREE_PATH_CHANGED, FileTreePage::OnTreePathChanged)
 wxEND_EVENT_TABLE()
 
-FileTreePage::FileTreePage(wxWindow* notebook, const wxPoint& selectorAt,
+FileTreePage::FileTreePage(wxWindow* notebook, Workbench& bench, const wxPoint& selectorAt,
                            const wxString& selectorLabel)
-    : ScaledPage(notebook, PageBlue()) {
+    : ScaledPage(notebook, PageBlue()), bench_(bench) {
     wxStaticText* label = CreatePageLabel(this, selectorLabel);
     deviceSelector_ = CreateDeviceSelector(this, selectorAt);
     layout_.PlaceGrowingUp(deviceSelector_,
@@ -73,13 +73,13 @@ void FileTreePage::UpdateView() {
 }
 
 void FileTreePage::FillDeviceSelector() {
-    ::FillDeviceSelector(deviceSelector_);
+    ::FillDeviceSelector(deviceSelector_, bench_);
     TellDeviceListShown(this);
 }
 
 void FileTreePage::RefreshDevices(wxGenericProgressDialog* progress) {
     RunRefresh(
-        this, progress,
+        this, bench_, progress,
         [this] {
             FillDeviceSelector();
             LayOutIfOutgrown();
@@ -98,6 +98,6 @@ void FileTreePage::OnDeviceSelected(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    ReadDeviceSelection(deviceSelector_);
+    ReadDeviceSelection(deviceSelector_, bench_);
     ShowCurrentDevice();
 }

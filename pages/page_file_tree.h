@@ -5,6 +5,7 @@
 // reaches the page's view.
 #pragma once
 
+#include "core/workbench.h"
 #include "files/ftp_tree_ctrl.h"
 #include "ui/operation_gate.h"
 #include "ui/scaled_page.h"
@@ -40,7 +41,9 @@ public:
 protected:
     // The page with the device selector at `selectorAt` (96 DPI, as all
     // positions here) and its label (translated, with a mnemonic) left of it.
-    FileTreePage(wxWindow* notebook, const wxPoint& selectorAt, const wxString& selectorLabel);
+    // `bench` is the window's, and outlives the page.
+    FileTreePage(wxWindow* notebook, Workbench& bench, const wxPoint& selectorAt,
+                 const wxString& selectorLabel);
 
     // The Refresh button right below the selector.
     void CreateRefreshButton();
@@ -59,6 +62,7 @@ protected:
     // The page's buttons run one operation at a time (socket waits run the
     // event loop). The tree guards its own listings and transfers.
     OperationGate gate_;
+    Workbench& bench_;
     wxComboBox* deviceSelector_ = nullptr;
     wxButton* refreshButton_ = nullptr;
     wxTextCtrl* pathDisplay_ = nullptr;

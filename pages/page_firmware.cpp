@@ -21,14 +21,14 @@ wxBEGIN_EVENT_TABLE(NBpageFirmware, FileTreePage)
     EVT_BUTTON(wxID_ANY, NBpageFirmware::OnPageButton)
 wxEND_EVENT_TABLE()
 
-NBpageFirmware::NBpageFirmware(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(166, 31), _("Active de&vice")) {
+NBpageFirmware::NBpageFirmware(wxWindow* notebook, Workbench& bench)
+    : FileTreePage(notebook, bench, wxPoint(166, 31), _("Active de&vice")) {
     CreateRefreshButton();
     rebootButton_ = CreatePageButton(_("Reboot"), wxRect(267, 66, 74, 24),
                                      _("Reboot device and refresh device-list"));
     CreateTreeArea(wxPoint(103, 131), wxRect(55, 162, 539, 419),
                    FTPTreeCtrl::ListingStyle::kDevice);
-    tree_->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
+    tree_->SetFtpLogIn(bench_.logIns.ftp);
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.
@@ -41,12 +41,12 @@ NBpageFirmware::NBpageFirmware(wxWindow* notebook)
 
 void NBpageFirmware::ShowCurrentDevice() {
     wxBusyCursor busy;
-    if (selectedSerial == 0) {
+    if (bench_.selectedSerial == 0) {
         tree_->SetPath(wxEmptyString);
         pathDisplay_->Clear();
         return;
     }
-    const DeviceInfo* found = FindCurrentDevice();
+    const DeviceInfo* found = bench_.CurrentDevice();
     if (found == nullptr) {
         rebootButton_->Disable();
         return;
@@ -67,7 +67,7 @@ void NBpageFirmware::ShowCurrentDevice() {
 }
 
 void NBpageFirmware::RebootAndWait(bool waitFirst) {
-    RebootCurrentDevice(this, waitFirst, kFirmwarePauses,
+    RebootCurrentDevice(this, bench_, waitFirst, kFirmwarePauses,
                         [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 

@@ -9,7 +9,7 @@
 
 class NBpageFirmware : public FileTreePage {
 public:
-    explicit NBpageFirmware(wxWindow* notebook);
+    NBpageFirmware(wxWindow* notebook, Workbench& bench);
 
     // Enables Reboot for a device with a working shell and lists its drive A.
     void ShowCurrentDevice() override;

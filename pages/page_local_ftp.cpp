@@ -9,8 +9,9 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
-    : FileTreePage(notebook, wxPoint(269, 31), _("&Use user/password used by this device:")) {
+NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook, Workbench& bench)
+    : FileTreePage(notebook, bench, wxPoint(269, 31),
+                   _("&Use user/password used by this device:")) {
     CreateTreeArea(wxPoint(103, 70), wxRect(55, 103, 539, 478),
                    FTPTreeCtrl::ListingStyle::kLocalServer);
     AddGroup(wxRect(10, 10, 631, 600), wxTRANSLATE("Device selection"));
@@ -21,13 +22,13 @@ NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
 }
 
 void NBpageLocalFTP::UseCredentialsOf(std::int32_t serial) {
-    const DeviceInfo* device = devices.Find(serial);
+    const DeviceInfo* device = bench_.devices.Find(serial);
     if (device == nullptr) return;  // keep what the tree had
     tree_->SetFtpLogIn(LogIn{device->iniFtpUser, device->iniFtpPassword});
 }
 
 void NBpageLocalFTP::FillDeviceSelector() {
-    UseCredentialsOf(::FillDeviceSelector(deviceSelector_));
+    UseCredentialsOf(::FillDeviceSelector(deviceSelector_, bench_));
 }
 
 void NBpageLocalFTP::ShowPath(const wxString& text) {
@@ -37,13 +38,13 @@ void NBpageLocalFTP::ShowPath(const wxString& text) {
 
 void NBpageLocalFTP::ShowCurrentDevice() {
     wxBusyCursor busy;
-    UseCredentialsOf(selectedSerial);
-    if (!localFtpServerFound) {
+    UseCredentialsOf(bench_.selectedSerial);
+    if (!bench_.localFtpServerFound) {
         tree_->SetPath(wxEmptyString);
         pathDisplay_->Clear();
         return;
     }
-    tree_->SetAddress(localFtpServerAddress);
+    tree_->SetAddress(bench_.localFtpServerAddress);
     if (tree_->SetPath("/")) {
         ShowPath("/");
     } else {

@@ -9,7 +9,7 @@
 
 class NBpageLocalFTP : public FileTreePage {
 public:
-    explicit NBpageLocalFTP(wxWindow* notebook);
+    NBpageLocalFTP(wxWindow* notebook, Workbench& bench);
 
     // Fills the selector and hands the shown device's credentials to the tree.
     // Unlike the other pages this one never switches itself on or off.

@@ -110,17 +110,17 @@ char ParseCsvSeparator(const wxString& text) {
     return 0;
 }
 
-int RunList(bool test, bool json, bool csv, char separator) {
-    const SearchResult search = SearchDevices();
+int RunList(Workbench& bench, bool test, bool json, bool csv, char separator) {
+    const SearchResult search = SearchDevices(bench);
     if (search != SearchResult::Done) {
         std::fprintf(stderr, "varimesh: %s.\n", SearchFailureText(search));
         return kExitError;
     }
-    if (test && !devices.IsEmpty()) {
+    if (test && !bench.devices.IsEmpty()) {
         StderrProgress progress;
-        TestAllDevices(0, &progress);
+        TestAllDevices(bench.devices, bench.logIns, 0, &progress);
     }
-    const std::vector<DeviceInfo> list = RegistrySnapshot();
+    const std::vector<DeviceInfo> list = RegistrySnapshot(bench.devices);
     if (json) {
         Print(BuildReportJson(list, MakeReportHeader(), test));
     } else if (csv) {
@@ -216,12 +216,15 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
     // command line names one.
     const char separator = separatorGiven ? ParseCsvSeparator(separatorText)
                                           : Settings::EffectiveCsvSeparator(*config);
-    if (Settings::LoadDeviceCredentials(*config) == Settings::PasswordPlace::StoreUnreachable)
+    // The command line's own: no window shares it.
+    Workbench bench;
+    if (Settings::LoadDeviceCredentials(*config, bench) ==
+        Settings::PasswordPlace::StoreUnreachable)
         std::fprintf(stderr,
                      "varimesh: the device passwords are kept in the desktop's secret store, "
                      "which this session cannot reach; the factory log-in is used. Run it in "
                      "the desktop session, or unlock the keyring.\n");
-    Settings::LoadSearchAddresses(*config);
+    Settings::LoadSearchAddresses(*config, bench);
     SetParallelDeviceTests(Settings::ParallelDeviceTests(*config));
     SetPreferredFtpTransferMode(Settings::ActiveFtp(*config) ? FtpTransferMode::kActive
                                                              : FtpTransferMode::kPassive);
@@ -235,14 +238,14 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
                          static_cast<const char*>(address.utf8_str()));
             return kExitError;
         }
-        searchAddresses.Add(address);
+        bench.searchAddresses.Add(address);
     }
     // The same log as the window keeps; stdout stays the report's alone.
     session_log::OpenFile(platform::UserDataDirectory());
     session_log::SetStandardError(parser.Found("verbose"));
     session_log::WriteStart(wxString::Format("Varimesh %s command line starts", VARIMESH_VERSION));
     wxSocketBase::Initialize();
-    const int code = RunList(!parser.Found("no-test"), json, csv, separator);
+    const int code = RunList(bench, !parser.Found("no-test"), json, csv, separator);
     wxSocketBase::Shutdown();
     session_log::CloseFile();
     wxConfigBase::Set(nullptr);

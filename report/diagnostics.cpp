@@ -97,7 +97,8 @@ std::string VersionDescription() {
     return text;
 }
 
-ReportWriteResult WriteDiagnostics(const wxString& path, const wxString& settingsPath) {
+ReportWriteResult WriteDiagnostics(const wxString& path, const wxString& settingsPath,
+                                   DeviceSet& registry) {
     wxMemoryOutputStream memory;
     bool ok = true;
     {
@@ -116,7 +117,7 @@ ReportWriteResult WriteDiagnostics(const wxString& path, const wxString& setting
         }
         ok = ok && AddEntry(zip, kDiagnosticsSettingsEntry, SettingsWithoutSecrets(settingsPath));
         ok = ok && AddEntry(zip, kDiagnosticsReportEntry,
-                            BuildReportJson(RegistrySnapshot(), MakeReportHeader()));
+                            BuildReportJson(RegistrySnapshot(registry), MakeReportHeader()));
         ok = ok && AddEntry(zip, kDiagnosticsNetworkEntry, NetworkDescription());
         ok = ok && AddEntry(zip, kDiagnosticsVersionEntry, VersionDescription());
         ok = zip.Close() && ok;

@@ -32,5 +32,7 @@ std::string NetworkDescription();
 std::string VersionDescription();
 
 // Builds the zip and writes it to `path` as the report is written (complete
-// or not at all). `settingsPath` is the settings file to include.
-ReportWriteResult WriteDiagnostics(const wxString& path, const wxString& settingsPath);
+// or not at all). `settingsPath` is the settings file to include, `registry`
+// the devices its report lists.
+ReportWriteResult WriteDiagnostics(const wxString& path, const wxString& settingsPath,
+                                   DeviceSet& registry);

@@ -12,7 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-void SaveDiagnostics(wxWindow* parent) {
+void SaveDiagnostics(wxWindow* parent, DeviceSet& registry) {
     const wxString defaultName = wxString::Format("varimesh-diagnostics-%s.zip",
                                                   wxDateTime::Now().Format("%Y%m%d-%H%M"));
     wxFileDialog dialog(parent, _("Save diagnostics"), wxEmptyString, defaultName,
@@ -24,7 +24,7 @@ void SaveDiagnostics(wxWindow* parent) {
     ReportWriteResult result;
     {
         wxBusyCursor busy;
-        result = WriteDiagnostics(path.GetFullPath(), Settings::SettingsFilePath());
+        result = WriteDiagnostics(path.GetFullPath(), Settings::SettingsFilePath(), registry);
     }
     if (result != ReportWriteResult::Written) {
         ShowErrorBox(parent,

@@ -34,7 +34,7 @@ char CsvSeparator() {
 
 }  // namespace
 
-void SaveServiceReport(wxWindow* parent) {
+void SaveServiceReport(wxWindow* parent, DeviceSet& registry) {
     const wxString defaultName =
         wxString::Format("varimesh-report-%s.html", wxDateTime::Now().Format("%Y%m%d-%H%M"));
     wxFileDialog dialog(parent, _("Save report"), wxEmptyString, defaultName,
@@ -48,7 +48,7 @@ void SaveServiceReport(wxWindow* parent) {
     if (path.GetExt().empty()) path.SetExt(type == kCsv ? "csv" : type == kJson ? "json" : "html");
 
     wxBusyCursor busy;
-    const std::vector<DeviceInfo> list = RegistrySnapshot();
+    const std::vector<DeviceInfo> list = RegistrySnapshot(registry);
     std::string bytes;
     switch (type) {
     case kCsv: bytes = BuildReportCsv(list, true, false, CsvSeparator()); break;

@@ -2,6 +2,7 @@
 // and says when that failed.
 #pragma once
 
+class DeviceSet;
 class wxWindow;
 
-void SaveServiceReport(wxWindow* parent);
+void SaveServiceReport(wxWindow* parent, DeviceSet& registry);

@@ -391,9 +391,9 @@ ReportHeader MakeReportHeader() {
     return header;
 }
 
-std::vector<DeviceInfo> RegistrySnapshot() {
+std::vector<DeviceInfo> RegistrySnapshot(DeviceSet& registry) {
     std::vector<DeviceInfo> list;
-    for (const DeviceInfo& device : devices) list.push_back(device);
+    for (const DeviceInfo& device : registry) list.push_back(device);
     return list;
 }
 

@@ -27,8 +27,8 @@ struct ReportHeader {
 // Now, this host's name and addresses, and the program's version.
 ReportHeader MakeReportHeader();
 
-// The records of the registry in its order (serial number).
-std::vector<DeviceInfo> RegistrySnapshot();
+// The records of `registry` in its order (serial number).
+std::vector<DeviceInfo> RegistrySnapshot(DeviceSet& registry);
 
 // One row per device under a header row, every field quoted, UTF-8 with a
 // byte order mark so spreadsheet programs read umlauts. Headings and status

@@ -181,8 +181,6 @@ bool ParseSearchAnswer(const char* data, std::size_t length, DeviceInfo* device)
     return true;
 }
 
-bool searchCompleted = false;
-
 const char* ToString(SearchResult result) {
     switch (result) {
     case SearchResult::Done: return "Done";
@@ -196,16 +194,17 @@ const char* ToString(SearchResult result) {
     return "unknown";
 }
 
-SearchResult SearchDevices() {
+SearchResult SearchDevices(Workbench& bench) {
+    DeviceSet& devices = bench.devices;
     devices.Clear();
-    searchCompleted = false;
-    const std::int32_t previousSerial = selectedSerial;
-    selectedSerial = 0;
+    bench.searchCompleted = false;
+    const std::int32_t previousSerial = bench.selectedSerial;
+    bench.selectedSerial = 0;
 
     UdpExchange exchange;
     exchange.data = kSearchRequest;
     exchange.length = kSearchRequestLength;
-    exchange.destinations = SearchDestinations();
+    exchange.destinations = SearchDestinations(bench.searchAddresses);
     // Listen for a fixed time after the last request, however many answers
     // come: a count of reads would let a plant with many devices, or a burst
     // of junk, end the search before the real answers are in.
@@ -219,7 +218,8 @@ SearchResult SearchDevices() {
     StrayDatagrams strays;
     const UdpExchangeResult exchanged = ExchangeDatagramsFrom(
         exchange,
-        [&strays, &arrival](const char* data, std::size_t length, std::uint32_t sender) {
+        [&strays, &arrival, &devices](const char* data, std::size_t length,
+                                      std::uint32_t sender) {
             DeviceInfo device;
             if (!ParseSearchAnswer(data, length, &device)) {
                 strays.Count(StrayDatagrams::kNoAnswer, sender, data, length);
@@ -255,28 +255,29 @@ SearchResult SearchDevices() {
 
     // Which answers came from outside this computer's networks: the list
     // says so, and the connection test does not try what cannot work.
-    MarkDevicesOutsideLocalNetworks(devices, platform::BroadcastAdapters());
+    MarkDevicesOutsideLocalNetworks(devices, platform::BroadcastAdapters(),
+                                    bench.searchAddresses);
 
     if (!devices.IsEmpty()) {
-        selectedSerial = devices.Find(previousSerial) != nullptr ? previousSerial
-                                                                  : devices.begin()->serial;
+        bench.selectedSerial = devices.Find(previousSerial) != nullptr ? previousSerial
+                                                                        : devices.begin()->serial;
     }
 
     wxArrayString addresses;
     ListLocalAddresses(addresses);
-    localFtpServerAddress.clear();
+    bench.localFtpServerAddress.clear();
     for (const wxString& address : addresses) {
         if (ProbeTcpPort(address, kFtpPort, kProbeSeconds) == ProbeResult::ServerAnswered) {
-            localFtpServerAddress = address;
+            bench.localFtpServerAddress = address;
             break;
         }
     }
-    localFtpServerFound = !localFtpServerAddress.empty();
+    bench.localFtpServerFound = !bench.localFtpServerAddress.empty();
     session_log::Write(LogKind::Result, wxString(),
-                       localFtpServerFound ? "FTP server on this workstation at " +
-                                                 localFtpServerAddress
-                                           : wxString("no FTP server on this workstation"));
-    searchCompleted = true;
+                       bench.localFtpServerFound
+                           ? "FTP server on this workstation at " + bench.localFtpServerAddress
+                           : wxString("no FTP server on this workstation"));
+    bench.searchCompleted = true;
     return SearchResult::Done;
 }
 

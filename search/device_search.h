@@ -5,6 +5,7 @@
 #include "core/protocol.h"
 #include "core/result_name.h"
 #include "core/search_addresses.h"  // every search also reaches them
+#include "core/workbench.h"
 
 #include <wx/arrstr.h>
 
@@ -29,11 +30,11 @@ enum class SearchResult {
 
 const char* ToString(SearchResult result);
 
-SearchResult SearchDevices();
-
-// True after a search that completed (whether or not anybody answered);
-// false before the first search and after a failed one.
-extern bool searchCompleted;
+// Fills bench.devices from the answers to a request sent to every adapter
+// and to bench.searchAddresses, keeps bench.selectedSerial when that device
+// answered (else the first one), and probes this workstation's FTP server
+// (bench.localFtpServer*). bench.searchCompleted says whether it completed.
+SearchResult SearchDevices(Workbench& bench);
 
 // Reads one search answer (the received bytes, not terminated) into a fresh
 // record. Returns false when the answer must be dropped. Pure: safe on any input.

@@ -86,12 +86,12 @@ BootFileSearch BootFileNotAsked(const wxString& fileName) {
 }
 
 // The five queries in their order. False when cancelled on the way.
-bool TestShell(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
-    const wxString& host = device.ipAddress;
+bool TestShell(DeviceInfo& device, const DeviceAccess& access,
+               std::optional<FtpTestResult>* ftpTest) {
     // Each query says whether the shell stopped answering (TimedOut).
     const std::function<bool()> queries[] = {
         [&] {
-            const FtpTestResult result = QueryFtpTest(host);
+            const FtpTestResult result = QueryFtpTest(access);
             device.ftpTestOk = result == FtpTestResult::Ok;
             if (ftpTest != nullptr) *ftpTest = result;
             // A test still waiting for its server (AnswerNotInTime) says
@@ -100,7 +100,7 @@ bool TestShell(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
         },
         [&] {
             std::int32_t rx = 0, tx = 0, err = 0;
-            const StatisticsResult result = QueryStatistics(host, rx, tx, err);
+            const StatisticsResult result = QueryStatistics(access, rx, tx, err);
             if (result == StatisticsResult::Ok) {
                 device.rxCount = rx;
                 device.txCount = tx;
@@ -110,18 +110,18 @@ bool TestShell(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
         },
         [&] {
             wxString text;
-            const VersionResult result = QueryVersion(host, text);
+            const VersionResult result = QueryVersion(access, text);
             if (result == VersionResult::Ok) device.versionText = text;
             return result == VersionResult::TimedOut;
         },
         [&] {
             wxString text;
-            const RtosVersionResult result = QueryRtosVersion(host, text);
+            const RtosVersionResult result = QueryRtosVersion(access, text);
             if (result == RtosVersionResult::Ok) device.rtosVersion = text;
             return result == RtosVersionResult::TimedOut;
         },
         [&] {
-            device.bootFileSearch = FindBootFile(host, device.iniBootFile);
+            device.bootFileSearch = FindBootFile(access, device.iniBootFile);
             return false;  // the last one: nothing left to spare
         },
     };
@@ -144,21 +144,21 @@ wxString FtpServerOf(const DeviceInfo& device) {
 
 // The second round of a device whose server failed it while passing others:
 // it waits for the server's turn, then logs in and asks once more.
-bool AskFtpTestInTurn(DeviceTestResult& result) {
+bool AskFtpTestInTurn(DeviceTestResult& result, const DeviceAccess& access) {
     DeviceInfo& device = result.record;
-    LogDeviceScope logScope(device.serialText.empty() ? device.ipAddress : device.serialText);
+    LogDeviceScope logScope(device.serialText.empty() ? access.address : device.serialText);
     const wxString server = FtpServerOf(device);
     FtpServerTurn turn(server);
     if (!turn.Held()) return false;
-    session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
+    session_log::Write(LogKind::Note, LogDevice(access.address),
                        "FTP test asked again, one device at a time: " + server +
                            " passed other devices' tests while failing this one's");
-    const FtpTestResult answer = QueryFtpTest(device.ipAddress);
+    const FtpTestResult answer = QueryFtpTest(access);
     turn.Release();
     if (answer == FtpTestResult::Cancelled || CancelRequested()) return false;
     result.ftpTest = answer;
     device.ftpTestOk = answer == FtpTestResult::Ok;
-    session_log::Write(LogKind::Result, LogDevice(device.ipAddress),
+    session_log::Write(LogKind::Result, LogDevice(access.address),
                        wxString("FTP test asked again: ") + ToString(answer));
     return true;
 }
@@ -192,25 +192,26 @@ void LogTestResult(const DeviceInfo& device) {
 
 }  // namespace
 
-bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
+bool TestDeviceRecord(DeviceInfo& device, const DeviceAccess& access,
+                      std::optional<FtpTestResult>* ftpTest) {
     if (CancelRequested()) return false;
     // Every line of this test names the device by its serial number, also
     // where it goes to the address.
-    LogDeviceScope logScope(device.serialText.empty() ? device.ipAddress : device.serialText);
-    session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
-                       "connection test of " + device.ipAddress + " starts");
+    LogDeviceScope logScope(device.serialText.empty() ? access.address : device.serialText);
+    session_log::Write(LogKind::Note, LogDevice(access.address),
+                       "connection test of " + access.address + " starts");
     // Outside every subnet of this computer with no route there: every
     // connect would fail at once and say "failed" of what was never tried.
     // The record stays untested and says why.
     device.testSkippedOutside = UnreachableOutsideLocalNetworks(device);
     if (device.testSkippedOutside) {
-        session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
+        session_log::Write(LogKind::Note, LogDevice(access.address),
                            "not tested: outside this computer's networks (" +
                                device.localNetworks + ") and no route leads there");
         return true;
     }
     // The transfer mode of the settings, as in the file tree.
-    DeviceFtpSession session(device.ipAddress, ftpUser, ftpPassword);
+    DeviceFtpSession session(access.address, access.ftp.user, access.ftp.password);
     // A device that stops answering costs one session time-out, as on the
     // shell, not the FTP client's own deadlines (a minute for a whole file).
     session.SetTimeout(kSessionTimeoutSeconds);
@@ -224,11 +225,15 @@ bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest)
         if (!device.chipIniText.empty()) ReadChipIniKeys(device);
     }
 
-    const SessionResult login = TestSessionLogInResult(device.ipAddress);
+    SessionResult login = SessionResult::Cancelled;
+    {
+        SessionClient client;
+        login = SessionLogIn(client, access.address, access.shell.user, access.shell.password);
+    }
     device.sessionLogInRefused = login == SessionResult::LogInRefused;
     if (login == SessionResult::Ok) {
         device.sessionFailed = false;
-        if (!TestShell(device, ftpTest)) return false;
+        if (!TestShell(device, access, ftpTest)) return false;
     }
     if (CancelRequested()) return false;
     device.connectionTested = true;
@@ -236,17 +241,18 @@ bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest)
     return true;
 }
 
-void TestDevice(std::int32_t serial) {
+void TestDevice(DeviceSet& devices, const DeviceLogIns& logIns, std::int32_t serial) {
     const DeviceInfo* found = devices.Find(serial);
     if (found == nullptr) return;
     DeviceInfo device = *found;
-    if (!TestDeviceRecord(device)) return;
+    if (!TestDeviceRecord(device, AccessTo(device, logIns))) return;
     if (DeviceInfo* record = devices.Find(serial)) *record = device;
 }
 
-void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
+void TestAllDevices(DeviceSet& devices, const DeviceLogIns& logIns, std::int32_t serial,
+                    ProgressSink* progress) {
     if (serial != 0) {
-        TestDevice(serial);
+        TestDevice(devices, logIns, serial);
         return;
     }
     if (devices.IsEmpty()) return;
@@ -288,7 +294,8 @@ void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
     std::map<wxString, ServerAnswers> servers;
     std::vector<DeviceInfo> failedByServer;
     {
-        ParallelDeviceTest run(std::move(records), ParallelDeviceTests(), kDeviceTestStackBytes);
+        ParallelDeviceTest run(std::move(records), logIns, ParallelDeviceTests(),
+                               kDeviceTestStackBytes);
         report();
         collect(run, [&](DeviceTestResult& result) {
             if (!result.tested) return;
@@ -323,7 +330,7 @@ void TestAllDevices(std::int32_t serial, ProgressSink* progress) {
     if (again.empty()) return;
     // A retry that was cancelled leaves the record as the first round left
     // it, and that is a whole test.
-    ParallelDeviceTest run(std::move(again), ParallelDeviceTests(), kDeviceTestStackBytes,
+    ParallelDeviceTest run(std::move(again), logIns, ParallelDeviceTests(), kDeviceTestStackBytes,
                            AskFtpTestInTurn);
     collect(run, [&](DeviceTestResult& result) { store(std::move(result.record)); });
 }

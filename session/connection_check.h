@@ -1,6 +1,7 @@
 // Connection test of one or all devices of the registry.
 #pragma once
 
+#include "core/device_access.h"
 #include "core/device_info.h"
 #include "core/progress.h"
 #include "session/device_queries.h"
@@ -31,18 +32,20 @@ constexpr std::size_t kDeviceTestStackBytes = 2 * 1024 * 1024;
 constexpr std::size_t kDeviceTestStackBytes = 256 * 1024;
 #endif
 
-// Tests `device` (a copy of a record) under the calling thread's cancel token,
-// if any. True when the test ran to its end; false when it was cancelled on
+// Tests `device` (a copy of a record) at `access` under the calling thread's
+// cancel token, if any. True when the test ran to its end; false when it was cancelled on
 // the way (the copy is then half-filled and no result). `ftpTest`, when
 // given, gets the answer of the device's own FTP test if it was asked.
-bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest = nullptr);
+bool TestDeviceRecord(DeviceInfo& device, const DeviceAccess& access,
+                      std::optional<FtpTestResult>* ftpTest = nullptr);
 
-// Tests one registry record on the calling thread.
-void TestDevice(std::int32_t serial);
+// Tests one record of `devices` on the calling thread, with the site's
+// log-ins.
+void TestDevice(DeviceSet& devices, const DeviceLogIns& logIns, std::int32_t serial);
 
-// Serial 0 tests every device of the registry, up to ParallelDeviceTests()
-// at once, and writes each finished record back into the registry on the
-// calling thread. Every device is asked its FTP test at once; then, for a
+// Serial 0 tests every device of `devices`, each with the site's log-ins, up
+// to ParallelDeviceTests() at once, and writes each finished record back into
+// `devices` on the calling thread. Every device is asked its FTP test at once; then, for a
 // server that passed the test of some devices and failed that of others, the
 // devices it failed are asked again, one at a time per server, each on a
 // session of its own opened when its turn has come. A server that failed
@@ -50,7 +53,8 @@ void TestDevice(std::int32_t serial);
 // devices finish; when the sink reports a cancel, the test stops within a
 // second and the devices not finished keep their untested records.
 // Any other serial tests that device alone, without progress.
-void TestAllDevices(std::int32_t serial, ProgressSink* progress);
+void TestAllDevices(DeviceSet& devices, const DeviceLogIns& logIns, std::int32_t serial,
+                    ProgressSink* progress);
 
 // How many devices the machine can test at once: kMostParallelDeviceTests,
 // or fewer when the process may not hold their sockets (it raises its

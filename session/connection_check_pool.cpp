@@ -10,18 +10,21 @@
 
 namespace {
 
-bool WholeTest(DeviceTestResult& result) {
-    return TestDeviceRecord(result.record, &result.ftpTest);
+bool WholeTest(DeviceTestResult& result, const DeviceAccess& access) {
+    return TestDeviceRecord(result.record, access, &result.ftpTest);
 }
 
 }  // namespace
 
-ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers,
+ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records,
+                                       const DeviceLogIns& logIns, unsigned workers,
                                        std::size_t stackBytes, DeviceTestStep step)
     : records_(std::move(records)),
       step_(step ? std::move(step) : DeviceTestStep(WholeTest)),
       taken_(records_.size(), false),
       remaining_(records_.size()) {
+    accesses_.reserve(records_.size());
+    for (const DeviceInfo& record : records_) accesses_.push_back(AccessTo(record, logIns));
     // The library sets itself up on first use; that must not happen in a
     // worker (it registers with the main loop).
     if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
@@ -51,7 +54,7 @@ std::size_t ParallelDeviceTest::NextFree() {
     while (firstUntaken_ < records_.size() && taken_[firstUntaken_]) ++firstUntaken_;
     for (std::size_t i = firstUntaken_; i < records_.size(); ++i) {
         if (taken_[i]) continue;
-        if (busy_.count(records_[i].ipAddress) == 0) return i;
+        if (busy_.count(accesses_[i].address) == 0) return i;
     }
     return records_.size();
 }
@@ -71,14 +74,15 @@ void ParallelDeviceTest::Work() {
             index = NextFree();
             taken_[index] = true;
             --remaining_;
-            busy_.insert(records_[index].ipAddress);
+            busy_.insert(accesses_[index].address);
         }
         DeviceTestResult result;
         result.record = records_[index];
+        const DeviceAccess access = accesses_[index];
         if (!token_.IsCancelled()) {
             // Half a test is no result: a record the cancel cut short goes
             // back as it came.
-            result.tested = step_(result) && !token_.IsCancelled();
+            result.tested = step_(result, access) && !token_.IsCancelled();
             if (!result.tested) {
                 result.record = records_[index];
                 result.ftpTest.reset();
@@ -86,7 +90,7 @@ void ParallelDeviceTest::Work() {
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            busy_.erase(records_[index].ipAddress);
+            busy_.erase(accesses_[index].address);
             ready_.push_back(std::move(result));
         }
         changed_.notify_all();

@@ -4,9 +4,9 @@
 // so a hall is usually tested in one round.
 //
 // What a worker may touch: its own copy of one record (taken from the
-// registry by the caller before the workers start), the sockets it opens
-// itself (watched by the run's cancel token), and the credentials, which are
-// only read. It never touches the registry, a window or a dialog: finished
+// registry by the caller before the workers start) and its own copy of the
+// access to that device, and the sockets it opens itself (watched by the
+// run's cancel token). It never touches the registry, a window or a dialog: finished
 // records go into a queue that the caller empties on its own thread
 // (Collect), and the caller writes them into the registry.
 //
@@ -18,6 +18,7 @@
 #pragma once
 
 #include "core/cancel.h"
+#include "core/device_access.h"
 #include "core/device_info.h"
 #include "session/device_queries.h"
 
@@ -44,11 +45,13 @@ struct DeviceTestResult {
 };
 
 // What a worker does with one record: fills `result` (record, ftpTest) and
-// says whether it ran to its end. The record comes in as the caller gave it.
-using DeviceTestStep = std::function<bool(DeviceTestResult& result)>;
+// says whether it ran to its end. The record comes in as the caller gave it,
+// the access is the worker's own copy.
+using DeviceTestStep = std::function<bool(DeviceTestResult& result, const DeviceAccess& access)>;
 
 class ParallelDeviceTest {
 public:
+    // Each record is reached with `logIns` at its address (AccessTo).
     // Starts min(workers, records) workers at once, each with a stack of
     // stackBytes; workers 0 counts as 1. When the system starts fewer, the
     // ones it started do the work; when it starts none, every record comes
@@ -56,8 +59,8 @@ public:
     // the whole connection test (TestDeviceRecord).
     // Call on the user-interface thread: it makes sure the socket library
     // is set up there before any worker opens a socket.
-    ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned workers,
-                       std::size_t stackBytes, DeviceTestStep step = nullptr);
+    ParallelDeviceTest(std::vector<DeviceInfo> records, const DeviceLogIns& logIns,
+                       unsigned workers, std::size_t stackBytes, DeviceTestStep step = nullptr);
     // Cancels what is still running and waits for every worker.
     ~ParallelDeviceTest();
     ParallelDeviceTest(const ParallelDeviceTest&) = delete;
@@ -80,6 +83,8 @@ private:
     std::size_t NextFree();
 
     const std::vector<DeviceInfo> records_;
+    // One per record, in the same order; read only.
+    std::vector<DeviceAccess> accesses_;
     const DeviceTestStep step_;
     CancelToken token_;
     std::mutex mutex_;

@@ -28,9 +28,11 @@ QueryStart Start(SessionResult session, QueryStart failed) {
 }
 
 // Log-in and command exchange shared by every query.
-QueryStart StartQuery(wxSocketClient& client, const wxString& host, const wxString& command,
+QueryStart StartQuery(wxSocketClient& client, const DeviceAccess& access, const wxString& command,
                       const wxString& followUp = wxEmptyString) {
-    const QueryStart logIn = Start(SessionLogIn(client, host), QueryStart::LogInFailed);
+    const QueryStart logIn =
+        Start(SessionLogIn(client, access.address, access.shell.user, access.shell.password),
+              QueryStart::LogInFailed);
     if (logIn != QueryStart::Ok) return logIn;
     return Start(SessionCommand(client, command, followUp), QueryStart::CommandFailed);
 }
@@ -139,9 +141,9 @@ const char* ToString(FtpListingResult result) {
     return "unknown";
 }
 
-FtpTestResult QueryFtpTest(const wxString& host) {
+FtpTestResult QueryFtpTest(const DeviceAccess& access) {
     SessionClient client;
-    const QueryStart start = StartQuery(client, host, "msg tstftp");
+    const QueryStart start = StartQuery(client, access, "msg tstftp");
     if (start != QueryStart::Ok) return StartFailure<FtpTestResult>(start);
     SessionStreams answer(client);
     // The echo came: the shell works. A time-out from here on is the device's
@@ -159,13 +161,13 @@ FtpTestResult QueryFtpTest(const wxString& host) {
     return FtpTestResult::Ok;
 }
 
-StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::int32_t& tx,
+StatisticsResult QueryStatistics(const DeviceAccess& access, std::int32_t& rx, std::int32_t& tx,
                                  std::int32_t& err) {
     rx = 0;
     tx = 0;
     err = 0;
     SessionClient client;
-    const QueryStart start = StartQuery(client, host, "msg stats0");
+    const QueryStart start = StartQuery(client, access, "msg stats0");
     if (start != QueryStart::Ok) return StartFailure<StatisticsResult>(start);
     SessionStreams answer(client);
     struct Counter {
@@ -194,10 +196,10 @@ StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::in
     return StatisticsResult::Ok;
 }
 
-VersionResult QueryVersion(const wxString& host, wxString& version) {
+VersionResult QueryVersion(const DeviceAccess& access, wxString& version) {
     version.clear();
     SessionClient client;
-    const QueryStart start = StartQuery(client, host, "msg ver");
+    const QueryStart start = StartQuery(client, access, "msg ver");
     if (start != QueryStart::Ok) return StartFailure<VersionResult>(start);
     SessionStreams answer(client);
     wxString line;
@@ -215,10 +217,10 @@ VersionResult QueryVersion(const wxString& host, wxString& version) {
     return VersionResult::Ok;
 }
 
-RtosVersionResult QueryRtosVersion(const wxString& host, wxString& version) {
+RtosVersionResult QueryRtosVersion(const DeviceAccess& access, wxString& version) {
     version.clear();
     SessionClient client;
-    const QueryStart start = StartQuery(client, host, "ver");
+    const QueryStart start = StartQuery(client, access, "ver");
     if (start != QueryStart::Ok) return StartFailure<RtosVersionResult>(start);
     SessionStreams answer(client);
     const wxString marker = "@CHIP-RTOS version";
@@ -234,11 +236,11 @@ RtosVersionResult QueryRtosVersion(const wxString& host, wxString& version) {
     return RtosVersionResult::NoVersionLine;
 }
 
-FtpListingResult QueryFtpListing(wxArrayString& lines, const wxString& host) {
+FtpListingResult QueryFtpListing(wxArrayString& lines, const DeviceAccess& access) {
     SessionClient client;
     // "ver" behind the listing makes the shell print its prompt when the
     // listing is done: that prompt line is the end marker.
-    const QueryStart start = StartQuery(client, host, "msg listftp", "ver");
+    const QueryStart start = StartQuery(client, access, "msg listftp", "ver");
     if (start != QueryStart::Ok) return StartFailure<FtpListingResult>(start);
     SessionStreams answer(client);
     wxString line;
@@ -254,7 +256,7 @@ FtpListingResult QueryFtpListing(wxArrayString& lines, const wxString& host) {
     return FtpListingResult::Ok;
 }
 
-BootFileSearch FindBootFile(const wxString& host, const wxString& fileName) {
+BootFileSearch FindBootFile(const DeviceAccess& access, const wxString& fileName) {
     BootFileSearch search;
     if (fileName.empty()) return search;
     // The name comes from the device's settings file: a CR, LF or NUL in it
@@ -265,7 +267,7 @@ BootFileSearch FindBootFile(const wxString& host, const wxString& fileName) {
     search.result = BootFileResult::ConnectionFailed;
     SessionClient client;
     const wxString command = "dir " + fileName;
-    if (StartQuery(client, host, command) != QueryStart::Ok) return search;
+    if (StartQuery(client, access, command) != QueryStart::Ok) return search;
     SessionStreams answer(client);
     wxString line;
     if (!answer.ReadLine(line)) return search;

@@ -4,10 +4,10 @@
 #include "core/cancel.h"
 #include "core/protocol.h"
 
-LogInCheck CheckDeviceLogIns(const wxString& host, const DeviceLogIn& logIn) {
+LogInCheck CheckDeviceLogIns(const DeviceAccess& access) {
     LogInCheck check;
     {
-        DeviceFtpSession ftp(host, logIn.ftpUser, logIn.ftpPassword);
+        DeviceFtpSession ftp(access.address, access.ftp.user, access.ftp.password);
         // A server that stops answering costs one session time-out, as in the
         // connection test, not the FTP client's own deadlines (a minute for a
         // whole file).
@@ -20,6 +20,7 @@ LogInCheck CheckDeviceLogIns(const wxString& host, const DeviceLogIn& logIn) {
         return check;
     }
     SessionClient shell;
-    check.shell = SessionLogIn(shell, host, logIn.sessionUser, logIn.sessionPassword);
+    check.shell =
+        SessionLogIn(shell, access.address, access.shell.user, access.shell.password);
     return check;
 }

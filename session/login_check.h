@@ -1,20 +1,14 @@
-// Both log-ins of a device - FTP and shell - tried with a log-in given by the
-// caller, as the connection test makes them but without anything else: what
+// Both log-ins of a device - FTP and shell - tried with the log-ins of the
+// access, as the connection test makes them but without anything else: what
 // the settings dialog's "Test on the selected device" runs before the values
 // are saved.
 #pragma once
 
+#include "core/device_access.h"
 #include "ftp/device_ftp_session.h"
 #include "session/session.h"
 
 #include <wx/string.h>
-
-struct DeviceLogIn {
-    wxString ftpUser;
-    wxString ftpPassword;
-    wxString sessionUser;
-    wxString sessionPassword;
-};
 
 struct LogInCheck {
     // Connected, NoServer, LogInRefused, TimedOut or Cancelled.
@@ -28,4 +22,4 @@ struct LogInCheck {
 // step is bounded by the session's time-outs. The FTP session is closed with
 // QUIT and the shell connection dropped before it returns. The shell is tried
 // even when FTP failed: they are separate servers on the device.
-LogInCheck CheckDeviceLogIns(const wxString& host, const DeviceLogIn& logIn);
+LogInCheck CheckDeviceLogIns(const DeviceAccess& access);

@@ -30,9 +30,10 @@ const char* ToString(RebootResult result) {
     return "unknown";
 }
 
-RebootResult RebootDevice(const wxString& host) {
+RebootResult RebootDevice(const DeviceAccess& access) {
     SessionClient client;
-    const SessionResult logIn = SessionLogIn(client, host);
+    const SessionResult logIn =
+        SessionLogIn(client, access.address, access.shell.user, access.shell.password);
     if (logIn != SessionResult::Ok) return Failure(logIn, RebootResult::LogInFailed);
     // Nothing is read after the echo: the device is going down.
     const SessionResult command = SessionCommand(client, "reboot", wxEmptyString);

@@ -259,24 +259,27 @@ PasswordPlace SaveDeviceCredentials(wxConfigBase& config, SecretStore& store,
     return inStore ? PasswordPlace::SecretStore : PasswordPlace::SettingsFile;
 }
 
-DeviceCredentials CurrentDeviceCredentials() {
-    return DeviceCredentials{ftpUser, ftpPassword, sessionUser, sessionPassword};
+DeviceCredentials CredentialsInUse(const Workbench& bench) {
+    const DeviceLogIns& logIns = bench.logIns;
+    return DeviceCredentials{logIns.ftp.user, logIns.ftp.password, logIns.shell.user,
+                             logIns.shell.password};
 }
 
-void UseDeviceCredentials(const DeviceCredentials& credentials) {
-    ftpUser = credentials.ftpUser;
-    ftpPassword = credentials.ftpPassword;
-    sessionUser = credentials.sessionUser;
-    sessionPassword = credentials.sessionPassword;
+void UseDeviceCredentials(Workbench& bench, const DeviceCredentials& credentials) {
+    bench.logIns.ftp = LogIn{credentials.ftpUser, credentials.ftpPassword};
+    bench.logIns.shell = LogIn{credentials.sessionUser, credentials.sessionPassword};
 }
 
-namespace {
-// Read and written on the window's thread only, like the log-in itself.
-UnreadPasswords currentUnread;
-}  // namespace
+UnreadPasswords UnreadPasswordsOf(const Workbench& bench) {
+    UnreadPasswords unread;
+    unread.ftp = bench.ftpPasswordUnread;
+    unread.session = bench.shellPasswordUnread;
+    return unread;
+}
 
-UnreadPasswords CurrentUnreadPasswords() { return currentUnread; }
-
-void SetCurrentUnreadPasswords(const UnreadPasswords& unread) { currentUnread = unread; }
+void SetUnreadPasswords(Workbench& bench, const UnreadPasswords& unread) {
+    bench.ftpPasswordUnread = unread.ftp;
+    bench.shellPasswordUnread = unread.session;
+}
 
 }  // namespace Settings

@@ -17,6 +17,8 @@
 // missing one.
 #pragma once
 
+#include "core/workbench.h"
+
 #include <wx/confbase.h>
 #include <wx/string.h>
 
@@ -100,13 +102,13 @@ PasswordPlace SaveDeviceCredentials(wxConfigBase& config, SecretStore& store,
                                     const DeviceCredentials& credentials,
                                     unsigned fields = kAllCredentialFields);
 
-// The log-in every device operation uses (the four globals of
-// core/device_info.h). Call only while no device test runs.
-DeviceCredentials CurrentDeviceCredentials();
-void UseDeviceCredentials(const DeviceCredentials& credentials);
+// The log-ins the window's operations use (Workbench::logIns), as the
+// settings keep them, and back: the one place the two shapes meet.
+DeviceCredentials CredentialsInUse(const Workbench& bench);
+void UseDeviceCredentials(Workbench& bench, const DeviceCredentials& credentials);
 // The passwords of the log-in in use that could not be read (set by
 // Settings::LoadDeviceCredentials; a password saved since is read again).
-UnreadPasswords CurrentUnreadPasswords();
-void SetCurrentUnreadPasswords(const UnreadPasswords& unread);
+UnreadPasswords UnreadPasswordsOf(const Workbench& bench);
+void SetUnreadPasswords(Workbench& bench, const UnreadPasswords& unread);
 
 }  // namespace Settings

@@ -74,15 +74,15 @@ void SetLanguage(wxConfigBase& config, const wxString& value) {
     SaveFile(config);
 }
 
-PasswordPlace LoadDeviceCredentials(wxConfigBase& config) {
-    return LoadDeviceCredentials(config, SystemSecretStore());
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, Workbench& bench) {
+    return LoadDeviceCredentials(config, SystemSecretStore(), bench);
 }
 
-PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store) {
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store, Workbench& bench) {
     PasswordPlace place = PasswordPlace::SettingsFile;
     UnreadPasswords unread;
-    UseDeviceCredentials(ReadDeviceCredentials(config, store, &place, &unread));
-    SetCurrentUnreadPasswords(unread);
+    UseDeviceCredentials(bench, ReadDeviceCredentials(config, store, &place, &unread));
+    SetUnreadPasswords(bench, unread);
     return place;
 }
 
@@ -109,7 +109,9 @@ void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries) {
     SaveFile(config);
 }
 
-void LoadSearchAddresses(wxConfigBase& config) { searchAddresses = SearchAddresses(config); }
+void LoadSearchAddresses(wxConfigBase& config, Workbench& bench) {
+    bench.searchAddresses = SearchAddresses(config);
+}
 
 bool ActiveFtp(wxConfigBase& config) {
     wxString text = config.Read(kActiveFtpKey, wxEmptyString);

@@ -1,6 +1,8 @@
 // The program's settings file: one typed accessor per key.
 #pragma once
 
+#include "core/workbench.h"
+
 #include <wx/arrstr.h>
 #include <wx/confbase.h>
 #include <wx/string.h>
@@ -29,18 +31,18 @@ void SaveFile(wxConfigBase& config);
 // Device log-in credentials (settings/device_credentials.h): user names in the
 // settings file (group "Device"), passwords in the system's secret store or,
 // without one, in the file; a missing value keeps the factory one, which is
-// never written. Sets the log-in every device operation uses.
+// never written. Sets the log-ins of `bench`, which its operations use.
 // Returns where the passwords came from (StoreUnreachable: tell the user).
-PasswordPlace LoadDeviceCredentials(wxConfigBase& config);
-PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store);
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, Workbench& bench);
+PasswordPlace LoadDeviceCredentials(wxConfigBase& config, SecretStore& store, Workbench& bench);
 
 // "SearchAddresses": single addresses and subnets (CIDR) that every search
 // also reaches, for devices behind a router; stored as one line separated by
 // blanks. Reading skips entries that do not parse (a hand-edited file).
 wxArrayString SearchAddresses(wxConfigBase& config);
 void SetSearchAddresses(wxConfigBase& config, const wxArrayString& entries);
-// Reads the key into the list the searches use.
-void LoadSearchAddresses(wxConfigBase& config);
+// Reads the key into the list the searches of `bench` use.
+void LoadSearchAddresses(wxConfigBase& config, Workbench& bench);
 
 // "Device/ActiveFtp": true when the devices and the workstation's FTP server
 // are to connect back to this computer for every listing and transfer

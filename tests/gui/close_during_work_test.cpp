@@ -93,14 +93,20 @@ TEST_F(CloseDuringWorkTest, TheWindowClosesAfterTheStalledOperationGaveUp) {
          }},
     };
     bool first = true;
+    // What the first window found: the later ones start on it, its first
+    // refresh done, as windows of one run of the program would.
+    Workbench found;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        if (!first) Site() = found;
         MyFrame* frame = OpenMainFrame();
         wxWeakRef<MyFrame> alive(frame);
         if (first) {
             // The first window runs the first refresh from its idle time.
-            ASSERT_TRUE(WaitFor([] { return devices.Count() > 0 && NetworkOperation::Running() == 0; },
-                                60000));
+            ASSERT_TRUE(WaitFor(
+                [] { return Site().devices.Count() > 0 && NetworkOperation::Running() == 0; },
+                60000));
+            found = frame->GetWorkbench();
             first = false;
         }
         FTPTreeCtrl* tree = frame->GetDnDPage()->GetTree();

@@ -762,9 +762,9 @@ TEST_F(DeviceOptionsTest, ASecondDeviceWithTheSameWordIsNamedAskedAndToldOfAfter
     vmlan::ScopedDeviceConfig saved("optb", {{"cmd5_outcome", "1"}, {"cmd5_apply", "false"}});
     vmlan::ScopedDeviceConfig twin("optd", {{"second_text", "null"}, {"cmd5_apply", "false"}});
     ASSERT_TRUE(saved.ok() && twin.ok());
-    DeviceInfo* optd = devices.Find(0x13);
+    DeviceInfo* optd = Site().devices.Find(0x13);
     ASSERT_NE(optd, nullptr);
-    ASSERT_EQ(devices.Find(0x11)->extendedField9, "");
+    ASSERT_EQ(Site().devices.Find(0x11)->extendedField9, "");
     // What the next search would find: optd without its word, as optb.
     struct KeepWord {
         DeviceInfo* device;
@@ -830,7 +830,7 @@ TEST_F(DeviceOptionsTest, DhcpWithTheAddressEmptiedRebootsTheDeviceWhereItIs) {
               (std::vector<std::string>{std::string(" 5 1 198.18.0.11 255.255.255.0 198.18.0.254") +
                                         '\0'}));
     EXPECT_EQ(RebootLines("optb", mark).size(), 1u);
-    const DeviceInfo* optb = devices.Find(0x11);
+    const DeviceInfo* optb = Site().devices.Find(0x11);
     ASSERT_NE(optb, nullptr) << "found again after the reboot";
     EXPECT_EQ(optb->ipAddress, "198.18.0.11");
     EXPECT_EQ(Page()->GetIpField()->GetValue(), "198.18.0.11");
@@ -862,7 +862,7 @@ TEST_F(DeviceOptionsTest, RebootButtonRebootsAtOnceAndRefreshesFifteenSecondsLat
     EXPECT_EQ(progress[11], (std::pair<int, wxString>(10, "Searching devices ...")));
     EXPECT_TRUE(Done(progress));
     EXPECT_EQ(progress.back(), (std::pair<int, wxString>(150, "Done")));
-    EXPECT_EQ(selectedSerial, 0x13) << "the rebooted device stays current";
+    EXPECT_EQ(Site().selectedSerial, 0x13) << "the rebooted device stays current";
 }
 
 TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere) {
@@ -926,7 +926,7 @@ TEST_F(DeviceOptionsTest, NewNameAndAddressAreSavedSentAndTheDeviceIsFoundThere)
     // Found again at the new address.
     EXPECT_TRUE(Done(progress));
     EXPECT_EQ(progress.back(), (std::pair<int, wxString>(150, "Done")));
-    const DeviceInfo* device = devices.Find(0x15);
+    const DeviceInfo* device = Site().devices.Find(0x15);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->ipAddress, "198.18.0.20");
     EXPECT_EQ(device->iniDeviceName, "NEWNAME");
@@ -956,7 +956,7 @@ TEST_F(DeviceOptionsTest, ADeviceWithoutGatewaySavesANameChange) {
                   std::string("keyH 5 0 198.18.0.17 255.255.255.0 0.0.0.0") + '\0'}));
     EXPECT_EQ(RebootLines("opth", mark).size(), 1u);
     EXPECT_TRUE(Done(progress));
-    const DeviceInfo* device = devices.Find(0x17);
+    const DeviceInfo* device = Site().devices.Find(0x17);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->gateway, "0.0.0.0");
     EXPECT_EQ(device->iniDeviceName, "ISLAND");
@@ -1123,7 +1123,7 @@ TEST_F(DeviceOptionsTest, ADeviceThatDoesNotComeBackAtItsNewAddressIsReported) {
     EXPECT_EQ(RebootLines("optg", mark).size(), 1u);
     EXPECT_FALSE(vmlan::LogEvents("optg", "cmd5_not_kept", mark).empty());
     EXPECT_TRUE(Done(progress));
-    const DeviceInfo* device = devices.Find(0x16);
+    const DeviceInfo* device = Site().devices.Find(0x16);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->ipAddress, "198.18.0.16");
 }
@@ -1148,7 +1148,7 @@ TEST_F(DeviceOptionsTest, ARebootWithoutEchoIsReportedAndNotFollowedByARefresh) 
 
 TEST_F(DeviceOptionsTest, WithoutACurrentDeviceNothingHappens) {
     const std::vector<std::size_t> marks = LogMarks();
-    selectedSerial = 0;
+    Site().selectedSerial = 0;
     progress_.clear();
     Page()->RebootAndWait(false);
     Page()->SaveAndReboot();

@@ -59,7 +59,7 @@ protected:
             Click(Page()->GetRefreshButton());
             ASSERT_TRUE(Done(progress_));
         }
-        if (selectedSerial != 1) {
+        if (Site().selectedSerial != 1) {
             List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
             PumpEvents();
         }
@@ -117,7 +117,7 @@ TEST_F(DevicesPageTest, FirstSearchFillsTheListInSerialOrderWithTheCurrentRowSel
         EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnNetmask), "255.255.255.0");
         EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnGateway), "198.18.0.254");
     }
-    EXPECT_EQ(selectedSerial, 1);
+    EXPECT_EQ(Site().selectedSerial, 1);
     EXPECT_EQ(SelectedRow(), 0);
 
     // Four devices tested side by side: the bar moves 80 / 4 as each one
@@ -246,7 +246,7 @@ TEST_F(DevicesPageTest, F5RefreshesTheShownPageOneRefreshAtATime) {
         press.SetEventObject(frame_);
         frame_->ProcessWindowEvent(press);
     };
-    const auto recorder = progressObserver;
+    const auto recorder = Site().progressObserver;
     for (int page : {kDevicesPage, kDragAndDropPage, kDeviceOptionsPage}) {
         SCOPED_TRACE(frame_->GetNotebook()->GetPageText(page));
         ShowPage(page);
@@ -254,14 +254,14 @@ TEST_F(DevicesPageTest, F5RefreshesTheShownPageOneRefreshAtATime) {
         // F5 again while the refresh waits on its sockets (which run the
         // event loop): the page's gate leaves it out.
         bool pressedAgain = false;
-        progressObserver = [&](int value, const wxString& message) {
+        Site().progressObserver = [&](int value, const wxString& message) {
             recorder(value, message);
             if (pressedAgain) return;
             pressedAgain = true;
             pressF5();
         };
         pressF5();
-        progressObserver = recorder;
+        Site().progressObserver = recorder;
         EXPECT_TRUE(pressedAgain);
         EXPECT_TRUE(Done(progress_));
         EXPECT_EQ(std::count_if(progress_.begin(), progress_.end(),
@@ -276,7 +276,7 @@ TEST_F(DevicesPageTest, ClickingARowMakesThatDeviceCurrentOnTheOtherPages) {
     // What a click does: the list selects the row and tells the page.
     List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     PumpEvents();
-    EXPECT_EQ(selectedSerial, 2);
+    EXPECT_EQ(Site().selectedSerial, 2);
 
     ShowPage(kDeviceOptionsPage);
     EXPECT_EQ(Options()->GetDeviceSelector()->GetValue(), "A (198.18.0.11)");
@@ -285,7 +285,7 @@ TEST_F(DevicesPageTest, ClickingARowMakesThatDeviceCurrentOnTheOtherPages) {
     // Chosen on another page, shown selected when the user comes back.
     wxComboBox* selector = Options()->GetDeviceSelector();
     ASSERT_TRUE(SelectEntry(selector, "C (198.18.0.12)"));
-    EXPECT_EQ(selectedSerial, 3);
+    EXPECT_EQ(Site().selectedSerial, 3);
     EXPECT_EQ(Options()->GetIpField()->GetValue(), "198.18.0.12");
     ShowPage(kDevicesPage);
     EXPECT_EQ(SelectedRow(), 2);
@@ -300,21 +300,21 @@ TEST_F(DevicesPageTest, ClickingARowMakesThatDeviceCurrentOnTheOtherPages) {
 
     List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     PumpEvents();
-    EXPECT_EQ(selectedSerial, 1);
+    EXPECT_EQ(Site().selectedSerial, 1);
 }
 
 TEST_F(DevicesPageTest, SelectorListsByNameAndShowsTheFirstDeviceByNumber) {
     vmlan::ScopedDeviceConfig silentD("D", {{"search_reply", "false"}});
     ASSERT_TRUE(silentD.ok());
     ShowPage(kDeviceOptionsPage);
-    selectedSerial = 0;
+    Site().selectedSerial = 0;
     const ProgressLog progress = ClickAndRecord(Options()->GetRefreshButton());
 
     wxComboBox* selector = Options()->GetDeviceSelector();
     EXPECT_EQ(Entries(selector),
               (std::vector<wxString>{"A (198.18.0.11)", "B (198.18.0.10)", "C (198.18.0.12)"}));
     // The search made serial 1 current: B, the first of the registry.
-    EXPECT_EQ(selectedSerial, 1);
+    EXPECT_EQ(Site().selectedSerial, 1);
     EXPECT_EQ(selector->GetValue(), "B (198.18.0.10)");
     EXPECT_TRUE(selector->IsEnabled());
     EXPECT_EQ(selector->GetToolTipText(), _("Available Varimesh-devices"));
@@ -341,7 +341,7 @@ TEST_F(DevicesPageTest, WithoutDevicesTheSelectorIsEmptyAndDisabled) {
     EXPECT_EQ(progress.back().second, "Done.");
     EXPECT_EQ(Options()->GetDeviceSelector()->GetCount(), 0u);
     EXPECT_FALSE(Options()->GetDeviceSelector()->IsEnabled());
-    EXPECT_EQ(selectedSerial, 0);
+    EXPECT_EQ(Site().selectedSerial, 0);
 
     ShowPage(kDevicesPage);
     EXPECT_EQ(List()->GetItemCount(), 0);
@@ -410,7 +410,7 @@ wxString SettingsFileText() {
 // address is listed once. The dialog opens from the page and the File menu.
 TEST_F(DevicesPageTest, SearchAddressesAreCheckedStoredAndSearched) {
     {
-        SearchAddressesDialog dialog(frame_);
+        SearchAddressesDialog dialog(frame_, Site().searchAddresses);
         const struct {
             const char* entry;
             SearchAddressCheck check;
@@ -438,11 +438,11 @@ TEST_F(DevicesPageTest, SearchAddressesAreCheckedStoredAndSearched) {
     // Cancel keeps nothing; OK stores the list.
     wxTEST_DIALOG(Click(Page()->GetSearchAddressesButton()),
                   ExpectSearchAddresses({"198.18.0.99"}, wxID_CANCEL));
-    EXPECT_TRUE(searchAddresses.IsEmpty());
+    EXPECT_TRUE(Site().searchAddresses.IsEmpty());
     wxCommandEvent fromMenu(wxEVT_MENU, ID_SEARCH_ADDRESSES);
     wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu),
                   ExpectSearchAddresses({"198.18.0.10"}, wxID_OK));
-    EXPECT_EQ(searchAddresses, wxArrayString(1, wxString("198.18.0.10")));
+    EXPECT_EQ(Site().searchAddresses, wxArrayString(1, wxString("198.18.0.10")));
     EXPECT_TRUE(SettingsFileText().Contains("SearchAddresses=198.18.0.10")) << SettingsFileText();
 
     // Only B answers; it hears the broadcast and its own address.
@@ -460,8 +460,8 @@ TEST_F(DevicesPageTest, SearchAddressesAreCheckedStoredAndSearched) {
     EXPECT_TRUE(List()->IsShown());
     EXPECT_FALSE(Page()->GetNobodyAnsweredText()->IsShown());
 
-    searchAddresses.Clear();
-    Settings::SetSearchAddresses(*wxConfigBase::Get(), searchAddresses);
+    Site().searchAddresses.Clear();
+    Settings::SetSearchAddresses(*wxConfigBase::Get(), Site().searchAddresses);
 }
 
 // The refresh dialog's Cancel, pressed as soon as the first device is done
@@ -477,7 +477,7 @@ TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
     ShowPage(kDevicesPage);
     wxStopWatch clock;
     long cancelledAt = -1;
-    progressObserver = [&](int, const wxString& message) {
+    Site().progressObserver = [&](int, const wxString& message) {
         progress_.emplace_back(0, message);
         if (cancelledAt >= 0 || message != "Testing connections ... (1 of 4)") return;
         for (wxWindow* window : wxTopLevelWindows) {
@@ -492,7 +492,7 @@ TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
     };
     const ProgressLog progress = ClickAndRecord(Page()->GetRefreshButton());
     const long closedAt = clock.Time();
-    progressObserver = [](int value, const wxString& message) {
+    Site().progressObserver = [](int value, const wxString& message) {
         progress_.emplace_back(value, message);
     };
     ASSERT_GE(cancelledAt, 0) << "no Cancel button found on the refresh dialog";
@@ -518,12 +518,12 @@ TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
         EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnUsb), c.usb);
         EXPECT_EQ(CellImage(row, DeviceListCtrl::kColumnFtp), c.ftp);
     }
-    EXPECT_TRUE(devices.Find(2)->connectionTested);
-    EXPECT_FALSE(devices.Find(1)->connectionTested);
-    EXPECT_FALSE(devices.Find(3)->connectionTested);
+    EXPECT_TRUE(Site().devices.Find(2)->connectionTested);
+    EXPECT_FALSE(Site().devices.Find(1)->connectionTested);
+    EXPECT_FALSE(Site().devices.Find(3)->connectionTested);
 
     // The next refresh tests everything again.
     ClickAndRecord(Page()->GetRefreshButton());
-    for (const DeviceInfo& device : devices) EXPECT_TRUE(device.connectionTested);
+    for (const DeviceInfo& device : Site().devices) EXPECT_TRUE(device.connectionTested);
     EXPECT_EQ(CellImage(0, DeviceListCtrl::kColumnSerial), W);
 }

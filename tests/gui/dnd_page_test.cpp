@@ -36,7 +36,7 @@ protected:
             Click(Page()->GetRefreshButton());
             ASSERT_TRUE(Done(progress_));
         }
-        const bool asAfterTheRefresh = selectedSerial == 1 && Tree()->GetPath() == "/d:" &&
+        const bool asAfterTheRefresh = Site().selectedSerial == 1 && Tree()->GetPath() == "/d:" &&
                                        !Tree()->IsReadOnly() && PathShown() == "/";
         if (!asAfterTheRefresh) {
             ASSERT_TRUE(SelectEntry(selector, kLathe));
@@ -67,7 +67,7 @@ protected:
 }  // namespace
 
 TEST_F(DnDPageTest, SdCardIsShownBeforeUsb) {
-    ASSERT_EQ(selectedSerial, 1);
+    ASSERT_EQ(Site().selectedSerial, 1);
     EXPECT_EQ(Page()->GetDeviceSelector()->GetValue(), "Lathe (198.18.0.10)");
     ExpectButtons({true, true, true, kGreen, kWhite, kWhite});
     EXPECT_EQ(Tree()->GetPath(), "/d:");
@@ -112,7 +112,7 @@ TEST_F(DnDPageTest, FtpButtonShowsAReadOnlyListingUntilADriveIsChosen) {
 
 TEST_F(DnDPageTest, FtpButtonIsOffWhenTheDevicesFtpTestFailed) {
     ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Mill (198.18.0.11)"));
-    EXPECT_EQ(selectedSerial, 2);
+    EXPECT_EQ(Site().selectedSerial, 2);
     ExpectButtons({false, true, false, kWhite, kGreen, kWhite});
     EXPECT_EQ(Tree()->GetPath(), "/b:");
     EXPECT_EQ(Labels(Tree()), (std::vector<wxString>{"M1.NC"}));
@@ -130,7 +130,7 @@ TEST_F(DnDPageTest, NoDeviceLeavesAnEmptyTreeAndDisabledButtons) {
     progress_.clear();
     Click(Page()->GetRefreshButton());
     EXPECT_TRUE(Done(progress_));
-    EXPECT_EQ(selectedSerial, 0);
+    EXPECT_EQ(Site().selectedSerial, 0);
     EXPECT_FALSE(Page()->GetDeviceSelector()->IsEnabled());
     EXPECT_EQ(Page()->GetDeviceSelector()->GetCount(), 0u);
     ExpectButtons({false, false, false, kWhite, kWhite, kWhite});

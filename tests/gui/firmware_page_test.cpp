@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         ShowPage(kFirmwarePage);
         const bool asAfterTheRefresh =
-            selectedSerial == 1 && Tree()->GetPath() == "/a:" && PathShown() == "/";
+            Site().selectedSerial == 1 && Tree()->GetPath() == "/a:" && PathShown() == "/";
         if (!asAfterTheRefresh) {
             ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Alpha (198.18.0.10)"));
         }
@@ -46,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(FirmwarePageTest, FtpWithoutShellShowsDriveAWithRebootOff) {
-    ASSERT_EQ(selectedSerial, 1);
+    ASSERT_EQ(Site().selectedSerial, 1);
     EXPECT_EQ(Page()->GetDeviceSelector()->GetValue(), "Alpha (198.18.0.10)");
     EXPECT_EQ(Tree()->GetPath(), "/a:");
     EXPECT_EQ(Labels(Tree()), (std::vector<wxString>{"..", "AUTOEXEC.BAT", "CHIP.INI", "FIRM"}));
@@ -86,7 +86,7 @@ TEST_F(FirmwarePageTest, SilentFtpPortGivesAnEmptyTreeAndRebootFollowsTheShell) 
 
 TEST_F(FirmwarePageTest, ADeviceChosenHereIsCurrentOnTheOtherPages) {
     ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Beta (198.18.0.11)"));
-    EXPECT_EQ(selectedSerial, 2);
+    EXPECT_EQ(Site().selectedSerial, 2);
     ShowPage(kDragAndDropPage);
     EXPECT_EQ(frame_->GetDnDPage()->GetDeviceSelector()->GetValue(), "Beta (198.18.0.11)");
     ShowPage(kDeviceOptionsPage);
@@ -98,7 +98,7 @@ TEST_F(FirmwarePageTest, ADeviceChosenHereIsCurrentOnTheOtherPages) {
 
 TEST_F(FirmwarePageTest, RebootWaitsForTheDeviceAndRefreshesInTheSameDialog) {
     ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Beta (198.18.0.11)"));
-    ASSERT_EQ(selectedSerial, 2);
+    ASSERT_EQ(Site().selectedSerial, 2);
     ASSERT_TRUE(Page()->GetRebootButton()->IsEnabled());
     const std::size_t before = vmlan::LogSize("Beta");
     progress_.clear();
@@ -108,6 +108,6 @@ TEST_F(FirmwarePageTest, RebootWaitsForTheDeviceAndRefreshesInTheSameDialog) {
     EXPECT_EQ(progress_.front(), std::make_pair(0, wxString("Waiting for device to be rebooted ...")));
     EXPECT_EQ(progress_.back(), std::make_pair(150, wxString("Done")));
     EXPECT_TRUE(Done(progress_)) << "the refresh ran inside the reboot's dialog";
-    EXPECT_EQ(selectedSerial, 2) << "the rebooted device stays current";
+    EXPECT_EQ(Site().selectedSerial, 2) << "the rebooted device stays current";
     EXPECT_TRUE(Page()->GetRebootButton()->IsEnabled());
 }

@@ -206,9 +206,9 @@ bool HostilePeerTest::Run(Op op, const std::vector<wxString>& expected) {
     const wxString host = vmlan::DeviceIp(kDevice);
     switch (op) {
     case Op::Refresh: {
-        if (SearchDevices() != SearchResult::Done || devices.Find(kSerial) == nullptr) return false;
-        TestDevice(kSerial);
-        const DeviceInfo* record = devices.Find(kSerial);
+        if (SearchDevices(Site()) != SearchResult::Done || Site().devices.Find(kSerial) == nullptr) return false;
+        TestDevice(Site().devices, FactoryLogIns(), kSerial);
+        const DeviceInfo* record = Site().devices.Find(kSerial);
         return record && record->chipIniLoaded && !record->sessionFailed &&
                record->versionText == "1.23";
     }

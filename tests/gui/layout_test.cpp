@@ -526,8 +526,8 @@ protected:
         ASSERT_NE(frame_, nullptr);
         ASSERT_TRUE(WaitFor(
             [] {
-                const DeviceInfo* device = devices.Find(selectedSerial);
-                return device != nullptr && device->chipIniLoaded && localFtpServerFound;
+                const DeviceInfo* device = Site().devices.Find(Site().selectedSerial);
+                return device != nullptr && device->chipIniLoaded && Site().localFtpServerFound;
             },
             10000))
             << "the first refresh left no current device with CHIP.INI, or no local server";
@@ -683,12 +683,9 @@ TEST_F(LayoutTest, MinimumSizeFitsTheScreensTechniciansUse) {
 // control in place and uncut, and the whole dialog on the technician's screen.
 TEST_F(LayoutTest, SettingsDialogHoldsWithItsLongestResult) {
     // Both passwords unread: the longest note below the log-in fields.
-    const Settings::UnreadPasswords before = Settings::CurrentUnreadPasswords();
-    Settings::UnreadPasswords unread;
-    unread.ftp = unread.session = true;
-    Settings::SetCurrentUnreadPasswords(unread);
-    SettingsDialog dialog(frame_);
-    Settings::SetCurrentUnreadPasswords(before);
+    Workbench bench = frame_->GetWorkbench();
+    bench.ftpPasswordUnread = bench.shellPasswordUnread = true;
+    SettingsDialog dialog(frame_, bench);
     EXPECT_TRUE(dialog.GetUnreadNote()->IsShown());
     LogInCheck check;
     check.ftp = DeviceFtpResult::NoClient;

@@ -38,10 +38,10 @@ protected:
     // the first one current, the server's page in the notebook, the Devices
     // page shown. A test that finds it otherwise searches again first.
     void SetUp() override {
-        const bool asAfterTheRefresh = localFtpServerFound && devices.Count() == 2 &&
+        const bool asAfterTheRefresh = Site().localFtpServerFound && Site().devices.Count() == 2 &&
                                        frame_->GetNotebook()->GetPageCount() == 5;
         if (!asAfterTheRefresh) Refresh();
-        if (selectedSerial != 1) {
+        if (Site().selectedSerial != 1) {
             ShowPage(kLocalFtpPage);
             ASSERT_TRUE(SelectEntry(Page()->GetDeviceSelector(), "Known (198.18.0.10)"));
         }
@@ -63,9 +63,9 @@ protected:
 }  // namespace
 
 TEST_F(LocalFtpPageTest, RootIsListedWithTheCurrentDevicesFtpUser) {
-    ASSERT_TRUE(localFtpServerFound);
+    ASSERT_TRUE(Site().localFtpServerFound);
     ASSERT_EQ(frame_->GetNotebook()->GetPageCount(), 5u);
-    ASSERT_EQ(selectedSerial, 1);
+    ASSERT_EQ(Site().selectedSerial, 1);
     const std::size_t before = vmlan::LogSize("ws-ftp");
     ShowPage(kLocalFtpPage);
     EXPECT_EQ(Page()->GetDeviceSelector()->GetValue(), "Known (198.18.0.10)");
@@ -152,8 +152,8 @@ TEST_F(LocalFtpPageTest, WithoutDevicesTheTreeKeepsTheCredentialsItHad) {
     vmlan::ScopedDeviceConfig stranger("Stranger", {{"search_reply", "false"}});
     ASSERT_TRUE(known.ok() && stranger.ok());
     Refresh();
-    ASSERT_TRUE(devices.IsEmpty());
-    ASSERT_TRUE(localFtpServerFound);
+    ASSERT_TRUE(Site().devices.IsEmpty());
+    ASSERT_TRUE(Site().localFtpServerFound);
     ShowPage(kLocalFtpPage);
     EXPECT_FALSE(Page()->GetDeviceSelector()->IsEnabled());
     EXPECT_EQ(Tree()->GetUser(), "cnc");
@@ -166,6 +166,6 @@ TEST_F(LocalFtpPageTest, PageLeavesTheNotebookWhenTheServerIsGone) {
     vmlan::ScopedDeviceConfig slow("ws-ftp", {{"ftp_greeting_delay_ms", "4000"}});
     ASSERT_TRUE(slow.ok());
     Refresh();
-    EXPECT_FALSE(localFtpServerFound);
+    EXPECT_FALSE(Site().localFtpServerFound);
     EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 4u);
 }

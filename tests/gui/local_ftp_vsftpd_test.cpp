@@ -160,7 +160,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(frame_, nullptr);
-        ASSERT_TRUE(localFtpServerFound);
+        ASSERT_TRUE(Site().localFtpServerFound);
         ASSERT_EQ(frame_->GetNotebook()->GetPageCount(), 5u);
         ShowPage(0);
         ShowPage(kLocalFtpPage);  // lists the root

@@ -127,10 +127,18 @@ TEST_F(PageFramesTest, EveryPageHoldsItsTextsInEveryLanguage) {
         const char* name;
         std::function<ScaledPage*(wxWindow*)> create;
     } pages[] = {
-        {"Drag and Drop", [](wxWindow* parent) { return new NBpageDnD(parent); }},
-        {"Device Options", [](wxWindow* parent) { return new NBpageDeviceOptions(parent); }},
-        {"Firmware", [](wxWindow* parent) { return new NBpageFirmware(parent); }},
-        {"Local FTP-server", [](wxWindow* parent) { return new NBpageLocalFTP(parent); }},
+        {"Drag and Drop", [](wxWindow* parent) {
+             return new NBpageDnD(parent, frame_->GetWorkbench());
+         }},
+        {"Device Options", [](wxWindow* parent) {
+             return new NBpageDeviceOptions(parent, frame_->GetWorkbench());
+         }},
+        {"Firmware", [](wxWindow* parent) {
+             return new NBpageFirmware(parent, frame_->GetWorkbench());
+         }},
+        {"Local FTP-server", [](wxWindow* parent) {
+             return new NBpageLocalFTP(parent, frame_->GetWorkbench());
+         }},
     };
     for (const char* language : {"en", "de", "fr"}) {
         SCOPED_TRACE(language);
@@ -151,7 +159,7 @@ TEST_F(PageFramesTest, EveryPageHoldsItsTextsInEveryLanguage) {
 }
 
 TEST_F(PageFramesTest, APageSmallerThanItsLayoutScrolls) {
-    auto* page = new NBpageDeviceOptions(frame_->GetNotebook());
+    auto* page = new NBpageDeviceOptions(frame_->GetNotebook(), frame_->GetWorkbench());
     page->SetSize(page->FromDIP(wxSize(300, 200)));
     PumpEvents();
     int x = 0, y = 0;

@@ -110,16 +110,16 @@ protected:
     static void OpenAfterFirstRefresh(int page) {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
         UseScreenshotLanguage();
-        progressObserver = [](int value, const wxString& message) {
+        Site().progressObserver = [](int value, const wxString& message) {
             progress_.emplace_back(value, message);
         };
         frame_ = OpenMainFrame();
-        ASSERT_TRUE(WaitFor([] { return !firstRefreshPending && Done(progress_); }, 120000));
+        ASSERT_TRUE(WaitFor([] { return !Site().firstRefreshPending && Done(progress_); }, 120000));
         ShowPage(page);
     }
 
     static void TearDownTestSuite() {
-        progressObserver = nullptr;
+        Site().progressObserver = nullptr;
         CloseMainFrame(frame_);
         frame_ = nullptr;
     }

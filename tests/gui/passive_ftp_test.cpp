@@ -87,7 +87,7 @@ protected:
         ASSERT_NE(drives_, nullptr);
         drives_->Restore();
         ShowPage(kDragAndDropPage);
-        ASSERT_EQ(selectedSerial, 0x21);
+        ASSERT_EQ(Site().selectedSerial, 0x21);
         Click(Page()->GetSdCardButton());
         ASSERT_EQ(Tree()->GetPath(), "/d:");
     }
@@ -118,7 +118,7 @@ protected:
 }  // namespace
 
 TEST_F(PassiveFtpTest, TheConnectionTestReadChipIniOverPassiveConnections) {
-    const DeviceInfo* device = devices.Find(0x21);
+    const DeviceInfo* device = Site().devices.Find(0x21);
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->chipIniLoaded);
     EXPECT_TRUE(device->hasDriveD);

@@ -96,11 +96,11 @@ protected:
 
 TEST_F(SettingsDialogTest, RefusedLogInLeadsToTheDialogWhoseTestTellsEachOutcome) {
     ASSERT_EQ(Page()->GetDeviceList()->GetItemCount(), 2);
-    const DeviceInfo* site = devices.Find(1);
+    const DeviceInfo* site = Site().devices.Find(1);
     ASSERT_NE(site, nullptr);
     EXPECT_TRUE(site->ftpLoginFailed);
     EXPECT_TRUE(site->sessionLogInRefused) << "the shell said no, not the network";
-    EXPECT_FALSE(devices.Find(2)->sessionLogInRefused) << "a closed port refuses nothing";
+    EXPECT_FALSE(Site().devices.Find(2)->sessionLogInRefused) << "a closed port refuses nothing";
     ASSERT_TRUE(Page()->GetLogInRefusedText()->IsShownOnScreen());
     if (ScreenshotLanguage() == "en") {
         EXPECT_TRUE(Page()->GetLogInRefusedText()->GetLabel().Contains("File > Settings"))
@@ -144,13 +144,14 @@ TEST_F(SettingsDialogTest, RefusedLogInLeadsToTheDialogWhoseTestTellsEachOutcome
                 << dialog->GetTestResultText()->GetLabel();
             EXPECT_FALSE(dialog->GetTestResultText()->GetLabel().Contains("geheim"))
                 << "no password is shown";
-            EXPECT_EQ(ftpUser, kFactoryFtpUser) << "nothing used before OK";
+            EXPECT_EQ(frame_->GetWorkbench().logIns.ftp.user, kFactoryFtpUser)
+                << "nothing used before OK";
             dialog->GetParallelTestsControl()->SetValue(4);
             dialog->GetCsvSeparatorChoice()->SetSelection(3);
             return wxID_OK;
         }));
-    EXPECT_EQ(Settings::CurrentDeviceCredentials().ftpPassword, kSiteLogIn.ftpPassword);
-    EXPECT_EQ(Settings::CurrentDeviceCredentials().sessionPassword, kSiteLogIn.sessionPassword);
+    EXPECT_EQ(frame_->GetWorkbench().logIns.ftp.password, kSiteLogIn.ftpPassword);
+    EXPECT_EQ(frame_->GetWorkbench().logIns.shell.password, kSiteLogIn.sessionPassword);
     EXPECT_EQ(ParallelDeviceTests(), 4u);
     const wxString file = SettingsFileText();
     EXPECT_TRUE(file.Contains("FtpUser=site")) << file;
@@ -163,8 +164,8 @@ TEST_F(SettingsDialogTest, RefusedLogInLeadsToTheDialogWhoseTestTellsEachOutcome
 
     // The next connection test logs in with it: nobody refuses any more.
     Refresh();
-    EXPECT_FALSE(devices.Find(1)->ftpLoginFailed);
-    EXPECT_FALSE(devices.Find(1)->sessionFailed);
+    EXPECT_FALSE(Site().devices.Find(1)->ftpLoginFailed);
+    EXPECT_FALSE(Site().devices.Find(1)->sessionFailed);
     EXPECT_FALSE(Page()->GetLogInRefusedText()->IsShownOnScreen());
 
     // A device that answers on neither port is not reachable, whatever the
@@ -183,7 +184,7 @@ TEST_F(SettingsDialogTest, RefusedLogInLeadsToTheDialogWhoseTestTellsEachOutcome
                       Type(dialog, Settings::FactoryDeviceCredentials());
                       return wxID_CANCEL;
                   }));
-    EXPECT_EQ(ftpPassword, kSiteLogIn.ftpPassword);
+    EXPECT_EQ(frame_->GetWorkbench().logIns.ftp.password, kSiteLogIn.ftpPassword);
 }
 
 // A shell that sends a byte a second holds the log-in for its whole time-out;
@@ -194,7 +195,7 @@ TEST_F(SettingsDialogTest, CancelEndsARunningTestAtOnce) {
     ASSERT_TRUE(slow.ok());
     const std::size_t from = vmlan::LogSize("Off");
     Select(kOffRow);
-    SettingsDialog dialog(frame_);
+    SettingsDialog dialog(frame_, frame_->GetWorkbench());
     dialog.Show();
     Click(dialog.GetTestButton());
     ASSERT_TRUE(dialog.IsTestRunning());
@@ -230,14 +231,15 @@ TEST_F(SettingsDialogTest, CancelEndsARunningTestAtOnce) {
 TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFieldChanges) {
     wxConfigBase* config = wxConfigBase::Get(false);
     ASSERT_NE(config, nullptr);
-    const Settings::DeviceCredentials before = Settings::CurrentDeviceCredentials();
+    Workbench& bench = frame_->GetWorkbench();
+    const Settings::DeviceCredentials before = Settings::CredentialsInUse(bench);
     config->DeleteEntry("/Device/SessionPassword");
     config->Write("/Device/SecretStoreHoldsSession", true);
     config->Flush();
-    Settings::LoadDeviceCredentials(*config);
-    ASSERT_TRUE(Settings::CurrentUnreadPasswords().session);
-    ASSERT_FALSE(Settings::CurrentUnreadPasswords().ftp);
-    const wxString standIn = sessionPassword;
+    Settings::LoadDeviceCredentials(*config, bench);
+    ASSERT_TRUE(Settings::UnreadPasswordsOf(bench).session);
+    ASSERT_FALSE(Settings::UnreadPasswordsOf(bench).ftp);
+    const wxString standIn = bench.logIns.shell.password;
 
     wxCommandEvent fromMenu(wxEVT_MENU, ID_SETTINGS);
     wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu),
@@ -260,8 +262,8 @@ TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFiel
     EXPECT_EQ(file.Contains("FtpPassword=" + before.ftpPassword),
               before.ftpPassword != kFactoryFtpPassword)
         << "untouched: " << file;
-    EXPECT_EQ(sessionPassword, standIn);
-    EXPECT_TRUE(Settings::CurrentUnreadPasswords().session);
+    EXPECT_EQ(bench.logIns.shell.password, standIn);
+    EXPECT_TRUE(Settings::UnreadPasswordsOf(bench).session);
 
     // A new one typed: it is written, and known from now on.
     wxTEST_DIALOG(frame_->ProcessWindowEvent(fromMenu),
@@ -273,12 +275,12 @@ TEST_F(SettingsDialogTest, APasswordThatCouldNotBeReadIsLeftAloneWhenAnotherFiel
     file = SettingsFileText();
     EXPECT_TRUE(file.Contains("SessionPassword=s-neu")) << "no store here: the file" << file;
     EXPECT_FALSE(file.Contains("SecretStoreHoldsSession")) << file;
-    EXPECT_EQ(sessionPassword, "s-neu");
-    EXPECT_FALSE(Settings::CurrentUnreadPasswords().session);
+    EXPECT_EQ(bench.logIns.shell.password, "s-neu");
+    EXPECT_FALSE(Settings::UnreadPasswordsOf(bench).session);
 
     // Back to the log-in the other cases use.
     Settings::SaveDeviceCredentials(*config, Settings::SystemSecretStore(), before);
-    Settings::LoadDeviceCredentials(*config);
+    Settings::LoadDeviceCredentials(*config, bench);
 }
 
 // Active FTP for a site that needs it: ticked, it is kept and the next FTP

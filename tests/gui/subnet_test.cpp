@@ -104,12 +104,12 @@ TEST_F(SubnetTest, AOutsideDeviceIsMarkedAndLeftUntested) {
     EXPECT_EQ(List()->GetItemText(stray, DeviceListCtrl::kColumnNote),
               wxString("not tested: ") + kOutside);
     EXPECT_EQ(List()->GetItemText(mill, DeviceListCtrl::kColumnNote), "");
-    const DeviceInfo* strayRecord = devices.Find(kStray);
+    const DeviceInfo* strayRecord = Site().devices.Find(kStray);
     ASSERT_NE(strayRecord, nullptr);
     EXPECT_TRUE(strayRecord->outsideLocalNetworks);
     EXPECT_FALSE(strayRecord->connectionTested);
     EXPECT_EQ(FtpServerStatus(*strayRecord), DeviceStatus::NotTested);
-    EXPECT_TRUE(devices.Find(kMill)->connectionTested);
+    EXPECT_TRUE(Site().devices.Find(kMill)->connectionTested);
     // The test did not pretend: no connection was even tried.
     EXPECT_TRUE(vmlan::LogEvents("stray", "tcp_accept", 0).empty());
 
@@ -122,13 +122,13 @@ TEST_F(SubnetTest, AOutsideDeviceIsMarkedAndLeftUntested) {
                   "\nRight-click such a device and choose \"Give it an address in my network "
                   "...\".");
 
-    const std::string json = BuildReportJson(RegistrySnapshot(), MakeReportHeader());
+    const std::string json = BuildReportJson(RegistrySnapshot(Site().devices), MakeReportHeader());
     EXPECT_NE(json.find(std::string("\"outside_networks\": \"") + kAdapters + "\""),
               std::string::npos)
         << json;
-    const std::string table = BuildReportTable(RegistrySnapshot());
+    const std::string table = BuildReportTable(RegistrySnapshot(Site().devices));
     EXPECT_NE(table.find(kOutside), std::string::npos) << table;
-    const std::string csv = BuildReportCsv(RegistrySnapshot(), true, true);
+    const std::string csv = BuildReportCsv(RegistrySnapshot(Site().devices), true, true);
     EXPECT_NE(csv.find(std::string("\"not tested: ") + kOutside + "\""), std::string::npos);
 
     // Device Options offers the way out for stray only.
@@ -156,7 +156,7 @@ TEST_F(SubnetTest, BNeighboursAnswerAddressRequests) {
 }
 
 TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
-    ASSERT_NE(devices.Find(kStray), nullptr);
+    ASSERT_NE(Site().devices.Find(kStray), nullptr);
     const std::size_t quietFrom = vmlan::LogSize("quiet");
     const std::size_t strayFrom = vmlan::LogSize("stray");
     // .60 holds a host that answers no TCP port (a firewall): the workstation
@@ -172,10 +172,10 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     // would find it had mill no second text either) both would take the
     // address. The move names mill and asks; No sends nothing.
     {
-        DeviceInfo* mill = devices.Find(kMill);
+        DeviceInfo* mill = Site().devices.Find(kMill);
         ASSERT_NE(mill, nullptr);
         const wxString millWord = mill->extendedField9;
-        mill->extendedField9 = devices.Find(kStray)->extendedField9;
+        mill->extendedField9 = Site().devices.Find(kStray)->extendedField9;
         const std::size_t millFrom = vmlan::LogSize("mill");
         wxString shown;
         wxTEST_DIALOG(
@@ -200,7 +200,7 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     // meanwhile (here: a refresh found mill there while the user read the
     // dialog), it is asked about, and No sends nothing.
     {
-        DeviceInfo* mill = devices.Find(kMill);
+        DeviceInfo* mill = Site().devices.Find(kMill);
         ASSERT_NE(mill, nullptr);
         const wxString millAddress = mill->ipAddress;
         wxTEST_DIALOG(
@@ -234,7 +234,7 @@ TEST_F(SubnetTest, CGiveItAnAddressMovesItAndTheNextRefreshTestsItFully) {
     EXPECT_FALSE(vmlan::LogEvents("stray", "cmd5_applied", strayFrom).empty());
 
     // The refresh after the reboot found it in the subnet and tested it.
-    const DeviceInfo* stray = devices.Find(kStray);
+    const DeviceInfo* stray = Site().devices.Find(kStray);
     ASSERT_NE(stray, nullptr);
     EXPECT_EQ(stray->ipAddress, "198.18.0.59");
     EXPECT_FALSE(stray->outsideLocalNetworks);

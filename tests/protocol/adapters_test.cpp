@@ -11,6 +11,7 @@
 // behind the router. mill and stray answer the request's source port, as some
 // firmware does: every request must leave from port 8003 to be heard, on
 // every path the request takes (with no route at all too).
+#include "core/workbench.h"
 #include "config/network_config.h"
 #include "core/local_networks.h"
 #include "search/device_search.h"
@@ -22,6 +23,11 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+// What the window would keep; these tests have none.
+Workbench site;
+}  // namespace
 
 namespace {
 
@@ -52,14 +58,14 @@ void SetDefaultRoute(const char* adapter) {
 
 std::vector<std::int32_t> Serials() {
     std::vector<std::int32_t> serials;
-    for (const DeviceInfo& device : devices) serials.push_back(device.serial);
+    for (const DeviceInfo& device : site.devices) serials.push_back(device.serial);
     return serials;
 }
 
 void ExpectFullyTested(std::int32_t serial) {
     SCOPED_TRACE(DeviceName(serial));
-    TestDevice(serial);
-    const DeviceInfo* device = devices.Find(serial);
+    TestDevice(site.devices, FactoryLogIns(), serial);
+    const DeviceInfo* device = site.devices.Find(serial);
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->ftpReachable);
     EXPECT_FALSE(device->ftpLoginFailed);
@@ -76,7 +82,7 @@ void ExpectFullyTested(std::int32_t serial) {
 // on, the request goes out of every adapter).
 void ExpectCommandFiveTaken(std::int32_t serial, bool anyAdapter = false) {
     SCOPED_TRACE(DeviceName(serial));
-    const DeviceInfo* found = devices.Find(serial);
+    const DeviceInfo* found = site.devices.Find(serial);
     ASSERT_NE(found, nullptr);
     const std::size_t latheMark = vmlan::LogSize("lathe");
     const std::size_t mark = vmlan::LogSize(DeviceName(serial));
@@ -96,12 +102,12 @@ class Adapters : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        searchAddresses.Clear();
-        devices.Clear();
-        selectedSerial = 0;
+        site.searchAddresses.Clear();
+        site.devices.Clear();
+        site.selectedSerial = 0;
     }
     void TearDown() override {
-        searchAddresses.Clear();
+        site.searchAddresses.Clear();
         SetDefaultRoute("eth1");
     }
 };
@@ -133,14 +139,14 @@ TEST_F(Adapters, EveryShapeFindsTestsAndReachesItsDevices) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SetDefaultRoute(row.defaultRoute);
-        searchAddresses.Clear();
-        for (const wxString& address : row.addresses) searchAddresses.Add(address);
+        site.searchAddresses.Clear();
+        for (const wxString& address : row.addresses) site.searchAddresses.Add(address);
         const std::size_t millMark = vmlan::LogSize("mill");
         const std::size_t latheMark = vmlan::LogSize("lathe");
-        ASSERT_EQ(SearchDevices(), SearchResult::Done);
+        ASSERT_EQ(SearchDevices(site), SearchResult::Done);
         EXPECT_EQ(Serials(), row.found);
         std::vector<std::int32_t> outside, unreachable;
-        for (const DeviceInfo& device : devices) {
+        for (const DeviceInfo& device : site.devices) {
             if (device.outsideLocalNetworks) outside.push_back(device.serial);
             if (UnreachableOutsideLocalNetworks(device)) unreachable.push_back(device.serial);
         }
@@ -162,13 +168,13 @@ TEST_F(Adapters, EveryShapeFindsTestsAndReachesItsDevices) {
 // search says so instead of listing nobody.
 TEST_F(Adapters, NoUsableAdapterIsReported) {
     Shell("ip link set eth0 down && ip link set eth1 down");
-    const SearchResult result = SearchDevices();
+    const SearchResult result = SearchDevices(site);
     Shell("ip link set eth0 up && ip link set eth1 up");
     // Taking a link down drops its routes: put the lab's back.
     vmlan::HostShell("ip route add 198.18.0.128/26 via 198.18.0.62 2>/dev/null");
     EXPECT_EQ(result, SearchResult::NoAdapter);
-    EXPECT_FALSE(searchCompleted);
-    EXPECT_TRUE(devices.IsEmpty());
+    EXPECT_FALSE(site.searchCompleted);
+    EXPECT_TRUE(site.devices.IsEmpty());
 }
 
 // With no route at all, each request still leaves from port 8003, the search
@@ -179,9 +185,9 @@ TEST_F(Adapters, WithoutAnyRouteEveryRequestLeavesFromPort8003) {
     SetDefaultRoute(nullptr);
     const std::size_t millMark = vmlan::LogSize("mill");
     const std::size_t strayMark = vmlan::LogSize("stray");
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    EXPECT_NE(devices.Find(kMill), nullptr) << "mill's answer to the source port was not heard";
-    ASSERT_NE(devices.Find(kStray), nullptr) << "stray's answer to the source port was not heard";
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    EXPECT_NE(site.devices.Find(kMill), nullptr) << "mill's answer to the source port was not heard";
+    ASSERT_NE(site.devices.Find(kStray), nullptr) << "stray's answer to the source port was not heard";
     for (const auto& heard :
          {std::make_pair("mill", millMark), std::make_pair("stray", strayMark)}) {
         for (const std::string& record : vmlan::LogEvents(heard.first, "udp_recv", heard.second)) {

@@ -1,6 +1,7 @@
 // Connection test of every device in the virtual LAN: three devices of
 // different kinds, what lands in each record, the order of the operations on
 // the wire and the progress reported on the way.
+#include "core/workbench.h"
 #include "search/device_search.h"
 #include "session/connection_check.h"
 #include "tests/support/lan.h"
@@ -11,6 +12,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace {
+// What the window would keep; these tests have none.
+Workbench site;
+}  // namespace
 
 namespace {
 
@@ -65,9 +71,9 @@ class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(vmlan::Active()) << "run through tests/lan/lan";
-        selectedSerial = 0;
-        ASSERT_EQ(SearchDevices(), SearchResult::Done);
-        ASSERT_EQ(devices.Count(), 3u);
+        site.selectedSerial = 0;
+        ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+        ASSERT_EQ(site.devices.Count(), 3u);
     }
 };
 
@@ -76,7 +82,7 @@ protected:
 TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     Marks marks;
     RecordingSink sink;
-    TestAllDevices(0, &sink);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, &sink);
     // Every connection of the test closed on the devices' side: their records are all in.
     EXPECT_TRUE(vmlan::WaitConnectionsClosed("full", marks.full));
     EXPECT_TRUE(vmlan::WaitConnectionsClosed("noftp", marks.noFtp));
@@ -87,7 +93,7 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     EXPECT_EQ(sink.steps, expected);
 
     // Full device: everything filled.
-    const DeviceInfo& full = *devices.Find(kFull);
+    const DeviceInfo& full = *site.devices.Find(kFull);
     EXPECT_TRUE(full.ftpReachable);
     EXPECT_FALSE(full.ftpLoginFailed);
     EXPECT_TRUE(full.hasDriveB);
@@ -114,7 +120,7 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
 
     // FTP port silent, shell working: the shell is tested in full all the
     // same (CHIP.INI is missing, so there is no boot file to look for).
-    const DeviceInfo& noFtp = *devices.Find(kNoFtp);
+    const DeviceInfo& noFtp = *site.devices.Find(kNoFtp);
     EXPECT_FALSE(noFtp.ftpReachable);
     EXPECT_FALSE(noFtp.ftpLoginFailed);
     EXPECT_FALSE(noFtp.sessionFailed);
@@ -127,7 +133,7 @@ TEST_F(ConnectionTest, ThreeKindsOfDevice) {
     EXPECT_EQ(noFtp.bootFileSearch.result, BootFileResult::NotSearched);
 
     // FTP log-in refused: the FTP steps end there, the shell is tested.
-    const DeviceInfo& refused = *devices.Find(kRefused);
+    const DeviceInfo& refused = *site.devices.Find(kRefused);
     EXPECT_TRUE(refused.ftpReachable);
     EXPECT_TRUE(refused.ftpLoginFailed);
     EXPECT_FALSE(refused.chipIniLoaded);
@@ -195,8 +201,8 @@ TEST_F(ConnectionTest, FtpServerHungAtPasswordLeavesTheShellTested) {
                                      {{"ftp_login", R"("ok")"}, {"ftp_silent", R"(["PASS"])"}});
     ASSERT_TRUE(config.ok());
     const Marks marks;
-    TestAllDevices(kRefused, nullptr);
-    const DeviceInfo& record = *devices.Find(kRefused);
+    TestAllDevices(site.devices, FactoryLogIns(), kRefused, nullptr);
+    const DeviceInfo& record = *site.devices.Find(kRefused);
     EXPECT_TRUE(record.connectionTested);
     EXPECT_TRUE(record.ftpReachable);
     EXPECT_TRUE(record.ftpLoginFailed);
@@ -211,17 +217,17 @@ TEST_F(ConnectionTest, FtpServerHungAtPasswordLeavesTheShellTested) {
 
 TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {
     // A registry of one device, fresh from the search.
-    const DeviceInfo full = *devices.Find(kFull);
-    devices.Clear();
-    devices.Insert(full);
+    const DeviceInfo full = *site.devices.Find(kFull);
+    site.devices.Clear();
+    site.devices.Insert(full);
     vmlan::ScopedDeviceConfig config("full", {{"stats", R"("rxCnt 12x txCnt 7 err 0\r\n")"}});
     ASSERT_TRUE(config.ok());
     RecordingSink sink;
-    TestAllDevices(0, &sink);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, &sink);
     ASSERT_EQ(sink.steps.size(), 2u);
     EXPECT_EQ(sink.steps[0], (Step{20, 0, 1}));
     EXPECT_EQ(sink.steps[1], (Step{100, 1, 1}));
-    const DeviceInfo& record = *devices.Find(kFull);
+    const DeviceInfo& record = *site.devices.Find(kFull);
     EXPECT_FALSE(record.sessionFailed);
     EXPECT_TRUE(record.ftpTestOk);
     EXPECT_EQ(record.rxCount, -1);
@@ -233,22 +239,22 @@ TEST_F(ConnectionTest, OneDeviceStartsAt20AndBadCountsStayUnset) {
 TEST_F(ConnectionTest, ASerialTestsThatDeviceAloneWithoutProgress) {
     const Marks marks;
     RecordingSink sink;
-    TestAllDevices(kNoFtp, &sink);
+    TestAllDevices(site.devices, FactoryLogIns(), kNoFtp, &sink);
     EXPECT_TRUE(sink.steps.empty());
-    EXPECT_FALSE(devices.Find(kNoFtp)->sessionFailed);
-    EXPECT_TRUE(devices.Find(kFull)->sessionFailed);
+    EXPECT_FALSE(site.devices.Find(kNoFtp)->sessionFailed);
+    EXPECT_TRUE(site.devices.Find(kFull)->sessionFailed);
     EXPECT_TRUE(vmlan::FtpCommands("full", marks.full).empty());
     EXPECT_TRUE(vmlan::FtpCommands("refused", marks.refused).empty());
     // A serial that is not in the registry does nothing.
-    TestAllDevices(0x99, &sink);
-    TestDevice(0x99);
+    TestAllDevices(site.devices, FactoryLogIns(), 0x99, &sink);
+    TestDevice(site.devices, FactoryLogIns(), 0x99);
     EXPECT_TRUE(sink.steps.empty());
 }
 
 TEST_F(ConnectionTest, EmptyRegistryReportsNothing) {
-    devices.Clear();
+    site.devices.Clear();
     RecordingSink sink;
-    TestAllDevices(0, &sink);
-    TestAllDevices(0, nullptr);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, &sink);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, nullptr);
     EXPECT_TRUE(sink.steps.empty());
 }

@@ -8,6 +8,7 @@
 #include "ftp/ftp_client.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,8 @@ DeviceInfo LoadedDevice() {
     device.gateway = "198.18.0.254";
     device.extendedField9 = "pw9";
     FtpClient ftp;
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
+    ftp.SetUser(kFactoryFtpUser);
+    ftp.SetPassword(kFactoryFtpPassword);
     EXPECT_TRUE(ftp.Connect(kDevice));
     LoadChipIni(ftp, device);
     ftp.Close();
@@ -92,7 +93,7 @@ TEST(ChipIniOverFtp, LoadEditAndSaveKeepEveryOtherLine) {
     device.iniDeviceName = "MILL2";
     device.ipAddress = "198.18.0.77";
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::Saved);
+    EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::Saved);
     std::string expected = keep.Original();
     expected.replace(expected.find("NAME = cfg"), 10, "NAME=MILL2");
     expected.replace(expected.find("ADDRESS=198.18.0.20"), 19, "ADDRESS=198.18.0.77");
@@ -128,7 +129,7 @@ TEST(ChipIniOverFtp, TransferBrokenHalfwayIsDetectedBothWays) {
         // Both uploads break: the original goes back and reads back whole.
         Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}, {"ftp_break_times", "2"}});
         const std::size_t mark = vmlan::LogSize(kDeviceName);
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::NotWritten);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::NotWritten);
         EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_stored", "\"complete\": false", mark), "");
         EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 3u);
         EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
@@ -138,12 +139,13 @@ TEST(ChipIniOverFtp, TransferBrokenHalfwayIsDetectedBothWays) {
         // cut, and the result says so instead of "not written".
         Scoped cut(kDeviceName, {{"ftp_break_stor_after", "40"}});
         std::string previous;
-        EXPECT_EQ(SaveChipIni(device, &previous), ChipIniSaveResult::MayBeDamaged);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device), &previous),
+                  ChipIniSaveResult::MayBeDamaged);
         EXPECT_EQ(previous, keep.Original());
         EXPECT_NE(ReadFile(ChipIniPath()), keep.Original());
     }
     // Once the device takes uploads again, the kept bytes put it right.
-    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), ChipIniSaveResult::Saved);
+    EXPECT_EQ(PutBackChipIni(FactoryAccess(kDevice), keep.Original()), ChipIniSaveResult::Saved);
     EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 }
 
@@ -158,7 +160,8 @@ TEST(ChipIniOverFtp, AReadBackThatDiffersPutsTheOriginalBack) {
         Scoped wrong(kDeviceName, {{"ftp_stor_corrupt_at", "30"}, {"ftp_stor_corrupt_times", "1"}});
         const std::size_t mark = vmlan::LogSize(kDeviceName);
         std::string previous;
-        EXPECT_EQ(SaveChipIni(device, &previous), ChipIniSaveResult::ReadBackDiffered);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device), &previous),
+                  ChipIniSaveResult::ReadBackDiffered);
         EXPECT_EQ(previous, keep.Original());
         EXPECT_NE(vmlan::WaitLog(kDeviceName, "ftp_corrupted", "", mark), "");
         EXPECT_EQ(CountCommands(mark, "STOR", "CHIP.INI"), 2u) << "the new file once, the original";
@@ -166,12 +169,12 @@ TEST(ChipIniOverFtp, AReadBackThatDiffersPutsTheOriginalBack) {
     }
     {
         Scoped wrong(kDeviceName, {{"ftp_stor_corrupt_at", "30"}});
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::MayBeDamaged);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::MayBeDamaged);
     }
     // A put-back of a file the device already holds writes nothing.
-    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), ChipIniSaveResult::Saved);
+    EXPECT_EQ(PutBackChipIni(FactoryAccess(kDevice), keep.Original()), ChipIniSaveResult::Saved);
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(PutBackChipIni(kDevice, keep.Original()), ChipIniSaveResult::Saved);
+    EXPECT_EQ(PutBackChipIni(FactoryAccess(kDevice), keep.Original()), ChipIniSaveResult::Saved);
     EXPECT_EQ(CountCommands(mark, "STOR"), 0u);
     EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 }
@@ -184,7 +187,7 @@ TEST(ChipIniOverFtp, TheDevicesFileIsHandedOverBeforeTheWrite) {
     device.iniDeviceName = "MILL5";
     std::string kept;
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(SaveChipIni(device, nullptr,
+    EXPECT_EQ(SaveChipIni(device, ContactAccess(device), nullptr,
                           [&kept](const std::string& previous) {
                               kept = previous;
                               return false;
@@ -201,11 +204,11 @@ TEST(ChipIniOverFtp, SaveResultCodes) {
     ASSERT_TRUE(device.chipIniLoaded);
     {
         Scoped refuse(kDeviceName, {{"ftp_login", "\"refuse\""}});
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::ConnectionFailed);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::ConnectionFailed);
     }
     {
         Scoped noDriveA(kDeviceName, {{"drives", "[\"d\"]"}});
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::NotWritten);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::NotWritten);
     }
     EXPECT_EQ(ReadFile(ChipIniPath()), keep.Original());
 
@@ -216,7 +219,7 @@ TEST(ChipIniOverFtp, SaveResultCodes) {
     EXPECT_TRUE(empty.chipIniLoaded);
     EXPECT_TRUE(empty.chipIniText.empty());
     const std::size_t mark = vmlan::LogSize(kDeviceName);
-    EXPECT_EQ(SaveChipIni(empty), ChipIniSaveResult::NothingLoaded);
+    EXPECT_EQ(SaveChipIni(empty, ContactAccess(empty)), ChipIniSaveResult::NothingLoaded);
     EXPECT_TRUE(vmlan::LogEvents(kDeviceName, "tcp_accept", mark).empty());
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/device_chip_ini.h"
 #include "tests/support/lan_checks.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -63,7 +64,7 @@ DeviceInfo TestedDevice() {
     device.extendedField9 = "keyW";
     device.ftpReachable = true;
     std::string bytes;
-    EXPECT_EQ(ReadChipIni(kAddress, &bytes), ChipIniReadResult::Read);
+    EXPECT_EQ(ReadChipIni(FactoryAccess(kAddress), &bytes), ChipIniReadResult::Read);
     TakeRestoredChipIni(device, bytes);
     return device;
 }
@@ -111,7 +112,7 @@ TEST_F(WorkflowTest, ANameChangeIsKeptWrittenReadBackAndSent) {
     std::vector<ChipIniChange> asked;
     const std::size_t mark = vmlan::LogSize(kDevice);
     const SaveResult saved = SaveSettings(
-        shown, Typed(shown), &fields,
+        shown, ContactAccess(shown), Typed(shown), &fields,
         [&asked](const SavePlan& p) {
             asked = p.changes;
             return true;
@@ -144,8 +145,8 @@ TEST_F(WorkflowTest, NothingIsWrittenOrSentUnlessTheUserConfirms) {
     fields.driveB = true;
     const std::size_t mark = vmlan::LogSize(kDevice);
     StepLog log;
-    const SaveResult saved = SaveSettings(
-        shown, Typed(shown), &fields, [](const SavePlan&) { return false; }, &log);
+    const SaveResult saved = SaveSettings(shown, ContactAccess(shown), Typed(shown), &fields,
+                                          [](const SavePlan&) { return false; }, &log);
     EXPECT_EQ(saved.outcome, SaveOutcome::NotConfirmed) << ToString(saved.outcome);
     EXPECT_EQ(CountCommands(mark, "STOR"), 0u);
     EXPECT_TRUE(CommandFiveDatagrams(mark).empty());
@@ -190,7 +191,7 @@ TEST_F(WorkflowTest, FailuresBeforeTheNetworkCommandLeaveTheFileAndSendNothing) 
         {
             Scoped fault(kDevice, row.keys);
             mark = vmlan::LogSize(kDevice);
-            saved = SaveSettings(shown, Typed(shown), &fields, kYes);
+            saved = SaveSettings(shown, ContactAccess(shown), Typed(shown), &fields, kYes);
         }
         EXPECT_EQ(saved.outcome, row.outcome) << ToString(saved.outcome);
         EXPECT_EQ(saved.prepared, row.prepared) << ToString(saved.prepared);
@@ -219,7 +220,7 @@ TEST_F(WorkflowTest, ChangesOnTheDeviceAreKeptNamedAndNeverOverwritten) {
     std::size_t mark = vmlan::LogSize(kDevice);
     SavePlan plan;
     SaveResult saved = SaveSettings(
-        shown, Typed(shown), &fields,
+        shown, ContactAccess(shown), Typed(shown), &fields,
         [&again](const SavePlan&) {
             ChangeStoredChipIni(again);
             return true;
@@ -238,7 +239,7 @@ TEST_F(WorkflowTest, ChangesOnTheDeviceAreKeptNamedAndNeverOverwritten) {
     // Asked again, the save keeps the password and the visit set on the device.
     ChangeStoredChipIni(onDevice);
     mark = vmlan::LogSize(kDevice);
-    saved = SaveSettings(shown, Typed(shown), &fields, kYes);
+    saved = SaveSettings(shown, ContactAccess(shown), Typed(shown), &fields, kYes);
     EXPECT_EQ(saved.outcome, SaveOutcome::Taken) << ToString(saved.outcome);
     EXPECT_EQ(StoredChipIni(), Replaced(onDevice, "DRIVES=d\r\n", "DRIVES=bd\r\n"));
 }
@@ -280,7 +281,8 @@ TEST_F(WorkflowTest, ARefusedNetworkCommandUndoesOnlyWhatMustNotStay) {
         Scoped refuse(kDevice, {{"cmd5_outcome", row.outcome5}});
         const std::size_t mark = vmlan::LogSize(kDevice);
         StepLog log;
-        const SaveResult saved = SaveSettings(shown, typed, row.newName ? &fields : nullptr,
+        const SaveResult saved = SaveSettings(shown, ContactAccess(shown), typed,
+                                              row.newName ? &fields : nullptr,
                                               kYes, &log);
         EXPECT_EQ(saved.outcome, row.outcome) << ToString(saved.outcome);
         EXPECT_EQ(saved.network, row.network) << ToString(saved.network);
@@ -302,14 +304,18 @@ TEST_F(WorkflowTest, ARestoreWithoutAWayOrACopyTouchesNothing) {
     const auto none = [](const std::vector<ChipIniBackup>&) { return -1; };
 
     const std::size_t mark = vmlan::LogSize(kDevice);
-    EXPECT_EQ(RestoreChipIniCopy(unreachable, first).outcome, RestoreOutcome::NoConnection);
-    EXPECT_EQ(RestoreChipIniCopy(loginFailed, first).outcome, RestoreOutcome::NoConnection);
-    EXPECT_EQ(RestoreChipIniCopy(device, first).outcome, RestoreOutcome::NoCopy);
+    EXPECT_EQ(RestoreChipIniCopy(unreachable, ContactAccess(unreachable), first).outcome,
+              RestoreOutcome::NoConnection);
+    EXPECT_EQ(RestoreChipIniCopy(loginFailed, ContactAccess(loginFailed), first).outcome,
+              RestoreOutcome::NoConnection);
+    EXPECT_EQ(RestoreChipIniCopy(device, ContactAccess(device), first).outcome,
+              RestoreOutcome::NoCopy);
     ASSERT_FALSE(WriteChipIniBackup(kSerial, original_).empty());
-    EXPECT_EQ(RestoreChipIniCopy(device, none).outcome, RestoreOutcome::NotChosen);
+    EXPECT_EQ(RestoreChipIniCopy(device, ContactAccess(device), none).outcome,
+              RestoreOutcome::NotChosen);
     // Far larger than any CHIP.INI: not read, not sent.
     ASSERT_FALSE(WriteChipIniBackup(kSerial, std::string(2 * 1024 * 1024, 'x')).empty());
-    const RestoreResult huge = RestoreChipIniCopy(device, first);
+    const RestoreResult huge = RestoreChipIniCopy(device, ContactAccess(device), first);
     EXPECT_EQ(huge.outcome, RestoreOutcome::CopyUnreadable);
     EXPECT_EQ(huge.copyPath, Copies().front().path);
     EXPECT_TRUE(vmlan::WaitConnectionsClosed(kDevice, mark));
@@ -317,7 +323,8 @@ TEST_F(WorkflowTest, ARestoreWithoutAWayOrACopyTouchesNothing) {
     {
         Scoped refuse(kDevice, {{"ftp_login", "\"refuse\""}});
         const RestoreResult refused =
-            RestoreChipIniCopy(device, [](const std::vector<ChipIniBackup>&) { return 1; });
+            RestoreChipIniCopy(device, ContactAccess(device),
+                               [](const std::vector<ChipIniBackup>&) { return 1; });
         EXPECT_EQ(refused.outcome, RestoreOutcome::NotWritten);
         EXPECT_EQ(refused.chipIni, ChipIniSaveResult::ConnectionFailed);
     }
@@ -337,7 +344,7 @@ TEST_F(WorkflowTest, AKeptCopyIsWrittenBackVerifiedAndCanBeUndone) {
     };
     std::size_t mark = vmlan::LogSize(kDevice);
     StepLog log;
-    const RestoreResult restored = RestoreChipIniCopy(device, newest, &log);
+    const RestoreResult restored = RestoreChipIniCopy(device, ContactAccess(device), newest, &log);
     EXPECT_EQ(restored.outcome, RestoreOutcome::Restored) << ToString(restored.outcome);
     EXPECT_EQ(offered, 1u);
     EXPECT_EQ(restored.bytes, kept);
@@ -359,7 +366,8 @@ TEST_F(WorkflowTest, AKeptCopyIsWrittenBackVerifiedAndCanBeUndone) {
     EXPECT_EQ(device.iniDeviceName, "KEPT") << "the record holds the restored file";
 
     mark = vmlan::LogSize(kDevice);
-    EXPECT_EQ(RestoreChipIniCopy(device, newest).outcome, RestoreOutcome::Restored);
+    EXPECT_EQ(RestoreChipIniCopy(device, ContactAccess(device), newest).outcome,
+              RestoreOutcome::Restored);
     EXPECT_EQ(offered, 2u);
     EXPECT_EQ(StoredChipIni(), original_);
 }

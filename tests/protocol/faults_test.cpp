@@ -8,6 +8,7 @@
 //   victim  198.18.0.10  FTP with drives A, B, D and a 300000-byte d:/DATA.BIN
 //   slow    198.18.0.11  shell faults
 //   crowd   198.18.0.12  search answers only (shell and FTP off)
+#include "core/workbench.h"
 #include "config/chip_ini.h"
 #include "config/chip_ini_transfer.h"
 #include "config/network_config.h"
@@ -19,6 +20,7 @@
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 #include "tests/support/stopwatch.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,11 @@
 #include <vector>
 
 #include <unistd.h>
+
+namespace {
+// What the window would keep; these tests have none.
+Workbench site;
+}  // namespace
 
 namespace {
 
@@ -87,8 +94,8 @@ DeviceInfo LoadedVictim() {
     device.gateway = "198.18.0.254";
     device.extendedField9 = "pw9";
     FtpClient ftp;
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
+    ftp.SetUser(kFactoryFtpUser);
+    ftp.SetPassword(kFactoryFtpPassword);
     if (ftp.Connect(device.ipAddress)) {
         LoadChipIni(ftp, device);
         ftp.Close();
@@ -100,8 +107,8 @@ DeviceInfo LoadedVictim() {
 // An FTP connection as the file tree opens it for a site set to active mode
 // (the path a connect-back fault can reach), in /d:.
 bool OpenTreeConnection(FtpClient& ftp) {
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
+    ftp.SetUser(kFactoryFtpUser);
+    ftp.SetPassword(kFactoryFtpPassword);
     if (!ftp.Connect(Address(kVictim))) return false;
     ftp.SetPassive(false);
     return ftp.ChDir("/d:").ok;
@@ -156,32 +163,32 @@ TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
                           {"ip", vmlan::JsonQuote(vmlan::WorkstationAddress())}});
     const std::size_t mark = vmlan::LogSize(kCrowd);
     Stopwatch search;
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
     EXPECT_LT(search.Seconds(), 5.0);
     EXPECT_EQ(vmlan::LogEvents(kCrowd, "udp_send", mark).size(), kAnswers);
-    std::printf("%zu answers: %zu read in %.2f s\n", kAnswers, devices.Count(), search.Seconds());
-    EXPECT_EQ(devices.Count(), kAnswers) << "every answer is listed";
+    std::printf("%zu answers: %zu read in %.2f s\n", kAnswers, site.devices.Count(), search.Seconds());
+    EXPECT_EQ(site.devices.Count(), kAnswers) << "every answer is listed";
     std::int32_t previous = 0;
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : site.devices) {
         EXPECT_GE(device.serial, kCrowdSerial);
         EXPECT_LT(device.serial, kCrowdSerial + static_cast<std::int32_t>(kAnswers));
         EXPECT_GT(device.serial, previous) << "registry in serial order";
         previous = device.serial;
     }
-    EXPECT_EQ(selectedSerial, devices.begin()->serial);
+    EXPECT_EQ(site.selectedSerial, site.devices.begin()->serial);
 
     struct Sink : ProgressSink {
         void DevicesTested(int value, unsigned, unsigned) override { values.push_back(value); }
         std::vector<int> values;
     } sink;
     Stopwatch test;
-    TestAllDevices(0, &sink);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, &sink);
     EXPECT_LT(test.Seconds(), 30.0);
-    ASSERT_EQ(sink.values.size(), devices.Count() + 1);
+    ASSERT_EQ(sink.values.size(), site.devices.Count() + 1);
     EXPECT_EQ(sink.values.front(), 20);
     EXPECT_EQ(sink.values.back(), 100);
     EXPECT_TRUE(std::is_sorted(sink.values.begin(), sink.values.end()));
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : site.devices) {
         EXPECT_FALSE(device.ftpReachable);
         EXPECT_TRUE(device.sessionFailed);
     }
@@ -193,10 +200,10 @@ TEST_F(Faults, ThreeHundredDevicesAnswerOneSearch) {
 TEST_F(Faults, GarbageFloodDuringTheSearch) {
     Scoped flood(kVictim, {{"garbage_datagrams", JsonList("junk 1 2 3", 2000)}});
     Stopwatch watch;
-    EXPECT_EQ(SearchDevices(), SearchResult::Done);
+    EXPECT_EQ(SearchDevices(site), SearchResult::Done);
     EXPECT_LT(watch.Seconds(), 5.0);
     std::vector<std::int32_t> serials;
-    for (const DeviceInfo& device : devices) serials.push_back(device.serial);
+    for (const DeviceInfo& device : site.devices) serials.push_back(device.serial);
     EXPECT_EQ(serials, (std::vector<std::int32_t>{kVictimSerial, 0x20, kCrowdSerial}));
 }
 
@@ -243,18 +250,18 @@ TEST_F(Faults, GarbageAndLongDatagramsDuringCommandFive) {
 // stays in the record.
 TEST_F(Faults, LinkDownInTheMiddleOfTheConnectionTest) {
     KeepChipIni keep;
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_NE(devices.Find(kVictimSerial), nullptr);
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_NE(site.devices.Find(kVictimSerial), nullptr);
     Scoped linkDown(kVictim, {{"link_down_on", "[\"msg stats0\"]"}, {"link_down_seconds", "8"}});
     const std::size_t mark = vmlan::LogSize(kVictim);
     Stopwatch watch;
-    TestDevice(kVictimSerial);
+    TestDevice(site.devices, FactoryLogIns(), kVictimSerial);
     const double seconds = watch.Seconds();
     std::printf("connection test with the link down for 8 s: %.1f s\n", seconds);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 30);
     EXPECT_NE(vmlan::WaitLog(kVictim, "link_down", "", mark), "");
 
-    const DeviceInfo* record = devices.Find(kVictimSerial);
+    const DeviceInfo* record = site.devices.Find(kVictimSerial);
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->ftpReachable);
     EXPECT_TRUE(record->chipIniLoaded);
@@ -297,15 +304,15 @@ TEST_F(Faults, ConnectionResetDuringTheLogIn) {
 // test ends at the session timeout and the device counts as not answering,
 // so the other four are not sent; the log-in result stays.
 TEST_F(Faults, ShellSilentAfterTheLogIn) {
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_NE(devices.Find(0x20), nullptr);
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_NE(site.devices.Find(0x20), nullptr);
     Scoped silent(kSlow, {{"shell", "\"silent_after_login\""}});
     Stopwatch watch;
-    TestDevice(0x20);
+    TestDevice(site.devices, FactoryLogIns(), 0x20);
     const double seconds = watch.Seconds();
     std::printf("connection test of a shell silent after the log-in: %.1f s\n", seconds);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 10);
-    const DeviceInfo* record = devices.Find(0x20);
+    const DeviceInfo* record = site.devices.Find(0x20);
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->sessionFailed);
     EXPECT_FALSE(record->ftpTestOk);
@@ -376,7 +383,7 @@ TEST_F(Faults, FtpRefusalsAroundChipIni) {
         const DeviceInfo reloaded = LoadedVictim();
         EXPECT_EQ(reloaded.chipIniLoaded, row.loads);
         EXPECT_TRUE(reloaded.chipIniText.empty());
-        EXPECT_EQ(SaveChipIni(loaded), row.saveResult);
+        EXPECT_EQ(SaveChipIni(loaded, ContactAccess(loaded)), row.saveResult);
         EXPECT_EQ(ChipIniOnDevice(), keep.Original());
         EXPECT_LT(watch.Seconds(), 10.0);
     }
@@ -445,7 +452,7 @@ TEST_F(Faults, ChipIniUploadDroppedHalfway) {
     {
         Scoped once(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "1"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::Saved);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::Saved);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 2u);
         EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
     }
@@ -454,14 +461,14 @@ TEST_F(Faults, ChipIniUploadDroppedHalfway) {
         Scoped twice(kVictim, {{"ftp_break_stor_after", "100"}, {"ftp_break_times", "2"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
         device.iniDeviceName = "RenamedAgain";
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::NotWritten);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::NotWritten);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 3u);
         EXPECT_EQ(wxString(ChipIniOnDevice().c_str(), wxConvISO8859_1), expected);
     }
     {
         Scoped always(kVictim, {{"ftp_break_stor_after", "100"}});
         const std::size_t mark = vmlan::LogSize(kVictim);
-        EXPECT_EQ(SaveChipIni(device), ChipIniSaveResult::MayBeDamaged);
+        EXPECT_EQ(SaveChipIni(device, ContactAccess(device)), ChipIniSaveResult::MayBeDamaged);
         EXPECT_EQ(Commands(kVictim, mark, "STOR"), 4u);
     }
 }

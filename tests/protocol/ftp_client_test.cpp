@@ -13,6 +13,7 @@
 #include "platform/net.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 #include <wx/file.h>
@@ -562,7 +563,7 @@ TEST_F(GoneHost, ChipIniSaveFailsWithinTheConnectBound) {
     const auto start = std::chrono::steady_clock::now();
     std::string previous;
     const ChipIniSaveResult result =
-        ReplaceChipIni(kGoneHost, "[DEVICE]\r\nNAME=Gone\r\n", &previous);
+        ReplaceChipIni(FactoryAccess(kGoneHost), "[DEVICE]\r\nNAME=Gone\r\n", &previous);
     const double elapsed = SecondsSince(start);
     std::printf("CHIP.INI save to a host that went away: %.3f s\n", elapsed);
     EXPECT_EQ(result, ChipIniSaveResult::ConnectionFailed);

@@ -2,6 +2,7 @@
 // one device after the other: what each device sees on the wire (order,
 // pauses, one connection at a time), what lands in the registry, Cancel in
 // the middle, and a device that goes silent after its log-in.
+#include "core/workbench.h"
 #include "core/protocol.h"
 #include "search/device_search.h"
 #include "session/connection_check.h"
@@ -20,6 +21,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace {
+// What the window would keep; these tests have none.
+Workbench site;
+}  // namespace
 
 namespace {
 
@@ -120,7 +126,7 @@ std::vector<std::pair<const char*, wxString>> Fields(const DeviceInfo& d) {
 
 std::vector<DeviceInfo> Registry() {
     std::vector<DeviceInfo> records;
-    for (const DeviceInfo& device : devices) records.push_back(device);
+    for (const DeviceInfo& device : site.devices) records.push_back(device);
     return records;
 }
 
@@ -248,9 +254,9 @@ protected:
     void TearDown() override { SetParallelDeviceTests(0); }
 
     static void Search() {
-        selectedSerial = 0;
-        ASSERT_EQ(SearchDevices(), SearchResult::Done);
-        ASSERT_EQ(devices.Count(), 5u);
+        site.selectedSerial = 0;
+        ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+        ASSERT_EQ(site.devices.Count(), 5u);
     }
 };
 
@@ -261,7 +267,7 @@ TEST_F(RefreshTest, SideBySideEachDeviceSeesItsOwnTestAndTheRegistryIsTheSequent
     SetParallelDeviceTests(1);
     const auto sequentialMarks = Marks();
     Stopwatch sequentialWatch;
-    TestAllDevices(0, nullptr);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, nullptr);
     const double sequentialSeconds = sequentialWatch.Seconds();
     const std::vector<DeviceInfo> sequential = Registry();
     for (const char* name : kNames) ASSERT_TRUE(AllClosed(name, sequentialMarks.at(name), 5));
@@ -272,13 +278,13 @@ TEST_F(RefreshTest, SideBySideEachDeviceSeesItsOwnTestAndTheRegistryIsTheSequent
     const auto parallelMarks = Marks();
     RecordingSink sink;
     Stopwatch parallelWatch;
-    TestAllDevices(0, &sink);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, &sink);
     const double parallelSeconds = parallelWatch.Seconds();
     std::printf("five devices: %.2f s one after the other, %.2f s side by side\n",
                 sequentialSeconds, parallelSeconds);
 
     ExpectSameRecords(Registry(), sequential);
-    for (const DeviceInfo& device : devices) EXPECT_TRUE(device.connectionTested);
+    for (const DeviceInfo& device : site.devices) EXPECT_TRUE(device.connectionTested);
     EXPECT_LT(parallelSeconds, sequentialSeconds / 2) << "the devices were not tested side by side";
 
     // Progress by devices finished.
@@ -332,14 +338,14 @@ TEST_F(RefreshTest, CancelInTheMiddle) {
         SetParallelDeviceTests(row.pool);
         const auto marks = Marks();
         CancellingSink sink(row.cancelAfter);
-        TestAllDevices(0, &sink);
+        TestAllDevices(site.devices, FactoryLogIns(), 0, &sink);
         const double ended = sink.Seconds();
         ASSERT_GE(sink.cancelledAt(), 0);
         std::printf("%s: cancel at %.2f s, done at %.2f s\n", row.name, sink.cancelledAt(), ended);
         EXPECT_LT(ended - sink.cancelledAt(), 1.0);
 
         std::size_t i = 0;
-        for (const DeviceInfo& device : devices) {
+        for (const DeviceInfo& device : site.devices) {
             SCOPED_TRACE(device.name.ToStdString());
             const bool expectTested = std::find(row.tested.begin(), row.tested.end(),
                                                 device.serial) != row.tested.end();
@@ -367,12 +373,12 @@ TEST_F(RefreshTest, ASilentDeviceAmongHealthyOnesCostsOneTimeout) {
     Scoped silent("r3", {{"shell", "\"silent_after_login\""}});
     const std::size_t mark = vmlan::LogSize("r3");
     Stopwatch watch;
-    TestAllDevices(0, nullptr);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, nullptr);
     const double seconds = watch.Seconds();
     std::printf("five devices, one silent after its log-in: %.1f s\n", seconds);
     EXPECT_LT(seconds, kSessionTimeoutSeconds + 5);
 
-    const DeviceInfo& r3 = *devices.Find(kSilentSerial);
+    const DeviceInfo& r3 = *site.devices.Find(kSilentSerial);
     EXPECT_TRUE(r3.connectionTested);
     EXPECT_FALSE(r3.sessionFailed) << "its log-in worked";
     EXPECT_FALSE(r3.ftpTestOk);
@@ -389,7 +395,7 @@ TEST_F(RefreshTest, ASilentDeviceAmongHealthyOnesCostsOneTimeout) {
     EXPECT_EQ(logIns, 2u);
 
     for (std::int32_t serial : {0x201, 0x202, 0x204}) {
-        const DeviceInfo& device = *devices.Find(serial);
+        const DeviceInfo& device = *site.devices.Find(serial);
         SCOPED_TRACE(device.name.ToStdString());
         EXPECT_TRUE(device.connectionTested);
         EXPECT_TRUE(device.ftpTestOk);

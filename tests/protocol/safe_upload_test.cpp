@@ -52,8 +52,8 @@ std::string Pattern(std::size_t size, int seed) {
 // directory: the mode in which a refused data connection shows.
 std::unique_ptr<FtpClient> Connect() {
     auto ftp = std::make_unique<FtpClient>();
-    ftp->SetUser(ftpUser);
-    ftp->SetPassword(ftpPassword);
+    ftp->SetUser(kFactoryFtpUser);
+    ftp->SetPassword(kFactoryFtpPassword);
     if (!ftp->Connect(vmlan::DeviceIp(kDevice).c_str())) return nullptr;
     ftp->SetPassive(false);
     if (!ftp->ChDir("/d:")) return nullptr;

@@ -2,6 +2,7 @@
 // every shell line the devices received is in the log, once, in order, under
 // the device's serial number, with the passwords (and the shell's echo of
 // one) masked.
+#include "core/workbench.h"
 #include "core/device_info.h"
 #include "core/session_log.h"
 #include "search/device_search.h"
@@ -17,6 +18,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace {
+// What the window would keep; these tests have none.
+Workbench site;
+}  // namespace
 
 namespace {
 
@@ -75,10 +81,10 @@ protected:
 TEST_F(SessionLogTest, ARefreshLogsEveryFtpCommandAndShellLineWithPasswordsMasked) {
     const std::size_t markFull = vmlan::LogSize("full");
     const std::size_t markRefused = vmlan::LogSize("refused");
-    selectedSerial = 0;
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_EQ(devices.Count(), 2u);
-    TestAllDevices(0, nullptr);
+    site.selectedSerial = 0;
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_EQ(site.devices.Count(), 2u);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, nullptr);
     ASSERT_TRUE(vmlan::WaitConnectionsClosed("full", markFull));
     ASSERT_TRUE(vmlan::WaitConnectionsClosed("refused", markRefused));
 
@@ -130,8 +136,8 @@ TEST_F(SessionLogTest, ARefreshLogsEveryFtpCommandAndShellLineWithPasswordsMaske
     }
     // Neither password appears anywhere in the file.
     const std::string whole = ReadFile(folder_ + "/varimesh.log");
-    EXPECT_EQ(whole.find(ftpPassword.ToStdString()), std::string::npos);
-    EXPECT_EQ(whole.find(sessionPassword.ToStdString()), std::string::npos);
+    EXPECT_EQ(whole.find(kFactoryFtpPassword), std::string::npos);
+    EXPECT_EQ(whole.find(kFactorySessionPassword), std::string::npos);
     // What one refresh of the two devices writes (the unit test's rotation
     // case is sized from such a figure).
     if (HasFailure()) std::printf("%s", whole.c_str());
@@ -155,8 +161,8 @@ TEST_F(SessionLogTest, JunkDuringASearchIsSummedUpPerKindAndSender) {
     // Files of 32 KiB: two thousand lines of junk would fill both four times.
     ASSERT_TRUE(session_log::OpenFile(folder_, 32 * 1024));
     session_log::Write(LogKind::Note, "", "written before the search");
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_EQ(devices.Count(), 2u);
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_EQ(site.devices.Count(), 2u);
     session_log::CloseFile();
 
     std::vector<Line> log = ReadLog(folder_ + "/varimesh.log");
@@ -200,17 +206,16 @@ TEST_F(SessionLogTest, AShellThatEchoesAPasswordWithBlanksLeavesNoWordOfItInTheL
         const char* name;
         const char* echo;
     } rows[] = {{"stars", "\"stars\""}, {"the password itself", "\"clear\""}};
-    const wxString before = sessionPassword;
-    sessionPassword = password;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const vmlan::ScopedDeviceConfig shell(
             "full", {{"shell_password", vmlan::JsonQuote(password.ToStdString())},
                      {"shell_password_echo", row.echo}});
         ASSERT_TRUE(shell.ok());
-        EXPECT_EQ(TestSessionLogInResult("198.18.0.10"), SessionResult::Ok);
+        SessionClient client;
+        EXPECT_EQ(SessionLogIn(client, "198.18.0.10", kFactorySessionUser, password),
+                  SessionResult::Ok);
     }
-    sessionPassword = before;
     const std::string whole = ReadFile(folder_ + "/varimesh.log");
     for (const char* word : {"kalt", "warm", "Tee"})
         EXPECT_EQ(whole.find(word), std::string::npos) << word << " in\n" << whole;

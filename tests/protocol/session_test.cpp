@@ -5,6 +5,7 @@
 #include "session/reboot.h"
 #include "session/session.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ void Settle(const char* device, std::size_t mark) {
     EXPECT_TRUE(vmlan::WaitConnectionsClosed(device, mark)) << device << " kept a connection open";
 }
 
-SessionResult LogIn(const wxString& host) {
+SessionResult ShellLogIn(const wxString& host) {
     wxSocketClient client(wxSOCKET_NONE);
     return SessionLogIn(client, host);
 }
@@ -93,7 +94,7 @@ TEST(ProbeTcpPort, UnreadableHostFailsAtOnce) {
 
 TEST(SessionLogIn, PlainShellLogsInWithTheSessionCredentials) {
     const std::size_t mark = vmlan::LogSize("shell");
-    EXPECT_EQ(LogIn(kShell), SessionResult::Ok);
+    EXPECT_EQ(ShellLogIn(kShell), SessionResult::Ok);
     Settle("shell", mark);
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "user"}, {"line", "tel"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "password"}, {"line", "wuz"}}));
@@ -130,7 +131,7 @@ TEST(SessionLogIn, TableOfShellBehaviours) {
         SCOPED_TRACE(row.label);
         vmlan::ScopedDeviceConfig config("shell", row.keys);
         ASSERT_TRUE(config.ok());
-        EXPECT_EQ(LogIn(kShell), row.expected);
+        EXPECT_EQ(ShellLogIn(kShell), row.expected);
         EXPECT_EQ(TestSessionLogIn(kShell), row.expected == SessionResult::Ok);
     }
 }
@@ -139,7 +140,7 @@ TEST(SessionLogIn, AnotherUserIsRefusedBeforeAnyUserNameIsSent) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_login", R"("another")"}});
     ASSERT_TRUE(config.ok());
     const std::size_t mark = vmlan::LogSize("shell");
-    EXPECT_EQ(LogIn(kShell), SessionResult::UserRefused);
+    EXPECT_EQ(ShellLogIn(kShell), SessionResult::UserRefused);
     Settle("shell", mark);
     EXPECT_TRUE(HasRecord("shell", mark, "tcp_accept", {{"port", "23"}}));
     EXPECT_FALSE(HasRecord("shell", mark, "shell_line"));
@@ -147,7 +148,7 @@ TEST(SessionLogIn, AnotherUserIsRefusedBeforeAnyUserNameIsSent) {
 
 TEST(SessionLogIn, SilentShellFailsTheProbe) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LogIn(kSilent), SessionResult::ProbeFailed);
+    EXPECT_EQ(ShellLogIn(kSilent), SessionResult::ProbeFailed);
     EXPECT_LT(SecondsSince(start), 3.0);
 }
 
@@ -162,7 +163,7 @@ TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
     ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
     EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::CommandFailed);
+    EXPECT_EQ(QueryVersion(FactoryAccess(kShell), version), VersionResult::CommandFailed);
     EXPECT_TRUE(version.empty());
 }
 
@@ -227,7 +228,7 @@ TEST(TokenReader, BlankLinesAreSkippedInBothModes) {
         "shell", {{"shell_answers",
                    R"({"msg ver": "\r\n\r\nKOVEN electronic GmbH\r\n\r\n\n\r\nVarimesh\r\n\r\nPC-Server\r\n\r\n2.5\r\n"})"}});
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::Ok);
+    EXPECT_EQ(QueryVersion(FactoryAccess(kShell), version), VersionResult::Ok);
     EXPECT_EQ(version, "2.5");
 }
 
@@ -238,7 +239,7 @@ TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
         "shell", {{"shell_answers",
                    R"({"msg ver": "KOVEN electronic GmbH\u0000\r\nVarimesh\u00ff\u00f1PC-Server 1.0\u0000\r\n"})"}});
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::Ok);
+    EXPECT_EQ(QueryVersion(FactoryAccess(kShell), version), VersionResult::Ok);
     EXPECT_EQ(version, "1.0");
 }
 
@@ -258,7 +259,7 @@ TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
 
 TEST(RebootDevice, SendsRebootOnceAndReadsNothingMore) {
     const std::size_t mark = vmlan::LogSize("boot");
-    EXPECT_EQ(RebootDevice(kBoot), RebootResult::Accepted);
+    EXPECT_EQ(RebootDevice(FactoryAccess(kBoot)), RebootResult::Accepted);
     EXPECT_FALSE(vmlan::WaitLog("boot", "reboot_start", "", mark).empty());
     EXPECT_EQ(vmlan::ShellLines("boot", mark), (std::vector<std::string>{"tel", "wuz", "reboot"}));
     ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
@@ -269,14 +270,14 @@ TEST(RebootDevice, LogInAndEchoFailures) {
     {
         vmlan::ScopedDeviceConfig config("boot", {{"shell_login", R"("another")"}});
         ASSERT_TRUE(config.ok());
-        EXPECT_EQ(RebootDevice(kBoot), RebootResult::LogInFailed);
+        EXPECT_EQ(RebootDevice(FactoryAccess(kBoot)), RebootResult::LogInFailed);
     }
     {
         vmlan::ScopedDeviceConfig config("boot", {{"shell_echo", R"("upper")"}});
         ASSERT_TRUE(config.ok());
         // The device still restarts; the tool reports the odd echo all the same.
-        EXPECT_EQ(RebootDevice(kBoot), RebootResult::CommandFailed);
+        EXPECT_EQ(RebootDevice(FactoryAccess(kBoot)), RebootResult::CommandFailed);
         ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
     }
-    EXPECT_EQ(RebootDevice(kSilent), RebootResult::LogInFailed);
+    EXPECT_EQ(RebootDevice(FactoryAccess(kSilent)), RebootResult::LogInFailed);
 }

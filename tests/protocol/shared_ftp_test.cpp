@@ -9,11 +9,13 @@
 // simulated server really is limited). One more device (s01) names the FTP
 // server of h01: silenced, it keeps that device's own test waiting past the
 // session's time-out.
+#include "core/workbench.h"
 #include "search/device_search.h"
 #include "session/device_queries.h"
 #include "session/connection_check.h"
 #include "tests/support/lan.h"
 #include "tests/support/stopwatch.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 #include <wx/socket.h>
@@ -25,6 +27,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+// What the window would keep; these tests have none.
+Workbench site;
+}  // namespace
 
 namespace {
 
@@ -93,17 +100,17 @@ protected:
 }  // namespace
 
 TEST_F(SharedFtpTest, BusyServerPassesEveryDeviceAndTheDownServersDevicesAreTestedInFull) {
-    selectedSerial = 0;
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_EQ(devices.Count(), kBusyDevices + kDownDevices + 1);
+    site.selectedSerial = 0;
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_EQ(site.devices.Count(), kBusyDevices + kDownDevices + 1);
     SetParallelDeviceTests(0);
-    ASSERT_GE(ParallelDeviceTests(), devices.Count()) << "all are to be tested side by side";
+    ASSERT_GE(ParallelDeviceTests(), site.devices.Count()) << "all are to be tested side by side";
     const std::size_t serverMark = vmlan::LogSize(kBusyServer);
     std::map<std::string, std::size_t> marks;
     for (const vmlan::Device& device : vmlan::Devices()) marks[device.name] = vmlan::LogSize(device.name);
 
     Stopwatch watch;
-    TestAllDevices(0, nullptr);
+    TestAllDevices(site.devices, FactoryLogIns(), 0, nullptr);
     const double seconds = watch.Seconds();
     std::printf("twenty devices on a one-client server, forty on one that is down: %.1f s\n",
                 seconds);
@@ -113,7 +120,7 @@ TEST_F(SharedFtpTest, BusyServerPassesEveryDeviceAndTheDownServersDevicesAreTest
     EXPECT_LT(seconds, 45.0);
 
     std::size_t askedAgain = 0;
-    for (const DeviceInfo& device : devices) {
+    for (const DeviceInfo& device : site.devices) {
         const std::string name = device.name.ToStdString();
         SCOPED_TRACE(name);
         if (name == kSlowTestDevice) {
@@ -168,7 +175,8 @@ TEST_F(SharedFtpTest, AskedAllAtOnceWithoutTurnsTheServerRefusesSome) {
     std::vector<FtpTestResult> results(lan.size(), FtpTestResult::Cancelled);
     std::vector<std::thread> askers;
     for (std::size_t i = 0; i < lan.size(); ++i)
-        askers.emplace_back([&, i] { results[i] = QueryFtpTest(wxString(lan[i].ip)); });
+        askers.emplace_back(
+            [&, i] { results[i] = QueryFtpTest(FactoryAccess(wxString(lan[i].ip))); });
     for (std::thread& asker : askers) asker.join();
 
     std::size_t failed = 0;
@@ -186,19 +194,19 @@ TEST_F(SharedFtpTest, AskedAllAtOnceWithoutTurnsTheServerRefusesSome) {
 // and says nothing: the test counts as failed, and the shell, which answers,
 // is asked every other query all the same.
 TEST_F(SharedFtpTest, AnFtpTestStillWaitingForItsServerLeavesTheOtherQueriesToRun) {
-    selectedSerial = 0;
-    ASSERT_EQ(SearchDevices(), SearchResult::Done);
-    ASSERT_NE(devices.Find(kSlowTestSerial), nullptr);
+    site.selectedSerial = 0;
+    ASSERT_EQ(SearchDevices(site), SearchResult::Done);
+    ASSERT_NE(site.devices.Find(kSlowTestSerial), nullptr);
     vmlan::ScopedDeviceConfig silentServer(kSlowTestServer, {{"ftp", R"("silent")"}});
     ASSERT_TRUE(silentServer.ok());
     const std::size_t mark = vmlan::LogSize(kSlowTestDevice);
 
     Stopwatch watch;
-    TestAllDevices(kSlowTestSerial, nullptr);
+    TestAllDevices(site.devices, FactoryLogIns(), kSlowTestSerial, nullptr);
     std::printf("a device whose own FTP test outlasts the session time-out: %.1f s\n",
                 watch.Seconds());
 
-    const DeviceInfo& device = *devices.Find(kSlowTestSerial);
+    const DeviceInfo& device = *site.devices.Find(kSlowTestSerial);
     EXPECT_TRUE(device.connectionTested);
     EXPECT_FALSE(device.sessionFailed);
     EXPECT_FALSE(device.ftpTestOk);

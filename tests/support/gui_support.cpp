@@ -12,6 +12,7 @@
 #include <wx/socket.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <string>
@@ -79,11 +80,25 @@ bool DatagramsSince(const std::string& device, std::size_t from, std::vector<std
     return true;
 }
 
+namespace {
+
+// What the next window starts with, and what the last one closed by
+// CloseMainFrame left: a binary's windows go on from where the last one
+// stopped, as the program's state would.
+Workbench nextSite;
+wxWeakRef<MyFrame> openFrame;
+
+}  // namespace
+
+Workbench& Site() { return openFrame ? openFrame->GetWorkbench() : nextSite; }
+
 MyFrame* OpenMainFrame() {
     wxFileConfig* config = Settings::Open();
-    Settings::LoadDeviceCredentials(*config);
-    Settings::LoadSearchAddresses(*config);
-    auto* frame = new MyFrame("Varimesh V1.06", wxDefaultPosition, wxSize(670, 750));
+    Workbench site = nextSite;
+    Settings::LoadDeviceCredentials(*config, site);
+    Settings::LoadSearchAddresses(*config, site);
+    auto* frame = new MyFrame("Varimesh V1.06", wxDefaultPosition, wxSize(670, 750), site);
+    openFrame = frame;
     frame->Show(true);
     PumpEvents();
     return frame;
@@ -91,6 +106,10 @@ MyFrame* OpenMainFrame() {
 
 void CloseMainFrame(MyFrame* frame) {
     if (frame == nullptr) return;
+    if (openFrame.get() == frame) {
+        nextSite = frame->GetWorkbench();
+        openFrame = nullptr;
+    }
     frame->Destroy();
     PumpEvents();
     delete wxConfigBase::Set(nullptr);

@@ -5,6 +5,8 @@
 // unexpected dialog fails the test and is cancelled instead of blocking.
 #pragma once
 
+#include "core/workbench.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/choicdlg.h>
@@ -59,10 +61,16 @@ void PumpFor(int milliseconds);
 bool DatagramsSince(const std::string& device, std::size_t from, std::vector<std::string>* sent);
 
 // Opens the settings file (from the test's private HOME) and the main window
-// as the program's start-up does, without the language question.
+// as the program's start-up does, without the language question. The window
+// starts with what Site() held before (a progress observer, no first
+// refresh), with the settings' log-ins and search addresses.
 MyFrame* OpenMainFrame();
 // Destroys the main window and waits until it is gone.
 void CloseMainFrame(MyFrame* frame);
+// The state of the main window OpenMainFrame opened while it is open;
+// otherwise the state the next one starts with (and the one a test without
+// a main window searches and tests with).
+Workbench& Site();
 
 // A message box with the given text (and caption), answered with `answer`
 // (wxID_OK, wxID_YES, wxID_NO ...).

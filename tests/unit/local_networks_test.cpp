@@ -106,12 +106,11 @@ TEST(LocalNetworks, RegistryMarksAndWords) {
     registry.Insert(Device(2, "192.168.0.20"));  // factory address on the same wire
     registry.Insert(Device(3, "10.4.0.20"));     // behind a router, named by a search address
     registry.Insert(Device(4, "10.5.0.7"));      // in a searched subnet
-    searchAddresses.Clear();
+    wxArrayString searchAddresses;
     searchAddresses.Add("10.4.0.20");
     searchAddresses.Add("10.5.0.0/16");
     searchAddresses.Add("not an address");
-    MarkDevicesOutsideLocalNetworks(registry, adapters);
-    searchAddresses.Clear();
+    MarkDevicesOutsideLocalNetworks(registry, adapters, searchAddresses);
 
     const Translate english = [](const char* text) { return wxString(text); };
     const struct {

@@ -1,6 +1,7 @@
 // Command 5: the request text and the reading of replies (no network).
 #include "config/network_config.h"
 #include "config/settings_save.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,8 @@ TEST(NetworkConfig, DhcpWithEmptiedFieldsKeepsTheReportedAddress) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SavePlan plan;
-        ASSERT_EQ(PrepareSave(entry, row.typed, nullptr, &plan), SavePrepareResult::Ready);
+        ASSERT_EQ(PrepareSave(entry, ContactAccess(entry), row.typed, nullptr, &plan),
+                  SavePrepareResult::Ready);
         EXPECT_EQ(plan.device.ipAddress, row.ip);
         EXPECT_EQ(plan.device.netmask, row.netmask);
         EXPECT_EQ(plan.device.dhcp, row.typed.dhcp);

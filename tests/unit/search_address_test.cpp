@@ -59,12 +59,11 @@ TEST(SearchAddress, EntriesAndWhereTheyGo) {
 }
 
 TEST(SearchAddress, DestinationsSkipBadEntriesAndRepeats) {
-    searchAddresses.Clear();
+    wxArrayString searchAddresses;
     searchAddresses.Add("10.4.0.20");
     searchAddresses.Add("nonsense");
     searchAddresses.Add("10.4.0.0/24");
     searchAddresses.Add("10.4.0.77/24");  // the same broadcast address again
-    EXPECT_EQ(SearchDestinations(),
+    EXPECT_EQ(SearchDestinations(searchAddresses),
               (std::vector<std::uint32_t>{Address(10, 4, 0, 20), Address(10, 4, 0, 255)}));
-    searchAddresses.Clear();
 }

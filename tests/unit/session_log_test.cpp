@@ -225,7 +225,8 @@ TEST_F(LogFolder, DiagnosticsHoldTheFiveParts) {
               "Language=1\n[Device]\nFtpUser=service\nFtpPassword=Secret1\nsessionpassword = "
               "Secret2\n[Window]\nX=10\n");
     const std::string zipPath = folder_ + "/diagnostics.zip";
-    ASSERT_EQ(WriteDiagnostics(zipPath, settings), ReportWriteResult::Written);
+    DeviceSet registry;
+    ASSERT_EQ(WriteDiagnostics(zipPath, settings, registry), ReportWriteResult::Written);
 
     std::map<std::string, std::string> entries;
     wxFFileInputStream file(zipPath);
@@ -290,6 +291,7 @@ TEST_F(LogFolder, ReportsAndDiagnosticsAreWrittenOwnerOnly) {
         {"diagnostics", "diagnostics.zip", false, false, true},
         {"diagnostics over readable ones", "old.zip", true, true, true},
     };
+    DeviceSet registry;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = folder_ + "/" + row.file;
@@ -303,7 +305,7 @@ TEST_F(LogFolder, ReportsAndDiagnosticsAreWrittenOwnerOnly) {
             WriteFile(temporary, "cut");
             ASSERT_EQ(chmod(temporary.c_str(), 0644), 0);
         }
-        ASSERT_EQ(row.diagnostics ? WriteDiagnostics(path, settings)
+        ASSERT_EQ(row.diagnostics ? WriteDiagnostics(path, settings, registry)
                                   : WriteReportFile(path, "<html></html>\n"),
                   ReportWriteResult::Written);
         EXPECT_EQ(mode(path), 0600u);

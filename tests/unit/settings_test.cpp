@@ -120,23 +120,19 @@ TEST_F(SettingsTest, ANewFileIsOwnerOnly) {
 }
 
 TEST_F(SettingsTest, FactoryCredentialsAreUsedButNotWritten) {
-    const wxString saved[] = {ftpUser, ftpPassword, sessionUser, sessionPassword};
     WriteFile("Language=3\n[Device]\nSessionPassword=site\n", 0600);
     const std::string before = ReadFile();
     wxFileConfig* config = Settings::Open();
     MemoryStore noStore;
     noStore.available = false;
-    Settings::LoadDeviceCredentials(*config, noStore);
-    EXPECT_EQ(ftpUser, "ftp");
-    EXPECT_EQ(ftpPassword, "qvk");
-    EXPECT_EQ(sessionUser, "tel");
-    EXPECT_EQ(sessionPassword, "site") << "a key in the file wins";
+    Workbench bench;
+    Settings::LoadDeviceCredentials(*config, noStore, bench);
+    EXPECT_EQ(bench.logIns.ftp.user, "ftp");
+    EXPECT_EQ(bench.logIns.ftp.password, "qvk");
+    EXPECT_EQ(bench.logIns.shell.user, "tel");
+    EXPECT_EQ(bench.logIns.shell.password, "site") << "a key in the file wins";
     delete wxConfigBase::Set(nullptr);
     EXPECT_EQ(ReadFile(), before) << "nothing written for the missing keys";
-    ftpUser = saved[0];
-    ftpPassword = saved[1];
-    sessionUser = saved[2];
-    sessionPassword = saved[3];
 }
 
 // The search addresses have a key of their own; a hand-edited line keeps its
@@ -159,9 +155,9 @@ TEST_F(SettingsTest, SearchAddressesAreStoredUnderTheirKeyAndReadBackChecked) {
         << ReadFile();
     EXPECT_NE(ReadFile().find("Language=3"), std::string::npos);
     EXPECT_EQ(Mode(), 0600u);
-    Settings::LoadSearchAddresses(*config);
-    EXPECT_EQ(searchAddresses, entries);
-    searchAddresses.Clear();
+    Workbench bench;
+    Settings::LoadSearchAddresses(*config, bench);
+    EXPECT_EQ(bench.searchAddresses, entries);
 }
 
 // The limit on devices tested at once: a positive number is taken, anything
