@@ -40,7 +40,8 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
                             wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
     if (waitFirst) platform::SleepMs(dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs);
 
-    switch (RebootDevice(host)) {
+    switch (RebootDevice(
+        DeviceAccess{host, {ftpUser, ftpPassword}, {sessionUser, sessionPassword}})) {
     case RebootResult::Accepted: break;
     case RebootResult::Cancelled:
         // Only the window closing cancels it here: nobody left to tell.

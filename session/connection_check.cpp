@@ -87,11 +87,12 @@ BootFileSearch BootFileNotAsked(const wxString& fileName) {
 
 // The five queries in their order. False when cancelled on the way.
 bool TestShell(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
-    const wxString& host = device.ipAddress;
+    const DeviceAccess access{device.ipAddress, {ftpUser, ftpPassword},
+                              {sessionUser, sessionPassword}};
     // Each query says whether the shell stopped answering (TimedOut).
     const std::function<bool()> queries[] = {
         [&] {
-            const FtpTestResult result = QueryFtpTest(host);
+            const FtpTestResult result = QueryFtpTest(access);
             device.ftpTestOk = result == FtpTestResult::Ok;
             if (ftpTest != nullptr) *ftpTest = result;
             // A test still waiting for its server (AnswerNotInTime) says
@@ -100,7 +101,7 @@ bool TestShell(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
         },
         [&] {
             std::int32_t rx = 0, tx = 0, err = 0;
-            const StatisticsResult result = QueryStatistics(host, rx, tx, err);
+            const StatisticsResult result = QueryStatistics(access, rx, tx, err);
             if (result == StatisticsResult::Ok) {
                 device.rxCount = rx;
                 device.txCount = tx;
@@ -110,18 +111,18 @@ bool TestShell(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest) {
         },
         [&] {
             wxString text;
-            const VersionResult result = QueryVersion(host, text);
+            const VersionResult result = QueryVersion(access, text);
             if (result == VersionResult::Ok) device.versionText = text;
             return result == VersionResult::TimedOut;
         },
         [&] {
             wxString text;
-            const RtosVersionResult result = QueryRtosVersion(host, text);
+            const RtosVersionResult result = QueryRtosVersion(access, text);
             if (result == RtosVersionResult::Ok) device.rtosVersion = text;
             return result == RtosVersionResult::TimedOut;
         },
         [&] {
-            device.bootFileSearch = FindBootFile(host, device.iniBootFile);
+            device.bootFileSearch = FindBootFile(access, device.iniBootFile);
             return false;  // the last one: nothing left to spare
         },
     };
@@ -153,7 +154,8 @@ bool AskFtpTestInTurn(DeviceTestResult& result) {
     session_log::Write(LogKind::Note, LogDevice(device.ipAddress),
                        "FTP test asked again, one device at a time: " + server +
                            " passed other devices' tests while failing this one's");
-    const FtpTestResult answer = QueryFtpTest(device.ipAddress);
+    const FtpTestResult answer = QueryFtpTest(
+        DeviceAccess{device.ipAddress, {ftpUser, ftpPassword}, {sessionUser, sessionPassword}});
     turn.Release();
     if (answer == FtpTestResult::Cancelled || CancelRequested()) return false;
     result.ftpTest = answer;
@@ -224,7 +226,8 @@ bool TestDeviceRecord(DeviceInfo& device, std::optional<FtpTestResult>* ftpTest)
         if (!device.chipIniText.empty()) ReadChipIniKeys(device);
     }
 
-    const SessionResult login = TestSessionLogInResult(device.ipAddress);
+    const SessionResult login = TestSessionLogInResult(
+        DeviceAccess{device.ipAddress, {ftpUser, ftpPassword}, {sessionUser, sessionPassword}});
     device.sessionLogInRefused = login == SessionResult::LogInRefused;
     if (login == SessionResult::Ok) {
         device.sessionFailed = false;

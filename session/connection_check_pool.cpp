@@ -3,8 +3,6 @@
 
 #include "session/connection_check.h"
 
-#include <wx/socket.h>
-
 #include <chrono>
 #include <utility>
 
@@ -22,9 +20,6 @@ ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records, unsigned
       step_(step ? std::move(step) : DeviceTestStep(WholeTest)),
       taken_(records_.size(), false),
       remaining_(records_.size()) {
-    // The library sets itself up on first use; that must not happen in a
-    // worker (it registers with the main loop).
-    if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
     std::size_t count = workers == 0 ? 1 : workers;
     if (count > records_.size()) count = records_.size();
     workers_.reserve(count);

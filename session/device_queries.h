@@ -8,6 +8,7 @@
 // closing).
 #pragma once
 
+#include "core/device_access.h"
 #include "core/device_info.h"
 #include "core/result_name.h"
 
@@ -98,15 +99,19 @@ const char* ToString(VersionResult result);
 const char* ToString(RtosVersionResult result);
 const char* ToString(FtpListingResult result);
 
+// Each query logs in at access.address with access.shell.
 // The device connects to the FTP server its CHIP.INI names. Nothing waits
 // inside the session: whoever makes devices that share a server take turns
 // (FtpServerTurn) waits before calling this.
-FtpTestResult QueryFtpTest(const wxString& host);
-StatisticsResult QueryStatistics(const wxString& host, std::int32_t& rx, std::int32_t& tx,
+FtpTestResult QueryFtpTest(const DeviceAccess& access);
+StatisticsResult QueryStatistics(const DeviceAccess& access, std::int32_t& rx, std::int32_t& tx,
                                  std::int32_t& err);
-VersionResult QueryVersion(const wxString& host, wxString& version);
-RtosVersionResult QueryRtosVersion(const wxString& host, wxString& version);
+VersionResult QueryVersion(const DeviceAccess& access, wxString& version);
+RtosVersionResult QueryRtosVersion(const DeviceAccess& access, wxString& version);
+FtpListingResult QueryFtpListing(wxArrayString& lines, const DeviceAccess& access);
+// The file tree's call until the tree holds its device's access: the shell
+// log-in the settings hold now.
 FtpListingResult QueryFtpListing(wxArrayString& lines, const wxString& host);
 // Looks for the boot file with the shell's "dir". An empty name is not
 // searched for (NotSearched, no connection); the entry is set only with Found.
-BootFileSearch FindBootFile(const wxString& host, const wxString& fileName);
+BootFileSearch FindBootFile(const DeviceAccess& access, const wxString& fileName);

@@ -19,7 +19,8 @@ LogInCheck CheckDeviceLogIns(const wxString& host, const DeviceLogIn& logIn) {
         check.shell = SessionResult::Cancelled;
         return check;
     }
-    SessionClient shell;
-    check.shell = SessionLogIn(shell, host, logIn.sessionUser, logIn.sessionPassword);
+    ShellConnection shell;
+    check.shell = SessionLogIn(shell, DeviceAccess{host, {logIn.ftpUser, logIn.ftpPassword},
+                                                   {logIn.sessionUser, logIn.sessionPassword}});
     return check;
 }

@@ -30,12 +30,12 @@ const char* ToString(RebootResult result) {
     return "unknown";
 }
 
-RebootResult RebootDevice(const wxString& host) {
-    SessionClient client;
-    const SessionResult logIn = SessionLogIn(client, host);
+RebootResult RebootDevice(const DeviceAccess& access) {
+    ShellConnection shell;
+    const SessionResult logIn = SessionLogIn(shell, access);
     if (logIn != SessionResult::Ok) return Failure(logIn, RebootResult::LogInFailed);
     // Nothing is read after the echo: the device is going down.
-    const SessionResult command = SessionCommand(client, "reboot", wxEmptyString);
+    const SessionResult command = SessionCommand(shell, "reboot", wxEmptyString);
     if (command != SessionResult::Ok) return Failure(command, RebootResult::CommandFailed);
     return RebootResult::Accepted;
 }

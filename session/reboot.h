@@ -1,6 +1,7 @@
 // Reboot command over the shell.
 #pragma once
 
+#include "core/device_access.h"
 #include "core/result_name.h"
 
 #include <wx/string.h>
@@ -19,4 +20,5 @@ enum class RebootResult {
 
 const char* ToString(RebootResult result);
 
-RebootResult RebootDevice(const wxString& host);
+// Logs in at access.address with access.shell and sends "reboot".
+RebootResult RebootDevice(const DeviceAccess& access);

@@ -10,6 +10,7 @@
 #include "core/protocol.h"
 #include "ftp/ftp_client.h"
 #include "session/device_queries.h"
+#include "tests/support/factory_access.h"
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ double SecondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool LogIn(FtpClient& ftp, const char* device) {
+bool FtpLogIn(FtpClient& ftp, const char* device) {
     ftp.SetUser(ftpUser);
     ftp.SetPassword(ftpPassword);
     return ftp.Connect(wxString(vmlan::DeviceIp(device)));
@@ -53,14 +54,14 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
     workers.emplace_back([&reply] {
         reply.seconds = SecondsOf([&] {
             FtpClient ftp;
-            if (!LogIn(ftp, "silent")) return;
+            if (!FtpLogIn(ftp, "silent")) return;
             reply.failed = !ftp.ChDir("/d:");
             reply.why = ftp.LastFailure();
         });
     });
     workers.emplace_back([&stall] {
         FtpClient ftp;
-        if (!LogIn(ftp, "stall") || !ftp.ChDir("/d:")) return;
+        if (!FtpLogIn(ftp, "stall") || !ftp.ChDir("/d:")) return;
         stall.seconds = SecondsOf([&] {
             if (!ftp.BeginDownload("DATA.BIN")) return;
             char buffer[4096];
@@ -76,7 +77,7 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
     wxArrayString lines;
     FtpListingResult listing = FtpListingResult::Ok;
     const double session =
-        SecondsOf([&] { listing = QueryFtpListing(lines, wxString(vmlan::DeviceIp("shell"))); });
+        SecondsOf([&] { listing = QueryFtpListing(lines, FactoryAccess(vmlan::DeviceIp("shell"))); });
     for (std::thread& worker : workers) worker.join();
 
     std::printf("reply %.1f s, stall %.1f s, shell session %.1f s\n", reply.seconds,

@@ -3,6 +3,7 @@
 #include "core/cancel.h"
 #include "core/protocol.h"
 #include "session/device_queries.h"
+#include "tests/support/factory_access.h"
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 namespace {
 
 const char* const kDevice = "q";
-const wxString kHost = "198.18.0.10";
+const DeviceAccess kHost = FactoryAccess("198.18.0.10");
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 

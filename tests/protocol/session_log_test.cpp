@@ -7,6 +7,7 @@
 #include "search/device_search.h"
 #include "session/connection_check.h"
 #include "session/session.h"
+#include "tests/support/factory_access.h"
 #include "tests/support/files.h"
 #include "tests/support/lan.h"
 #include "tests/support/temp_folder.h"
@@ -200,17 +201,16 @@ TEST_F(SessionLogTest, AShellThatEchoesAPasswordWithBlanksLeavesNoWordOfItInTheL
         const char* name;
         const char* echo;
     } rows[] = {{"stars", "\"stars\""}, {"the password itself", "\"clear\""}};
-    const wxString before = sessionPassword;
-    sessionPassword = password;
+    DeviceAccess access = FactoryAccess("198.18.0.10");
+    access.shell.password = password;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const vmlan::ScopedDeviceConfig shell(
             "full", {{"shell_password", vmlan::JsonQuote(password.ToStdString())},
                      {"shell_password_echo", row.echo}});
         ASSERT_TRUE(shell.ok());
-        EXPECT_EQ(TestSessionLogInResult("198.18.0.10"), SessionResult::Ok);
+        EXPECT_EQ(TestSessionLogInResult(access), SessionResult::Ok);
     }
-    sessionPassword = before;
     const std::string whole = ReadFile(folder_ + "/varimesh.log");
     for (const char* word : {"kalt", "warm", "Tee"})
         EXPECT_EQ(whole.find(word), std::string::npos) << word << " in\n" << whole;

@@ -1,9 +1,11 @@
 // Command session transport against the simulated shell: probe, log-in codes,
 // command echo, token reader, bounded waits and refused shell lines.
+#include "core/protocol.h"
 #include "core/tcp_probe.h"
 #include "session/device_queries.h"
 #include "session/reboot.h"
 #include "session/session.h"
+#include "tests/support/factory_access.h"
 #include "tests/support/lan_checks.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +53,9 @@ void Settle(const char* device, std::size_t mark) {
     EXPECT_TRUE(vmlan::WaitConnectionsClosed(device, mark)) << device << " kept a connection open";
 }
 
-SessionResult LogIn(const wxString& host) {
-    wxSocketClient client(wxSOCKET_NONE);
-    return SessionLogIn(client, host);
+SessionResult ShellLogIn(const wxString& host) {
+    ShellConnection shell;
+    return SessionLogIn(shell, FactoryAccess(host));
 }
 
 }  // namespace
@@ -93,12 +95,12 @@ TEST(ProbeTcpPort, UnreadableHostFailsAtOnce) {
 
 TEST(SessionLogIn, PlainShellLogsInWithTheSessionCredentials) {
     const std::size_t mark = vmlan::LogSize("shell");
-    EXPECT_EQ(LogIn(kShell), SessionResult::Ok);
+    EXPECT_EQ(ShellLogIn(kShell), SessionResult::Ok);
     Settle("shell", mark);
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "user"}, {"line", "tel"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "password"}, {"line", "wuz"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_login", {{"ok", "true"}}));
-    EXPECT_TRUE(TestSessionLogIn(kShell));
+    EXPECT_TRUE(TestSessionLogIn(FactoryAccess(kShell)));
 }
 
 TEST(SessionLogIn, TableOfShellBehaviours) {
@@ -130,8 +132,8 @@ TEST(SessionLogIn, TableOfShellBehaviours) {
         SCOPED_TRACE(row.label);
         vmlan::ScopedDeviceConfig config("shell", row.keys);
         ASSERT_TRUE(config.ok());
-        EXPECT_EQ(LogIn(kShell), row.expected);
-        EXPECT_EQ(TestSessionLogIn(kShell), row.expected == SessionResult::Ok);
+        EXPECT_EQ(ShellLogIn(kShell), row.expected);
+        EXPECT_EQ(TestSessionLogIn(FactoryAccess(kShell)), row.expected == SessionResult::Ok);
     }
 }
 
@@ -139,7 +141,7 @@ TEST(SessionLogIn, AnotherUserIsRefusedBeforeAnyUserNameIsSent) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_login", R"("another")"}});
     ASSERT_TRUE(config.ok());
     const std::size_t mark = vmlan::LogSize("shell");
-    EXPECT_EQ(LogIn(kShell), SessionResult::UserRefused);
+    EXPECT_EQ(ShellLogIn(kShell), SessionResult::UserRefused);
     Settle("shell", mark);
     EXPECT_TRUE(HasRecord("shell", mark, "tcp_accept", {{"port", "23"}}));
     EXPECT_FALSE(HasRecord("shell", mark, "shell_line"));
@@ -147,30 +149,30 @@ TEST(SessionLogIn, AnotherUserIsRefusedBeforeAnyUserNameIsSent) {
 
 TEST(SessionLogIn, SilentShellFailsTheProbe) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LogIn(kSilent), SessionResult::ProbeFailed);
+    EXPECT_EQ(ShellLogIn(kSilent), SessionResult::ProbeFailed);
     EXPECT_LT(SecondsSince(start), 3.0);
 }
 
 TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-        EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::Ok);
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::Ok);
     }
     vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("upper")"}});
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::CommandFailed);
+    EXPECT_EQ(QueryVersion(FactoryAccess(kShell), version), VersionResult::CommandFailed);
     EXPECT_TRUE(version.empty());
 }
 
 TEST(SessionCommand, AnswerInsteadOfTheEchoIsAnEchoThatDiffers) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("none")"}});
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
 }
 
 // An echo that never comes because the shell drops the connection: "echo not
@@ -179,20 +181,20 @@ TEST(SessionCommand, AnswerInsteadOfTheEchoIsAnEchoThatDiffers) {
 TEST(SessionCommand, CommandCutOffBeforeItsEchoIsEchoNotRead) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_reset_at", R"("command")"}});
     ASSERT_TRUE(config.ok());
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
     EXPECT_LT(SecondsSince(start), 5.0);
 }
 
 TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
     const std::size_t mark = vmlan::LogSize("shell");
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
         const wxString command = wxString::FromUTF8("dir A:\\M\xc3\x9cLLER.TXT");
-        EXPECT_EQ(SessionCommand(client, command, wxEmptyString), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, command, wxEmptyString), SessionResult::Ok);
     }
     // One byte on the wire for the umlaut: 0xDC.
     Settle("shell", mark);
@@ -203,15 +205,15 @@ TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
 TEST(SessionCommand, LineBreaksInACommandAreRefused) {
     const std::size_t mark = vmlan::LogSize("shell");
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-        EXPECT_EQ(SessionCommand(client, "msg ver\rreboot", wxEmptyString),
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, "msg ver\rreboot", wxEmptyString),
                   SessionResult::EchoDiffers);
     }
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-        EXPECT_EQ(SessionCommand(client, "msg ver", "ver\nreboot"), SessionResult::EchoDiffers);
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, "msg ver", "ver\nreboot"), SessionResult::EchoDiffers);
     }
     const wxString nul("msg ver\0reboot", 14);
     EXPECT_FALSE(IsSafeSessionLine(nul));
@@ -227,7 +229,7 @@ TEST(TokenReader, BlankLinesAreSkippedInBothModes) {
         "shell", {{"shell_answers",
                    R"({"msg ver": "\r\n\r\nKOVEN electronic GmbH\r\n\r\n\n\r\nVarimesh\r\n\r\nPC-Server\r\n\r\n2.5\r\n"})"}});
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::Ok);
+    EXPECT_EQ(QueryVersion(FactoryAccess(kShell), version), VersionResult::Ok);
     EXPECT_EQ(version, "2.5");
 }
 
@@ -238,7 +240,7 @@ TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
         "shell", {{"shell_answers",
                    R"({"msg ver": "KOVEN electronic GmbH\u0000\r\nVarimesh\u00ff\u00f1PC-Server 1.0\u0000\r\n"})"}});
     wxString version;
-    EXPECT_EQ(QueryVersion(kShell, version), VersionResult::Ok);
+    EXPECT_EQ(QueryVersion(FactoryAccess(kShell), version), VersionResult::Ok);
     EXPECT_EQ(version, "1.0");
 }
 
@@ -246,10 +248,10 @@ TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
 // then swallows the command (no echo, no answer, connection open). Every
 // query goes through this read of the echo, and says TimedOut as this does.
 TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kMute), SessionResult::Ok);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kMute)), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::TimedOut);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::TimedOut);
     const double seconds = SecondsSince(start);
     std::printf("silent shell: command ended after %.1f s\n", seconds);
     EXPECT_GE(seconds, kSessionTimeoutSeconds - 1);
@@ -258,7 +260,7 @@ TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
 
 TEST(RebootDevice, SendsRebootOnceAndReadsNothingMore) {
     const std::size_t mark = vmlan::LogSize("boot");
-    EXPECT_EQ(RebootDevice(kBoot), RebootResult::Accepted);
+    EXPECT_EQ(RebootDevice(FactoryAccess(kBoot)), RebootResult::Accepted);
     EXPECT_FALSE(vmlan::WaitLog("boot", "reboot_start", "", mark).empty());
     EXPECT_EQ(vmlan::ShellLines("boot", mark), (std::vector<std::string>{"tel", "wuz", "reboot"}));
     ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
@@ -269,14 +271,14 @@ TEST(RebootDevice, LogInAndEchoFailures) {
     {
         vmlan::ScopedDeviceConfig config("boot", {{"shell_login", R"("another")"}});
         ASSERT_TRUE(config.ok());
-        EXPECT_EQ(RebootDevice(kBoot), RebootResult::LogInFailed);
+        EXPECT_EQ(RebootDevice(FactoryAccess(kBoot)), RebootResult::LogInFailed);
     }
     {
         vmlan::ScopedDeviceConfig config("boot", {{"shell_echo", R"("upper")"}});
         ASSERT_TRUE(config.ok());
         // The device still restarts; the tool reports the odd echo all the same.
-        EXPECT_EQ(RebootDevice(kBoot), RebootResult::CommandFailed);
+        EXPECT_EQ(RebootDevice(FactoryAccess(kBoot)), RebootResult::CommandFailed);
         ASSERT_TRUE(vmlan::WaitDeviceReady("boot"));
     }
-    EXPECT_EQ(RebootDevice(kSilent), RebootResult::LogInFailed);
+    EXPECT_EQ(RebootDevice(FactoryAccess(kSilent)), RebootResult::LogInFailed);
 }
