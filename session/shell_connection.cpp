@@ -15,9 +15,11 @@ namespace {
 
 // Before each token the shell gets a moment to send more.
 constexpr unsigned kPauseBeforeReadMs = 10;
-// The shell's bytes are taken one at a time: what it sent past the last
-// token we need stays with the system, so the connection ends as it always
-// has when we close it with the rest of an answer unread.
+// The shell's bytes are taken one at a time and never past the token the
+// session asked for. A session that stops reading in the middle of an answer
+// (the reboot, a query that has its word) leaves the rest unread, and the
+// system resets the connection as it is dropped: reading ahead would change
+// how the shell sees its connections end.
 constexpr std::size_t kReceiveBytes = 1;
 
 // The work was cancelled or the window is closing: a wait that ended now
@@ -100,7 +102,8 @@ bool ShellConnection::SendLine(const wxString& line) {
 
 bool ShellConnection::Receive(SteadyDeadline deadline, bool* timedOut) {
     if (!IsOpen() || Stopping()) return false;
-    if (WaitReadable(socket_, deadline) != SocketWaitResult::Ready) {
+    // Checked before every byte, also one that is waiting already.
+    if (Passed(deadline) || WaitReadable(socket_, deadline) != SocketWaitResult::Ready) {
         *timedOut = true;
         return false;
     }
