@@ -2,6 +2,12 @@
 
 #include "core/device_info.h"
 
+DeviceLogIns FactoryLogIns()
+{
+    return DeviceLogIns{LogIn{kFactoryFtpUser, kFactoryFtpPassword},
+                        LogIn{kFactorySessionUser, kFactorySessionPassword}};
+}
+
 DeviceAccess AccessTo(const DeviceInfo& device, const DeviceLogIns& logIns)
 {
     DeviceAccess access;

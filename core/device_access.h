@@ -32,6 +32,9 @@ struct DeviceAccess {
     LogIn shell;
 };
 
+// The log-in the devices come with (core/device_info.h names the values).
+DeviceLogIns FactoryLogIns();
+
 // The device's contact address (its listed address when the record has none,
 // as a record made by hand does) with the site's log-ins.
 DeviceAccess AccessTo(const DeviceInfo& device, const DeviceLogIns& logIns);

@@ -10,7 +10,7 @@
 #include "core/protocol.h"
 #include "ftp/ftp_client.h"
 #include "session/device_queries.h"
-#include "tests/support/factory_access.h"
+#include "tests/support/access.h"
 #include "tests/support/lan.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,8 @@ double SecondsOf(const std::function<void()>& work) {
 }
 
 bool FtpLogIn(FtpClient& ftp, const char* device) {
-    ftp.SetUser(ftpUser);
-    ftp.SetPassword(ftpPassword);
+    ftp.SetUser(kFactoryFtpUser);
+    ftp.SetPassword(kFactoryFtpPassword);
     return ftp.Connect(wxString(vmlan::DeviceIp(device)));
 }
 
@@ -77,7 +77,9 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
     wxArrayString lines;
     FtpListingResult listing = FtpListingResult::Ok;
     const double session =
-        SecondsOf([&] { listing = QueryFtpListing(lines, FactoryAccess(vmlan::DeviceIp("shell"))); });
+        SecondsOf([&] {
+            listing = QueryFtpListing(lines, FactoryAccess(wxString(vmlan::DeviceIp("shell"))));
+        });
     for (std::thread& worker : workers) worker.join();
 
     std::printf("reply %.1f s, stall %.1f s, shell session %.1f s\n", reply.seconds,

@@ -16,10 +16,10 @@
 #include "search/device_search.h"
 #include "session/connection_check.h"
 #include "session/session.h"
-#include "tests/support/factory_access.h"
 #include "tests/support/files.h"
 #include "tests/support/lan_checks.h"
 #include "tests/support/stopwatch.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 

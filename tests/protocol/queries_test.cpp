@@ -3,8 +3,8 @@
 #include "core/cancel.h"
 #include "core/protocol.h"
 #include "session/device_queries.h"
-#include "tests/support/factory_access.h"
 #include "tests/support/lan.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@
 namespace {
 
 const char* const kDevice = "q";
-const DeviceAccess kHost = FactoryAccess("198.18.0.10");
+const wxString kHost = "198.18.0.10";
+const DeviceAccess kAccess = FactoryAccess(kHost);
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
@@ -54,7 +55,7 @@ TEST_F(QueryTest, FtpTestCodes) {
         // The simulator ends the answer with CR LF.
         vmlan::ScopedDeviceConfig config(kDevice, {{"tstftp_answer", vmlan::JsonQuote(row.answer)}});
         ASSERT_TRUE(config.ok());
-        EXPECT_EQ(QueryFtpTest(kHost), row.expected);
+        EXPECT_EQ(QueryFtpTest(kAccess), row.expected);
     }
 }
 
@@ -79,7 +80,7 @@ TEST_F(QueryTest, StatisticsCodes) {
         vmlan::ScopedDeviceConfig config(kDevice, {{"stats", vmlan::JsonQuote(row.answer)}});
         ASSERT_TRUE(config.ok());
         std::int32_t rx = -1, tx = -1, err = -1;
-        EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), row.expected);
+        EXPECT_EQ(QueryStatistics(kAccess, rx, tx, err), row.expected);
         if (row.expected == StatisticsResult::Ok) {
             EXPECT_EQ(rx, 12);
             EXPECT_EQ(tx, 7);
@@ -89,7 +90,7 @@ TEST_F(QueryTest, StatisticsCodes) {
     // The simulator's own form of the answer, with other numbers.
     vmlan::ScopedDeviceConfig config(kDevice, {{"stats", R"({"rx": -5, "tx": 2147483647, "err": 3})"}});
     std::int32_t rx = 0, tx = 0, err = 0;
-    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), StatisticsResult::Ok);
+    EXPECT_EQ(QueryStatistics(kAccess, rx, tx, err), StatisticsResult::Ok);
     EXPECT_EQ(rx, -5);
     EXPECT_EQ(tx, 2147483647);
     EXPECT_EQ(err, 3);
@@ -99,7 +100,7 @@ TEST_F(QueryTest, VersionWordAndBanner) {
     {
         vmlan::ScopedDeviceConfig config(kDevice, {{"version", R"("1.23")"}});
         wxString version;
-        EXPECT_EQ(QueryVersion(kHost, version), VersionResult::Ok);
+        EXPECT_EQ(QueryVersion(kAccess, version), VersionResult::Ok);
         EXPECT_EQ(version, "1.23");
     }
     const struct {
@@ -113,7 +114,7 @@ TEST_F(QueryTest, VersionWordAndBanner) {
         SCOPED_TRACE(row.answer);
         vmlan::ScopedDeviceConfig config(kDevice, {{"shell_answers", Answer("msg ver", row.answer)}});
         wxString version = "old";
-        EXPECT_EQ(QueryVersion(kHost, version), row.expected);
+        EXPECT_EQ(QueryVersion(kAccess, version), row.expected);
         EXPECT_TRUE(version.empty());
     }
 }
@@ -121,7 +122,7 @@ TEST_F(QueryTest, VersionWordAndBanner) {
 TEST_F(QueryTest, RtosVersionWithinTenLines) {
     {
         wxString version;
-        EXPECT_EQ(QueryRtosVersion(kHost, version), RtosVersionResult::Ok);
+        EXPECT_EQ(QueryRtosVersion(kAccess, version), RtosVersionResult::Ok);
         EXPECT_EQ(version, "1.10 SC143 Varimesh");
     }
     std::string nine;
@@ -142,7 +143,7 @@ TEST_F(QueryTest, RtosVersionWithinTenLines) {
         SCOPED_TRACE(row.answer);
         vmlan::ScopedDeviceConfig config(kDevice, {{"shell_answers", Answer("ver", row.answer)}});
         wxString version = "old";
-        EXPECT_EQ(QueryRtosVersion(kHost, version), row.expected);
+        EXPECT_EQ(QueryRtosVersion(kAccess, version), row.expected);
         EXPECT_EQ(version, row.version);
     }
 }
@@ -158,7 +159,7 @@ TEST_F(QueryTest, ListingKeepsLinesOf49CharactersUpToThePrompt) {
     const std::size_t mark = vmlan::LogSize(kDevice);
     wxArrayString lines;
     lines.Add("kept from before");
-    EXPECT_EQ(QueryFtpListing(lines, kHost), FtpListingResult::Ok);
+    EXPECT_EQ(QueryFtpListing(lines, kAccess), FtpListingResult::Ok);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], line49);
     EXPECT_EQ(lines[2], line60);
@@ -171,14 +172,14 @@ TEST_F(QueryTest, ListingKeepsLinesOf49CharactersUpToThePrompt) {
 
 TEST_F(QueryTest, BootFileSearch) {
     // One file: the entry line from position 34 on.
-    const BootFileSearch autoexec = FindBootFile(kHost, "A:\\AUTOEXEC.BAT");
+    const BootFileSearch autoexec = FindBootFile(kAccess, "A:\\AUTOEXEC.BAT");
     EXPECT_EQ(autoexec.result, BootFileResult::Found);
     EXPECT_TRUE(autoexec.entry.StartsWith("AUTOEXEC.BAT 9 ")) << autoexec.entry;
-    const BootFileSearch prog = FindBootFile(kHost, "D:\\PROG.NC");
+    const BootFileSearch prog = FindBootFile(kAccess, "D:\\PROG.NC");
     EXPECT_EQ(prog.result, BootFileResult::Found);
     EXPECT_TRUE(prog.entry.StartsWith("PROG.NC 4 ")) << prog.entry;
-    EXPECT_EQ(FindBootFile(kHost, "A:\\BOOT*.NC").result, BootFileResult::MultipleFound);
-    EXPECT_EQ(FindBootFile(kHost, "A:\\MISSING.BAT").result, BootFileResult::NoneFound);
+    EXPECT_EQ(FindBootFile(kAccess, "A:\\BOOT*.NC").result, BootFileResult::MultipleFound);
+    EXPECT_EQ(FindBootFile(kAccess, "A:\\MISSING.BAT").result, BootFileResult::NoneFound);
     // An entry line of 34 characters has nothing from position 34 on.
     {
         vmlan::ScopedDeviceConfig config(
@@ -186,7 +187,7 @@ TEST_F(QueryTest, BootFileSearch) {
                        Answer("dir A:\\SHORT.BAT",
                               " Directory of A:\\SHORT.BAT\r\n\r\n" + std::string(34, 'S') +
                                   "\r\n1 files use 5 bytes\r\n")}});
-        EXPECT_EQ(FindBootFile(kHost, "A:\\SHORT.BAT").result, BootFileResult::NoneFound);
+        EXPECT_EQ(FindBootFile(kAccess, "A:\\SHORT.BAT").result, BootFileResult::NoneFound);
     }
     {
         vmlan::ScopedDeviceConfig config(
@@ -194,18 +195,19 @@ TEST_F(QueryTest, BootFileSearch) {
                        Answer("dir A:\\X.BAT", "Directory of A:\\X.BAT\r\n" + std::string(40, 'x') +
                                                    "\r\n1 files use 5 bytes\r\n")}});
         // No leading blank.
-        EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT").result, BootFileResult::NoneFound);
+        EXPECT_EQ(FindBootFile(kAccess, "A:\\X.BAT").result, BootFileResult::NoneFound);
     }
 }
 
 TEST_F(QueryTest, BootFileSearchSendsNothingForAnEmptyOrUnsafeName) {
     const std::size_t mark = vmlan::LogSize(kDevice);
-    EXPECT_EQ(FindBootFile(kHost, wxEmptyString).result, BootFileResult::NotSearched);
-    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\r\nreboot").result, BootFileResult::NoneFound);
-    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT\nreboot").result, BootFileResult::NoneFound);
-    EXPECT_EQ(FindBootFile(kHost, wxString("A:\\X.BAT\0reboot", 15)).result,
+    EXPECT_EQ(FindBootFile(kAccess, wxEmptyString).result, BootFileResult::NotSearched);
+    EXPECT_EQ(FindBootFile(kAccess, "A:\\AUTOEXEC.BAT\r\nreboot").result,
               BootFileResult::NoneFound);
-    EXPECT_EQ(FindBootFile(kHost, "A:\\X.BAT\r").result, BootFileResult::NoneFound);
+    EXPECT_EQ(FindBootFile(kAccess, "A:\\AUTOEXEC.BAT\nreboot").result, BootFileResult::NoneFound);
+    EXPECT_EQ(FindBootFile(kAccess, wxString("A:\\X.BAT\0reboot", 15)).result,
+              BootFileResult::NoneFound);
+    EXPECT_EQ(FindBootFile(kAccess, "A:\\X.BAT\r").result, BootFileResult::NoneFound);
     // No connection at all, so certainly no "dir" and no "reboot".
     EXPECT_TRUE(vmlan::LogEvents(kDevice, "tcp_accept", mark).empty());
     EXPECT_TRUE(vmlan::ShellLines(kDevice, mark).empty());
@@ -214,17 +216,18 @@ TEST_F(QueryTest, BootFileSearchSendsNothingForAnEmptyOrUnsafeName) {
 TEST_F(QueryTest, RefusedLogInAndWrongEchoFailEveryQuery) {
     {
         vmlan::ScopedDeviceConfig config(kDevice, {{"shell_login", R"("refuse")"}});
-        EXPECT_EQ(QueryFtpTest(kHost), FtpTestResult::LogInFailed);
+        EXPECT_EQ(QueryFtpTest(kAccess), FtpTestResult::LogInFailed);
         wxArrayString lines;
-        EXPECT_EQ(QueryFtpListing(lines, kHost), FtpListingResult::LogInFailed);
-        EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT").result, BootFileResult::ConnectionFailed);
+        EXPECT_EQ(QueryFtpListing(lines, kAccess), FtpListingResult::LogInFailed);
+        EXPECT_EQ(FindBootFile(kAccess, "A:\\AUTOEXEC.BAT").result,
+                  BootFileResult::ConnectionFailed);
     }
     vmlan::ScopedDeviceConfig config(kDevice, {{"shell_echo", R"("upper")"}});
     std::int32_t rx, tx, err;
-    EXPECT_EQ(QueryStatistics(kHost, rx, tx, err), StatisticsResult::CommandFailed);
+    EXPECT_EQ(QueryStatistics(kAccess, rx, tx, err), StatisticsResult::CommandFailed);
     wxString version;
-    EXPECT_EQ(QueryRtosVersion(kHost, version), RtosVersionResult::CommandFailed);
-    EXPECT_EQ(FindBootFile(kHost, "A:\\AUTOEXEC.BAT").result, BootFileResult::ConnectionFailed);
+    EXPECT_EQ(QueryRtosVersion(kAccess, version), RtosVersionResult::CommandFailed);
+    EXPECT_EQ(FindBootFile(kAccess, "A:\\AUTOEXEC.BAT").result, BootFileResult::ConnectionFailed);
 }
 
 // A shell that stops answering in time ends a query as TimedOut, whichever
@@ -253,7 +256,7 @@ TEST_F(QueryTest, AShellTooSlowTimesOutAndAHungUpOneFailsItsStep) {
         ASSERT_TRUE(config.ok());
         const auto start = std::chrono::steady_clock::now();
         wxString version = "old";
-        EXPECT_EQ(QueryVersion(kHost, version), row.expected);
+        EXPECT_EQ(QueryVersion(kAccess, version), row.expected);
         EXPECT_TRUE(version.empty());
         EXPECT_LT(SecondsSince(start), 6.0);
     }
@@ -275,7 +278,7 @@ TEST_F(QueryTest, ACancelEndsAWaitingQueryAsCancelled) {
         token.Cancel();
     });
     std::int32_t rx = 0, tx = 0, err = 0;
-    const StatisticsResult result = QueryStatistics(kHost, rx, tx, err);
+    const StatisticsResult result = QueryStatistics(kAccess, rx, tx, err);
     const double elapsed = SecondsSince(start);
     canceller.join();
     ASSERT_GE(cancelledAt, 0) << "the command never reached the shell";

@@ -7,7 +7,6 @@
 #include "search/device_search.h"
 #include "session/connection_check.h"
 #include "session/session.h"
-#include "tests/support/factory_access.h"
 #include "tests/support/files.h"
 #include "tests/support/lan.h"
 #include "tests/support/temp_folder.h"
@@ -201,8 +200,7 @@ TEST_F(SessionLogTest, AShellThatEchoesAPasswordWithBlanksLeavesNoWordOfItInTheL
         const char* name;
         const char* echo;
     } rows[] = {{"stars", "\"stars\""}, {"the password itself", "\"clear\""}};
-    DeviceAccess access = FactoryAccess("198.18.0.10");
-    access.shell.password = password;
+    const DeviceAccess access{"198.18.0.10", {}, {kFactorySessionUser, password}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const vmlan::ScopedDeviceConfig shell(

@@ -5,8 +5,8 @@
 #include "session/device_queries.h"
 #include "session/reboot.h"
 #include "session/session.h"
-#include "tests/support/factory_access.h"
 #include "tests/support/lan_checks.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "search/device_search.h"
 #include "session/device_queries.h"
 #include "session/connection_check.h"
-#include "tests/support/factory_access.h"
 #include "tests/support/lan.h"
 #include "tests/support/stopwatch.h"
+#include "tests/support/access.h"
 
 #include <gtest/gtest.h>
 #include <wx/socket.h>
@@ -169,7 +169,8 @@ TEST_F(SharedFtpTest, AskedAllAtOnceWithoutTurnsTheServerRefusesSome) {
     std::vector<FtpTestResult> results(lan.size(), FtpTestResult::Cancelled);
     std::vector<std::thread> askers;
     for (std::size_t i = 0; i < lan.size(); ++i)
-        askers.emplace_back([&, i] { results[i] = QueryFtpTest(FactoryAccess(lan[i].ip)); });
+        askers.emplace_back(
+            [&, i] { results[i] = QueryFtpTest(FactoryAccess(wxString(lan[i].ip))); });
     for (std::thread& asker : askers) asker.join();
 
     std::size_t failed = 0;
