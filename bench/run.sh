@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks (as root): builds the driver into build-bench/ (Release), measures refresh cost (1 to 1,000 devices), transfer speed, a large listing, a search with 1,000 answers and start-up against the simulator in the virtual LAN, prints the table and writes it to bench/results/latest.md.
 set -uo pipefail
+. "$(dirname "$0")/../scripts/as-root.sh"
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-bench

@@ -1,5 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (POSIX threads
-# flavour: std::thread and wxWidgets' threads need it).
+# flavour: std::thread and wxWidgets' threads need it). The compilers are
+# named with their flavour, so the build does not depend on which one the
+# system's alternatives make x86_64-w64-mingw32-g++.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DWXMSW_PREFIX=/var/cache/varimesh-wxmsw/<version>-<hash>

@@ -4,8 +4,8 @@
 #   scripts/build-deb.sh            into build-deb/
 #   VARIMESH_DEB_BUILD=DIR scripts/build-deb.sh
 #
-# Install it with `sudo apt install ./varimesh_<version>_amd64.deb`; the build
-# needs the packages scripts/setup.sh installs.
+# Install it with `apt install ./varimesh_<version>_amd64.deb` (as root); the
+# build needs the packages `scripts/setup.sh --build` installs, and no root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${VARIMESH_DEB_BUILD:-build-deb}
@@ -17,7 +17,7 @@ fi
 # install step cpack runs does not build the rest (the tests) first.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARIMESH_DEB=ON \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target varimesh catalogs desktop_icons man_page
+cmake --build "$build" -j"$(nproc)" --target varimesh catalogs desktop_icons man_page manual
 rm -f "$build"/varimesh_*.deb
 (cd "$build" && cpack -G DEB >/dev/null) || {
     echo "build-deb.sh: cpack failed (its log: $build/_CPack_Packages/Linux/DEB/)" >&2

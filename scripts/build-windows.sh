@@ -17,14 +17,26 @@
 # The first run on a machine builds wxWidgets for Windows from Debian's source
 # package (scripts/build-wxmsw.sh, cached under /var/cache/varimesh-wxmsw);
 # later runs reuse it.
+#
+# What it changes on the machine (as root; a user with sudo is asked for it):
+# it installs the Debian packages listed below, and build-wxmsw.sh adds a
+# deb-src entry for the mirror apt already uses when there is none
+# (/etc/apt/sources.list.d/varimesh-deb-src.sources). The MinGW compilers are
+# called by their POSIX-threads names (cmake/mingw-w64-x86_64.cmake); the
+# system's alternatives for x86_64-w64-mingw32-gcc/g++ are left as they are.
 set -euo pipefail
+. "$(dirname "$0")/as-root.sh"
 cd "$(dirname "$0")/.."
 tests=0
 [[ ${1:-} == --tests ]] && tests=1
 build=${VARIMESH_WINDOWS_BUILD:-build-windows}
 
+# The cross compiler and zlib for it, the report's JSON header, the installers
+# (NSIS; msitools and wixl for the MSI), signing, the icon (ImageMagick), the
+# catalogues (gettext), the manual (python3-markdown) and GoogleTest's sources
+# for the Windows test binaries.
 packages=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nlohmann-json3-dev nsis imagemagick gettext
-          googletest msitools wixl osslsigncode)
+          python3-markdown googletest msitools wixl osslsigncode)
 ((tests)) && packages+=(wine64 xvfb xauth python3 iproute2)
 missing=()
 for p in "${packages[@]}"; do

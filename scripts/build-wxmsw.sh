@@ -4,13 +4,19 @@
 #
 # The build is cached under /var/cache/varimesh-wxmsw/<version>-<hash of the
 # configure switches, this script and the compiler>, so only the first run on a
-# machine pays for it (about 13 minutes on two cores). Run as root: it installs
-# the cross compiler and adds a deb-src entry for the mirror apt already uses.
+# machine pays for it (about 13 minutes on two cores). Run as root (a user
+# with sudo is asked for it): it installs the cross compiler and, when apt
+# knows no deb-src source yet, adds one, for the mirror and suites apt already
+# uses, in /etc/apt/sources.list.d/varimesh-deb-src.sources (remove that file
+# to take it back). It changes nothing else of the system: the compilers are
+# called by their POSIX-threads names (x86_64-w64-mingw32-gcc-posix, -g++-posix),
+# so the system's choice of MinGW flavour (update-alternatives) stays as it is.
 #
 # Only what Varimesh uses is built (base, net, core, adv). Debian's source has
 # no bundled PNG/JPEG/TIFF/expat libraries, and Varimesh needs none of them:
 # its artwork is XPM and drawn code, its settings are a plain text file.
 set -eu
+. "$(dirname "$0")/as-root.sh"
 
 CACHE_ROOT=${VARIMESH_WXMSW_CACHE:-/var/cache/varimesh-wxmsw}
 HOST=x86_64-w64-mingw32
@@ -29,8 +35,9 @@ if [ -n "$need" ]; then
     apt-get update >&2
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $need >&2
 fi
-update-alternatives --set $HOST-g++ /usr/bin/$HOST-g++-posix >/dev/null 2>&1 || true
-update-alternatives --set $HOST-gcc /usr/bin/$HOST-gcc-posix >/dev/null 2>&1 || true
+# By name, whatever x86_64-w64-mingw32-g++ points to on this machine.
+CC_POSIX=$HOST-gcc-posix
+CXX_POSIX=$HOST-g++-posix
 
 # The source comes from the same Debian mirror and suites apt already uses
 # for binaries, read from the deb822 or the one-line sources of this machine.
@@ -71,8 +78,12 @@ CONFIGURE_FLAGS="--host=$HOST --build=$(dpkg-architecture -qDEB_BUILD_GNU_TYPE 2
 version=$(apt-cache showsrc wxwidgets3.2 2>/dev/null | awk '/^Version:/ {print $2; exit}')
 [ -n "$version" ] || { log "apt-cache knows no source of wxwidgets3.2"; exit 1; }
 # The cache key: the switches and the compiler (a new wx version has a
-# directory of its own anyway).
-hash=$( { echo "$CONFIGURE_FLAGS"; $HOST-g++ --version | head -1; } | sha256sum | cut -c1-12)
+# directory of its own anyway). The compiler's version line is taken with the
+# name builds before this one saw (x86_64-w64-mingw32-g++, then switched to the
+# POSIX flavour), so the same compiler keeps the same key and the cached
+# library is used again.
+compiler=$($CXX_POSIX --version | head -1 | sed "s/^$CXX_POSIX /$HOST-g++ /")
+hash=$( { echo "$CONFIGURE_FLAGS"; echo "$compiler"; } | sha256sum | cut -c1-12)
 PREFIX="$CACHE_ROOT/$(echo "$version" | tr '+~:' '---')-$hash"
 # One build at a time: a second run waits for the first and then finds its
 # result.
@@ -97,7 +108,8 @@ log "configuring ($WORK/obj)"
 mkdir -p "$WORK/obj"
 start=$(date +%s)
 # shellcheck disable=SC2086
-(cd "$WORK/obj" && "$srcdir/configure" --prefix="$PREFIX" $CONFIGURE_FLAGS >"$WORK/configure.log" 2>&1) || {
+(cd "$WORK/obj" && "$srcdir/configure" --prefix="$PREFIX" $CONFIGURE_FLAGS \
+    CC="$CC_POSIX" CXX="$CXX_POSIX" >"$WORK/configure.log" 2>&1) || {
     tail -30 "$WORK/configure.log" >&2; exit 1; }
 log "building with $(nproc) jobs (the log is $WORK/make.log)"
 (cd "$WORK/obj" && nice -n 15 make -j"$(nproc)" >"$WORK/make.log" 2>&1 && make install >>"$WORK/make.log" 2>&1) || {

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Sets up, builds and starts Varimesh on a simulated LAN with three devices (as root; uses $DISPLAY).
 set -euo pipefail
+. "$(dirname "$0")/as-root.sh"
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then
     echo "demo: DISPLAY is not set. Give the program a display, for example:" >&2

@@ -11,6 +11,7 @@
 #   German and French, as the window opens and at its smallest size, taken by
 #   the layout test (gui_layout.exe) on a 1920x1080 screen.
 set -euo pipefail
+. "$(dirname "$0")/as-root.sh"
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${VARIMESH_WINDOWS_BUILD:-$repo/build-windows}")
 out=$(realpath -m "${1:-$build/screenshots}")

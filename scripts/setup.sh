@@ -1,20 +1,62 @@
 #!/usr/bin/env bash
-# Installs everything Varimesh needs to build, test and run its demo (Debian 12, as root). Safe to run again.
+# Installs what Varimesh needs (Debian 12). Safe to run again. Needs root; run
+# by a user, it runs itself again with sudo.
+#
+#   scripts/setup.sh           everything: build, the .deb, the tests, the demo,
+#                              the benchmarks (scripts/test.sh runs this)
+#   scripts/setup.sh --build   only what building the program, its manual and
+#                              the .deb needs (scripts/build-deb.sh); no test
+#                              tools, no services, no change to the locales
 set -euo pipefail
+. "$(dirname "$0")/as-root.sh"
+build_only=0
+case "${1:-}" in
+    --build) build_only=1 ;;
+    "") ;;
+    *) echo "usage: scripts/setup.sh [--build]" >&2; exit 2 ;;
+esac
 
-packages=(
+# Building the program and the Debian package (scripts/build-deb.sh).
+build_packages=(
+    # compiler, CMake and the wxWidgets 3.2 (GTK) it links
     build-essential cmake pkg-config
     libwxgtk3.2-dev wx3.2-headers wx-common
-    libgtest-dev googletest nlohmann-json3-dev
-    gettext locales
+    # the report's JSON; GoogleTest, which configuring the source tree looks for
+    nlohmann-json3-dev libgtest-dev
+    # msgfmt for the German and French catalogues
+    gettext
+    # the manual, Markdown to HTML (scripts/make-manual.py)
+    python3-markdown
+    # the man page (from --help), the icons (SVG to PNG)
+    help2man librsvg2-bin
+    # cpack's Debian package: dpkg-shlibdeps computes its dependencies, and
+    # finds the binaries to look at with file
+    dpkg-dev file
+)
+# Running the tests, the demo and the benchmarks on top of that.
+test_packages=(
+    # the GoogleTest sources (the Windows test build compiles them too)
+    googletest
+    # the system locales the German and French texts need at run time
+    locales
+    # a display for the window tests and the screenshots, and their fonts
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
+    # the virtual LAN (network namespaces, its firewall), the device simulator
+    # (Python, pyftpdlib), the report's JSON schema, curl for the benchmarks
     iproute2 nftables procps psmisc python3 python3-pyftpdlib python3-jsonschema curl
-    clang libclang-rt-14-dev valgrind
+    # the sanitizer and fuzzing builds
+    clang libclang-rt-14-dev
+    # a real FTP server, started by a test inside the virtual LAN only
     vsftpd
+    # the accessibility tests (AT-SPI)
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11
-    help2man librsvg2-bin desktop-file-utils appstream dpkg-dev strace
+    # the .deb test: menu entry and AppStream checks, the catalogue probe
+    desktop-file-utils appstream strace
+    # the secret store tests (libsecret and a keyring to talk to)
     libsecret-1-0 gnome-keyring
 )
+packages=("${build_packages[@]}")
+((build_only)) || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,6 +77,10 @@ if ((${#missing[@]})); then
     fi
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
     if [[ -n "$own_policy" ]]; then rm -f /usr/sbin/policy-rc.d; trap - EXIT; fi
+fi
+if ((build_only)); then
+    echo "setup: the build packages are present"
+    exit 0
 fi
 # Nor at the next boot, and not now if an earlier install started it.
 if [[ -d /run/systemd/system ]]; then

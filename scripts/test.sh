@@ -10,6 +10,7 @@
 # its build is there. VARIMESH_CI_TSAN=0 and VARIMESH_CI_WINDOWS=0 leave a
 # pass out.
 set -euo pipefail
+. "$(dirname "$0")/as-root.sh"
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 say() { echo "test.sh: $* ($(( $(date +%s) - start )) s)"; }

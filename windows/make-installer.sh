@@ -30,15 +30,50 @@ for po in "$source"/po/*.po; do
     fi
 done
 
+# The manual (the target "manual"): its style sheet and each language's
+# pages and pictures, into manual\ beside the program. The installers list
+# its files one by one, so that they remove exactly what they put there:
+# NSIS through two generated include files, the MSI through a generated
+# fragment (msitools' wixl-heat).
+mkdir -p "$stage/manual"
+cp "$build/manual/manual.css" "$stage/manual/"
+for pages in "$build"/manual/*/index.html; do
+    cp -r "$(dirname "$pages")" "$stage/manual/"
+done
+manual_files=$(cd "$stage" && find manual -type f | LC_ALL=C sort)
+{
+    for dir in $(cd "$stage" && find manual -type d | LC_ALL=C sort); do
+        echo "SetOutPath \"\$INSTDIR\\${dir//\//\\}\""
+        for f in $(cd "$stage" && find "$dir" -maxdepth 1 -type f | LC_ALL=C sort); do
+            echo "File \"\${STAGE}\\${f//\//\\}\""
+        done
+    done
+    echo "SetOutPath \"\$INSTDIR\""
+} > "$build/manual-install.nsh"
+{
+    for f in $manual_files; do echo "Delete \"\$INSTDIR\\${f//\//\\}\""; done
+    for dir in $(cd "$stage" && find manual -type d | LC_ALL=C sort -r); do
+        echo "RMDir \"\$INSTDIR\\${dir//\//\\}\""
+    done
+} > "$build/manual-uninstall.nsh"
+# Components of 64-bit files, as those of varimesh.wxs (wixl fills in each
+# "*" GUID).
+echo "$manual_files" |
+    wixl-heat --directory-ref INSTALLDIR --component-group Manual --var var.Stage -p "" |
+    sed 's/Guid="\*"/Guid="*" Win64="yes"/' > "$build/manual.wxs"
+
 nsis_sign=()
 [[ -n ${VARIMESH_SIGN_PKCS12:-} ]] && nsis_sign=(-DSIGN_COMMAND="\"$sign\" \"%1\"")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/varimesh-setup.exe" \
+    -DMANUAL_INSTALL="$build/manual-install.nsh" -DMANUAL_UNINSTALL="$build/manual-uninstall.nsh" \
     "${nsis_sign[@]}" "$source/windows/varimesh.nsi"
 
-# Windows Installer versions are numbers: 1.06 is 1.6.0.
+# Windows Installer versions are numbers: 1.06 is 1.6.0 (windows/varimesh.wxs
+# names 1.06 in the package's description).
 IFS=. read -r major minor <<<"$version"
 msi_version="$((10#$major)).$((10#$minor)).0"
 # wixl looks the files up relative to the current directory.
-(cd "$build" && wixl -a x64 -D Version="$msi_version" -D Stage=installer \
-    -o "$build/varimesh.msi" "$source/windows/varimesh.wxs")
+(cd "$build" && wixl -a x64 -D Version="$msi_version" -D DisplayVersion="$version" \
+    -D Stage=installer \
+    -o "$build/varimesh.msi" "$source/windows/varimesh.wxs" "$build/manual.wxs")
 "$sign" "$build/varimesh.msi"

@@ -7,8 +7,9 @@ builds it with scripts/build-deb.sh (a Release build in BUILD_DIR), checks its
 name, fields and contents, installs it with apt, runs the installed program
 (--version, --help, and --list --no-test inside the virtual LAN of
 tests/lan/scenarios/cli.json; the window in German under Xvfb, which must
-open the installed catalogue), validates the installed menu entry and AppStream
-file, then removes and purges it and checks that none of its files is left.
+open the installed catalogue), checks the installed manual (every language's
+pages, in that language, with no dead link), validates the installed menu
+entry and AppStream file, then removes and purges it and checks that none of its files is left.
 The package is purged again on every way out. Needs root. Refuses to start
 when varimesh is installed already, as a package or by `cmake --install` into
 /usr: that installation is not this test's to replace or remove.
@@ -16,6 +17,7 @@ Ends with "N passed, M failed".
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -45,6 +47,15 @@ EXPECTED_FILES = [
     "/usr/share/icons/hicolor/scalable/apps/varimesh.svg",
     "/usr/share/man/man1/varimesh.1.gz",
 ] + ["/usr/share/icons/hicolor/%dx%d/apps/varimesh.png" % (s, s) for s in ICON_SIZES]
+# The manual: its style sheet, and in every language its contents page and
+# one page per Markdown source of manual/<lang>/.
+MANUAL = "/usr/share/varimesh/manual"
+MANUAL_SOURCE = os.path.join(SOURCE, "manual")
+MANUAL_LANGUAGES = ("en", "de", "fr")
+EXPECTED_FILES += [MANUAL + "/manual.css"] + [
+    "%s/%s/%s.html" % (MANUAL, lang, page[:-3])
+    for lang in MANUAL_LANGUAGES
+    for page in sorted(os.listdir(os.path.join(MANUAL_SOURCE, lang))) if page.endswith(".md")]
 # A cold Release build of the program on two cores, at the lowest priority
 # beside the other tests.
 BUILD_LIMIT_S = 1200
@@ -186,6 +197,32 @@ def window_finds_its_catalogue():
           opened == ["/usr/share/locale/de/LC_MESSAGES/Varimesh.mo"], text(r)[-2000:])
 
 
+def manual_pages_link_up():
+    """Each language's installed pages are in that language and every link leads to an installed file."""
+    if not package_files:
+        check("an installed package", False, "(see above)")
+        return
+    for lang in MANUAL_LANGUAGES:
+        folder = os.path.join(MANUAL, lang)
+        pages = sorted(f for f in os.listdir(folder) if f.endswith(".html")) \
+            if os.path.isdir(folder) else []
+        check("manual %s: a contents page and the pages" % lang,
+              "index.html" in pages and len(pages) > 1, str(pages))
+        dead = []
+        wrong_language = []
+        for page in pages:
+            with open(os.path.join(folder, page), encoding="utf-8") as f:
+                html = f.read()
+            if '<html lang="%s">' % lang not in html:
+                wrong_language.append(page)
+            for target in re.findall(r'(?:href|src)="([^"#:]+)(?:#[^"]*)?"', html):
+                if not os.path.isfile(os.path.normpath(os.path.join(folder, target))):
+                    dead.append("%s -> %s" % (page, target))
+        check("manual %s: every page says its language" % lang, not wrong_language,
+              str(wrong_language))
+        check("manual %s: no link leads nowhere" % lang, not dead, "\n".join(dead))
+
+
 def desktop_files_validate():
     if not package_files:
         check("an installed package", False, "(see above)")
@@ -259,7 +296,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         for group in (package_is_built, installs_with_apt, installed_program_runs,
-                      window_finds_its_catalogue, desktop_files_validate,
+                      window_finds_its_catalogue, manual_pages_link_up, desktop_files_validate,
                       removal_leaves_nothing):
             run_group(group)
     finally:

@@ -3,7 +3,7 @@
 
   tests/lan/lan run tests/lan/scenarios/startup.json -- /usr/bin/python3 tests/wine/installer_test.py BUILD_DIR
 
-- varimesh-setup.exe /S /allusers: program, console program, catalogues, the
+- varimesh-setup.exe /S /allusers: program, console program, catalogues, manual, the
   common start-menu entry, the "Apps" entry under HKLM with version,
   publisher, size and icon; the firewall rules as its /FIREWALLLOG= lists the
   netsh command lines (varimesh.exe only, inbound UDP 8003 and TCP, domain and
@@ -34,8 +34,12 @@ WINESERVER = "/usr/lib/wine/wineserver"
 VERSION = "1.06"
 PUBLISHER = "Koven electronic GmbH & Co KG"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Varimesh"
+# The manual: its style sheet and each language's contents page and pages.
+MANUAL_FILES = ["manual/manual.css"] + ["manual/%s/%s.html" % (lang, page)
+                                       for lang in ("en", "de", "fr")
+                                       for page in ("index", "find-devices", "firewall")]
 PROGRAM_FILES = ["varimesh.exe", "varimesh-cli.exe", "de/Varimesh.mo", "fr/Varimesh.mo",
-                 "uninstall.exe"]
+                 "uninstall.exe"] + MANUAL_FILES
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from checks import check, run_group, summary  # noqa: E402  (tests/checks.py)
@@ -279,7 +283,8 @@ def msi_tables():
         return [line.split("\t") for line in out.splitlines()[3:]]
 
     names = {row[2] for row in table("File")}
-    check("MSI: lists its files", {"varimesh.exe", "varimesh-cli.exe", "Varimesh.mo"} <= names,
+    check("MSI: lists its files", {"varimesh.exe", "varimesh-cli.exe", "Varimesh.mo",
+                                   "manual.css", "index.html", "firewall.html"} <= names,
           str(names))
     properties = {row[0]: row[1] for row in table("Property")}
     check("MSI: for all users", properties.get("ALLUSERS") == "1")
@@ -301,7 +306,8 @@ def msi_install():
         r = prefix.run("msiexec", "/i", msi, "/qn")
         check("MSI: installed", r.returncode == 0, r.stdout.decode("latin-1")[-400:])
         folder = os.path.join(prefix.drive_c, "Program Files", "Varimesh")
-        for f in ("varimesh.exe", "varimesh-cli.exe", "de/Varimesh.mo", "fr/Varimesh.mo"):
+        for f in ["varimesh.exe", "varimesh-cli.exe", "de/Varimesh.mo", "fr/Varimesh.mo"] + \
+                MANUAL_FILES:
             check("MSI: " + f + " in Program Files", os.path.isfile(os.path.join(folder, f)))
         entries = [v for k, v in prefix.registry("system.reg").items()
                    if k.startswith(UNINSTALL_KEY[:-len("Varimesh")]) and
