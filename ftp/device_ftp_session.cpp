@@ -58,8 +58,9 @@ bool DeviceFtpSession::LogIn() {
     client_->SetUser(user_);  // an empty one keeps the client's default
     client_->SetPassword(password_);
     logInFailure_ = FtpFailure::None;
-    if (!client_->Connect(host_, kFtpPort)) {
-        logInFailure_ = client_->LastFailure();
+    const FtpReplyResult connected = client_->Connect(host_, kFtpPort);
+    if (!connected) {
+        logInFailure_ = connected.failure;
         client_.reset();
         return false;
     }

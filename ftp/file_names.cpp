@@ -28,7 +28,7 @@ bool SameFileName(const wxString& a, const wxString& b, NameCase nameCase) {
 
 bool FindRemoteFile(FtpClient& ftp, const wxString& name, NameCase nameCase, wxString* listed) {
     if (nameCase == NameCase::kExact) {
-        const bool found = ftp.FileExists(name);
+        const bool found = ftp.FileExists(name).ok;
         if (found && listed != nullptr) *listed = name;
         return found;
     }
@@ -103,20 +103,21 @@ wxString ResolvedFtpPath(const wxString& path, NameCase nameCase) {
 NameCase ProbeNameCase(FtpClient& ftp, const wxString& folder, const wxString& name,
                        bool directory) {
     // The codes that say "no such file or folder" plainly.
-    const auto notThere = [&ftp] {
-        const int code = ftp.LastReplyCode();
-        return code == 550 || code == 450;
+    const auto notThere = [](const FtpReplyResult& asked) {
+        return asked.code == 550 || asked.code == 450;
     };
     if (directory) {
-        if (ftp.ChDir(ChildFtpPath(folder, name))) {
+        const FtpReplyResult entered = ftp.ChDir(ChildFtpPath(folder, name));
+        if (entered) {
             ftp.ChDir(folder);
             return NameCase::kIgnoredAscii;
         }
-        return notThere() ? NameCase::kExact : NameCase::kIgnoredAscii;
+        return notThere(entered) ? NameCase::kExact : NameCase::kIgnoredAscii;
     }
     std::uint64_t size = 0;
-    if (ftp.GetFileSize(name, &size)) return NameCase::kIgnoredAscii;
-    return notThere() ? NameCase::kExact : NameCase::kIgnoredAscii;
+    const FtpReplyResult sized = ftp.GetFileSize(name, &size);
+    if (sized) return NameCase::kIgnoredAscii;
+    return notThere(sized) ? NameCase::kExact : NameCase::kIgnoredAscii;
 }
 
 bool SystemIgnoresCase(const wxString& system) {

@@ -156,6 +156,11 @@ const char* ToString(FtpFailure failure) {
     return "unknown";
 }
 
+std::ostream& operator<<(std::ostream& out, const FtpReplyResult& result) {
+    return out << (result.ok ? "ok" : "failed") << ", code " << result.code << ", "
+               << result.failure;
+}
+
 class FtpClient::Impl {
 public:
     enum class State { Fresh, Ready, Download, Upload, Closed };
@@ -187,6 +192,14 @@ public:
         // A refusal is in the log already as the server's reply.
         if (why != FtpFailure::Refused)
             session_log::Write(LogKind::Result, logDevice, wxString("FTP ") + ToString(why));
+    }
+
+    // What the public call that ends now came to: the last code and the
+    // failure noted on the way.
+    FtpReplyResult Result(bool ok) const { return FtpReplyResult{ok, lastCode, failure}; }
+    // The same for a read of a download that gave `got`.
+    FtpReadResult ReadResult(long got) const {
+        return FtpReadResult{got, got == -1 ? failure : FtpFailure::None};
     }
 
     // A deadline of core/protocol.h, shortened by SetTimeout().
@@ -642,20 +655,20 @@ void FtpClient::SetTimeout(long seconds) {
     impl_->replyLimitSeconds = seconds;
 }
 
-bool FtpClient::Connect(const wxString& host, std::uint16_t port) {
+FtpReplyResult FtpClient::Connect(const wxString& host, std::uint16_t port) {
     Impl& d = *impl_;
     d.lastCode = 0;
     d.failure = FtpFailure::None;
-    if (d.state != Impl::State::Fresh) return false;
+    if (d.state != Impl::State::Fresh) return d.Result(false);
     std::string user, password;
     if (!ToWire(d.user, &user) || !ToWire(d.password, &password)) {
         d.state = Impl::State::Closed;
         d.Fail(FtpFailure::Refused);
-        return false;
+        return d.Result(false);
     }
     if (!d.Open(host, port)) {
         d.Drop();
-        return false;
+        return d.Result(false);
     }
     d.state = Impl::State::Ready;
     // 120 "ready in n minutes" may come before the greeting proper.
@@ -664,7 +677,7 @@ bool FtpClient::Connect(const wxString& host, std::uint16_t port) {
     if (code / 100 != 2) {
         d.Fail(code == 0 ? FtpFailure::Broken : FtpFailure::Refused);
         d.Drop();
-        return false;
+        return d.Result(false);
     }
     code = d.Command("USER " + user);
     if (code / 100 == 3) code = d.Command("PASS " + password);
@@ -672,17 +685,28 @@ bool FtpClient::Connect(const wxString& host, std::uint16_t port) {
         d.Fail(FtpFailure::Refused);
         d.Drop();
         d.lastCode = code;
-        return false;
+        return d.Result(false);
     }
-    return true;
+    return d.Result(true);
 }
 
-bool FtpClient::ChDir(const wxString& directory) { return impl_->Simple("CWD", directory); }
-bool FtpClient::MkDir(const wxString& directory) { return impl_->Simple("MKD", directory); }
-bool FtpClient::RmDir(const wxString& directory) { return impl_->Simple("RMD", directory); }
-bool FtpClient::RmFile(const wxString& name) { return impl_->Simple("DELE", name); }
+FtpReplyResult FtpClient::ChDir(const wxString& directory) {
+    return impl_->Result(impl_->Simple("CWD", directory));
+}
 
-bool FtpClient::GetList(wxArrayString& lines, const wxString& wildcard, bool details) {
+FtpReplyResult FtpClient::MkDir(const wxString& directory) {
+    return impl_->Result(impl_->Simple("MKD", directory));
+}
+
+FtpReplyResult FtpClient::RmDir(const wxString& directory) {
+    return impl_->Result(impl_->Simple("RMD", directory));
+}
+
+FtpReplyResult FtpClient::RmFile(const wxString& name) {
+    return impl_->Result(impl_->Simple("DELE", name));
+}
+
+FtpReplyResult FtpClient::GetList(wxArrayString& lines, const wxString& wildcard, bool details) {
     return ReadListing(details ? "LIST" : "NLST", wildcard, lines);
 }
 
@@ -690,23 +714,24 @@ bool FtpClient::OffersMachineListing() {
     return impl_->Simple("FEAT", wxString()) && FeaturesOfferMachineListing(impl_->lastReply);
 }
 
-bool FtpClient::GetMachineList(wxArrayString& lines) {
+FtpReplyResult FtpClient::GetMachineList(wxArrayString& lines) {
     return ReadListing("MLSD", wxString(), lines);
 }
 
-bool FtpClient::GetListBytes(std::string& text, const wxString& wildcard, bool details) {
+FtpReplyResult FtpClient::GetListBytes(std::string& text, const wxString& wildcard,
+                                       bool details) {
     return ReadListingBytes(details ? "LIST" : "NLST", wildcard, text);
 }
 
-bool FtpClient::GetFileSize(const wxString& name, std::uint64_t* size) {
+FtpReplyResult FtpClient::GetFileSize(const wxString& name, std::uint64_t* size) {
     Impl& d = *impl_;
     // Servers give the size of a file only in binary mode, and it is the
     // mode of every transfer here.
     if (d.state == Impl::State::Ready && !d.binary) {
-        if (d.Command("TYPE I") / 100 != 2) return false;
+        if (d.Command("TYPE I") / 100 != 2) return d.Result(false);
         d.binary = true;
     }
-    if (!d.Simple("SIZE", name) || d.lastCode != kFileStatusReply) return false;
+    if (!d.Simple("SIZE", name) || d.lastCode != kFileStatusReply) return d.Result(false);
     // "213 1234": the digits after the code, read without overflow.
     const std::string& reply = d.lastReply;
     std::size_t at = 4;
@@ -714,26 +739,28 @@ bool FtpClient::GetFileSize(const wxString& name, std::uint64_t* size) {
     std::uint64_t value = 0;
     std::size_t digits = 0;
     for (; at < reply.size() && reply[at] >= '0' && reply[at] <= '9'; ++at, ++digits) {
-        if (value > (UINT64_MAX - 9) / 10) return false;
+        if (value > (UINT64_MAX - 9) / 10) return d.Result(false);
         value = value * 10 + static_cast<std::uint64_t>(reply[at] - '0');
     }
-    if (digits == 0) return false;
+    if (digits == 0) return d.Result(false);
     *size = value;
-    return true;
+    return d.Result(true);
 }
 
-bool FtpClient::ReadListing(const char* verb, const wxString& argument, wxArrayString& lines) {
+FtpReplyResult FtpClient::ReadListing(const char* verb, const wxString& argument,
+                                      wxArrayString& lines) {
     lines.clear();
     std::string text;
-    if (!ReadListingBytes(verb, argument, text)) return false;
-    SplitListing(text, lines);
-    return true;
+    const FtpReplyResult read = ReadListingBytes(verb, argument, text);
+    if (read) SplitListing(text, lines);
+    return read;
 }
 
-bool FtpClient::ReadListingBytes(const char* verb, const wxString& argument, std::string& text) {
+FtpReplyResult FtpClient::ReadListingBytes(const char* verb, const wxString& argument,
+                                           std::string& text) {
     Impl& d = *impl_;
     text.clear();
-    if (!d.Start(verb, argument, Impl::State::Download)) return false;
+    if (!d.Start(verb, argument, Impl::State::Download)) return d.Result(false);
     // The listing is read until the server closes the data connection; the
     // final reply then says whether it was complete.
     d.hasWholeDeadline = true;
@@ -749,7 +776,7 @@ bool FtpClient::ReadListingBytes(const char* verb, const wxString& argument, std
     std::size_t entries = 0;
     long got = 0;
     bool tooLong = false;
-    while ((got = Read(chunk.data(), chunk.size())) > 0) {
+    while ((got = Read(chunk.data(), chunk.size()).bytes) > 0) {
         entries += static_cast<std::size_t>(std::count(chunk.data(), chunk.data() + got, '\n'));
         if (text.size() + static_cast<std::size_t>(got) > kListingMaxBytes ||
             entries > kListingMaxEntries) {
@@ -763,68 +790,72 @@ bool FtpClient::ReadListingBytes(const char* verb, const wxString& argument, std
         AbortTransfer();
         d.failure = FtpFailure::TooLong;
         text.clear();
-        return false;
+        return d.Result(false);
     }
     if (got < 0) {
         AbortTransfer();
         text.clear();
-        return false;
+        return d.Result(false);
     }
     if (!d.Finish()) {
         text.clear();
-        return false;
+        return d.Result(false);
     }
-    return true;
+    return d.Result(true);
 }
 
-bool FtpClient::FileExists(const wxString& name) {
+FtpReplyResult FtpClient::FileExists(const wxString& name) {
     if (name.empty()) {
         impl_->lastCode = 0;
-        return false;
+        return impl_->Result(false);
     }
     // Servers expand wildcards in an NLST argument: "A*.TXT" would find
     // "ABC.TXT". Such a name is looked for in the whole directory.
     wxArrayString lines;
-    if (!GetList(lines, HasWildcard(name) ? wxString() : name, false)) return false;
+    FtpReplyResult listed = GetList(lines, HasWildcard(name) ? wxString() : name, false);
+    if (!listed) return listed;
+    listed.ok = false;
     for (const wxString& line : lines) {
         // Some servers answer with the path as given, some with the name only.
         const int slash = line.Find('/', true);
-        const wxString listed = slash == wxNOT_FOUND ? line : line.Mid(slash + 1);
-        if (listed == name) return true;
+        if ((slash == wxNOT_FOUND ? line : line.Mid(slash + 1)) == name) {
+            listed.ok = true;
+            break;
+        }
     }
-    return false;
+    return listed;
 }
 
-bool FtpClient::BeginDownload(const wxString& name) {
-    return impl_->Start("RETR", name, Impl::State::Download);
+FtpReplyResult FtpClient::BeginDownload(const wxString& name) {
+    return impl_->Result(impl_->Start("RETR", name, Impl::State::Download));
 }
 
-long FtpClient::Read(void* buffer, std::size_t size) {
+FtpReadResult FtpClient::Read(void* buffer, std::size_t size) {
     Impl& d = *impl_;
-    return d.ReceiveData(size, [&] {
+    return d.ReadResult(d.ReceiveData(size, [&] {
         const long got =
             platform::Receive(d.data.get(), buffer, std::min<std::size_t>(size, kMaxCallBytes));
         return got < 0 ? -1L : got;
-    });
+    }));
 }
 
-long FtpClient::ReadIntoFile(int fd, std::size_t size) {
+FtpReadResult FtpClient::ReadIntoFile(int fd, std::size_t size) {
     Impl& d = *impl_;
-    return d.ReceiveData(size, [&] {
+    return d.ReadResult(d.ReceiveData(size, [&] {
         const long got = platform::ReceiveToFile(d.data.get(), fd, size);
         if (got == platform::kFileWriteFailed) return kReadIntoFileFailed;
         return got < 0 ? -1L : got;
-    });
+    }));
 }
 
-bool FtpClient::BeginUpload(const wxString& name) {
-    return impl_->Start("STOR", name, Impl::State::Upload);
+FtpReplyResult FtpClient::BeginUpload(const wxString& name) {
+    return impl_->Result(impl_->Start("STOR", name, Impl::State::Upload));
 }
 
-bool FtpClient::Write(const void* data, std::size_t size) {
+FtpReplyResult FtpClient::Write(const void* data, std::size_t size) {
     Impl& d = *impl_;
-    if (d.state != Impl::State::Upload || d.transferFailed) return false;
-    if (size == 0) return true;
+    if (d.state != Impl::State::Upload || d.transferFailed) return d.Result(false);
+    if (size == 0) return d.Result(true);
     bool sent = true;
     if (d.outgoing.empty() && size >= kSendBuffer) {
         sent = d.Send(data, size);
@@ -833,13 +864,13 @@ bool FtpClient::Write(const void* data, std::size_t size) {
         if (d.outgoing.size() >= kSendBuffer) sent = d.Flush();
     }
     if (!sent) d.transferFailed = true;
-    return sent;
+    return d.Result(sent);
 }
 
-bool FtpClient::FinishTransfer() {
+FtpReplyResult FtpClient::FinishTransfer() {
     Impl& d = *impl_;
-    if (d.state != Impl::State::Download && d.state != Impl::State::Upload) return false;
-    return d.Finish();
+    if (d.state != Impl::State::Download && d.state != Impl::State::Upload) return d.Result(false);
+    return d.Result(d.Finish());
 }
 
 void FtpClient::AbortTransfer() {
@@ -847,17 +878,18 @@ void FtpClient::AbortTransfer() {
     if (d.state == Impl::State::Download || d.state == Impl::State::Upload) d.Drop();
 }
 
-bool FtpClient::DownloadToString(const wxString& name, std::string& content,
-                                 std::size_t maxBytes) {
+FtpReplyResult FtpClient::DownloadToString(const wxString& name, std::string& content,
+                                           std::size_t maxBytes) {
     Impl& d = *impl_;
     content.clear();
-    if (!BeginDownload(name)) return false;
+    const FtpReplyResult begun = BeginDownload(name);
+    if (!begun) return begun;
     d.hasWholeDeadline = true;
     d.wholeDeadline = DeadlineIn(d.Limited(Deadlines().wholeTransferSeconds));
     std::vector<char> chunk(kReceiveChunk);
     long got;
     bool tooLong = false;
-    while ((got = Read(chunk.data(), chunk.size())) > 0) {
+    while ((got = Read(chunk.data(), chunk.size()).bytes) > 0) {
         if (content.size() + got > maxBytes) {
             tooLong = true;
             break;
@@ -869,51 +901,49 @@ bool FtpClient::DownloadToString(const wxString& name, std::string& content,
         AbortTransfer();
         if (tooLong) d.failure = FtpFailure::TooLong;
         content.clear();
-        return false;
+        return d.Result(false);
     }
-    if (!FinishTransfer()) {
-        content.clear();
-        return false;
-    }
-    return true;
+    const FtpReplyResult finished = FinishTransfer();
+    if (!finished) content.clear();
+    return finished;
 }
 
-bool FtpClient::UploadFromString(const wxString& name, const std::string& content) {
-    if (!BeginUpload(name)) return false;
-    if (!Write(content.data(), content.size())) {
+FtpReplyResult FtpClient::UploadFromString(const wxString& name, const std::string& content) {
+    const FtpReplyResult begun = BeginUpload(name);
+    if (!begun) return begun;
+    const FtpReplyResult written = Write(content.data(), content.size());
+    if (!written) {
         AbortTransfer();
-        return false;
+        return written;
     }
     return FinishTransfer();
 }
 
-bool FtpClient::Close() {
+FtpReplyResult FtpClient::Close() {
     Impl& d = *impl_;
     if (d.state != Impl::State::Ready) {
         d.Drop();
-        return false;
+        return d.Result(false);
     }
     d.replyLimitSeconds = std::min<long>(d.replyLimitSeconds, kQuitTimeoutSeconds);
     const int code = d.Command("QUIT");
     d.Drop();
-    return code / 100 == 2;
+    return d.Result(code / 100 == 2);
 }
 
 bool FtpClient::IsUsable() const { return impl_->state == Impl::State::Ready; }
-
-int FtpClient::LastReplyCode() const { return impl_->lastCode; }
 
 FtpFailure FtpClient::LastFailure() const { return impl_->failure; }
 
 bool FtpClient::TransferCommandTaken() const { return impl_->commandTaken; }
 
-bool FtpClient::GetSystem(wxString* system) {
+FtpReplyResult FtpClient::GetSystem(wxString* system) {
     system->clear();
-    if (!impl_->Simple("SYST", wxString())) return false;
+    if (!impl_->Simple("SYST", wxString())) return impl_->Result(false);
     // "215 Windows_NT": the text after the code, first line only.
     const std::string& reply = impl_->lastReply;
     const std::size_t end = reply.find_first_of("\r\n");
     const std::string first = reply.substr(0, end);
     if (first.size() > 4) *system = wxString(first.data() + 4, wxConvISO8859_1, first.size() - 4);
-    return true;
+    return impl_->Result(true);
 }

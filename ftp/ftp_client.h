@@ -21,13 +21,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
 // Why the last operation failed, beyond the reply code.
 enum class FtpFailure {
     None,
-    Refused,        // the server answered with an error (LastReplyCode())
+    Refused,        // the server answered with an error (the result's code)
     NoConnectBack,  // active mode: the server never opened the data connection
                     // (a firewall on this computer is the usual reason)
     TooLong,        // a reply, listing or file beyond its limit
@@ -37,6 +38,32 @@ enum class FtpFailure {
 };
 
 const char* ToString(FtpFailure failure);
+
+// What one call of FtpClient came to: whether it did what it was asked, the
+// code of the last reply the server gave for it (e.g. 550; 0 when none was
+// read or the command was refused before sending) and why it failed beyond
+// that code. A time-out or a cancel is a failure of the result itself.
+struct FtpReplyResult {
+    bool ok = false;
+    int code = 0;
+    FtpFailure failure = FtpFailure::None;
+
+    explicit operator bool() const { return ok; }
+};
+
+// "failed, code 550, Refused (1)": for logs and test failure messages.
+std::ostream& operator<<(std::ostream& out, const FtpReplyResult& result);
+
+// One read of a download.
+struct FtpReadResult {
+    // Bytes read, 0 at the end of the data, -1 on error (also when less than
+    // kTransferProgressBytes arrived within kTransferStallSeconds), or
+    // FtpClient::kReadIntoFileFailed.
+    long bytes = 0;
+    // Why the read failed (bytes -1): TimedOut, Broken or Cancelled. A read
+    // after AbortTransfer() carries the failure the transfer had, if any.
+    FtpFailure failure = FtpFailure::None;
+};
 
 class FtpClient {
 public:
@@ -54,7 +81,9 @@ public:
     // ever looked up. The connect gives up after 10 s (a host that went away
     // and drops the packets), each reply is bounded by the reply deadline,
     // and a cancel (core/cancel.h) or the window closing ends either wait.
-    bool Connect(const wxString& host, std::uint16_t port = 21);
+    // The result's code is the last reply of the log-in (230, or a refusal
+    // such as 530).
+    FtpReplyResult Connect(const wxString& host, std::uint16_t port = 21);
     // Passive is the default: this computer opens every data connection, so
     // no firewall rule for incoming connections is needed. A server that
     // refuses PASV (5xx) is asked to connect back (PORT) instead, for the
@@ -66,86 +95,99 @@ public:
     // core/protocol.h (a QUIT on the way out); longer values are ignored.
     void SetTimeout(long seconds);
 
-    // False when the server refused (LastReplyCode() holds its code), when the
-    // name cannot be sent (CR, LF, NUL or a character outside ISO-8859-1:
-    // LastReplyCode() 0, nothing sent) or when the connection is not usable.
-    bool ChDir(const wxString& directory);
-    bool MkDir(const wxString& directory);
-    bool RmDir(const wxString& directory);
-    bool RmFile(const wxString& name);
+    // Each call below returns what it came to (FtpReplyResult): not ok when
+    // the server refused (the code is its reply), when the name cannot be
+    // sent (CR, LF, NUL or a character outside ISO-8859-1: code 0, failure
+    // Refused, nothing sent) or when the connection is not usable.
+    FtpReplyResult ChDir(const wxString& directory);
+    FtpReplyResult MkDir(const wxString& directory);
+    FtpReplyResult RmDir(const wxString& directory);
+    FtpReplyResult RmFile(const wxString& name);
+    // Kept only until the file tree's callers move: the tree hands these
+    // three on as bool-returning members. Taking their address as such
+    // picks these; every call picks the ones above.
+    template <typename = void>
+    bool MkDir(const wxString& directory) { return static_cast<bool>(MkDir(directory)); }
+    template <typename = void>
+    bool RmDir(const wxString& directory) { return static_cast<bool>(RmDir(directory)); }
+    template <typename = void>
+    bool RmFile(const wxString& name) { return static_cast<bool>(RmFile(name)); }
     // LIST (details) or NLST; one string per line, line ends removed, bytes
-    // read as ISO-8859-1. True only when the server's final reply was 2xx.
+    // read as ISO-8859-1. Ok only when the server's final reply was 2xx.
     // At most kListingMaxBytes and kListingMaxEntries lines, within
     // kWholeTransferSeconds.
-    bool GetList(wxArrayString& lines, const wxString& wildcard = wxEmptyString,
-                 bool details = false);
+    FtpReplyResult GetList(wxArrayString& lines, const wxString& wildcard = wxEmptyString,
+                           bool details = false);
     // The same LIST or NLST as the bytes that came (ISO-8859-1, line ends
     // kept), for a caller that parses them in one pass.
-    bool GetListBytes(std::string& text, const wxString& wildcard = wxEmptyString,
-                      bool details = false);
-    // SIZE: the file's size in bytes, for a transfer's total. False when the
+    FtpReplyResult GetListBytes(std::string& text, const wxString& wildcard = wxEmptyString,
+                                bool details = false);
+    // SIZE: the file's size in bytes, for a transfer's total. Not ok when the
     // server does not know the command or the file (the connection stays
     // usable then).
-    bool GetFileSize(const wxString& name, std::uint64_t* size);
+    FtpReplyResult GetFileSize(const wxString& name, std::uint64_t* size);
     // FEAT: true when the server offers MLSD (it names MLST). A server that
-    // does not know FEAT gives false and the connection stays usable.
+    // does not know FEAT gives false and the connection stays usable; one
+    // that broke off shows in IsUsable(). A capability, so a plain yes or no.
     bool OffersMachineListing();
     // MLSD of the current directory: one fact line per entry, read and
     // bounded as GetList reads LIST.
-    bool GetMachineList(wxArrayString& lines);
-    // The directory holds a file or directory of exactly this name. A name
-    // with the wildcards * ? [ is looked for in the whole directory's NLST,
-    // so it never matches other files.
-    bool FileExists(const wxString& name);
+    FtpReplyResult GetMachineList(wxArrayString& lines);
+    // Ok when the directory holds a file or directory of exactly this name.
+    // Not there: failure None when the listing came without it, Refused with
+    // the server's code (550) when it refused the NLST of a name it does not
+    // have; any other failure is the listing's own. A name with the
+    // wildcards * ? [ is looked for in the whole directory's NLST, so it
+    // never matches other files.
+    FtpReplyResult FileExists(const wxString& name);
 
-    // One transfer at a time: Begin, Read/Write in chunks, then Finish (true
+    // One transfer at a time: Begin, Read/Write in chunks, then Finish (ok
     // only when the server confirmed the whole transfer) or Abort. A transfer
     // that fails or is aborted closes the connection: make a new client.
-    bool BeginDownload(const wxString& name);
-    // Bytes read, 0 at the end of the data, -1 on error (also when less than
-    // kTransferProgressBytes arrived within kTransferStallSeconds).
-    long Read(void* buffer, std::size_t size);
+    FtpReplyResult BeginDownload(const wxString& name);
+    FtpReadResult Read(void* buffer, std::size_t size);
     // Like Read, but the bytes go straight into the open file `fd` at its
     // position without a copy through a buffer of ours;
     // kReadIntoFileFailed when the file did not take them (the transfer is
     // then to be aborted).
     static constexpr long kReadIntoFileFailed = -2;
-    long ReadIntoFile(int fd, std::size_t size);
-    bool BeginUpload(const wxString& name);
-    // False once sending failed. Small chunks are gathered (up to 64 KiB) and
-    // sent together; only FinishTransfer() confirms the upload.
-    bool Write(const void* data, std::size_t size);
-    // Downloads: only after Read() returned 0; earlier it aborts.
-    bool FinishTransfer();
+    FtpReadResult ReadIntoFile(int fd, std::size_t size);
+    FtpReplyResult BeginUpload(const wxString& name);
+    // Not ok once sending failed. Small chunks are gathered (up to 64 KiB)
+    // and sent together; only FinishTransfer() confirms the upload.
+    FtpReplyResult Write(const void* data, std::size_t size);
+    // Downloads: only after Read() returned 0; earlier it aborts. The result
+    // carries the first failure of the whole transfer (a read that ran out
+    // of time stays TimedOut).
+    FtpReplyResult FinishTransfer();
     // Ends the transfer at once (user abort) and drops the connection.
     void AbortTransfer();
 
     // Whole-file helpers on top of the chunked transfer. A download longer
-    // than `maxBytes` or than kWholeTransferSeconds fails.
-    bool DownloadToString(const wxString& name, std::string& content,
-                          std::size_t maxBytes = kChipIniMaxBytes);
-    bool UploadFromString(const wxString& name, const std::string& content);
+    // than `maxBytes` (TooLong) or than kWholeTransferSeconds fails.
+    FtpReplyResult DownloadToString(const wxString& name, std::string& content,
+                                    std::size_t maxBytes = kChipIniMaxBytes);
+    FtpReplyResult UploadFromString(const wxString& name, const std::string& content);
 
     // QUIT. The object cannot be used afterwards.
-    bool Close();
+    FtpReplyResult Close();
     // Logged in, no transfer open and nothing failed on the connection.
     bool IsUsable() const;
-    // Code of the last reply (e.g. 550), 0 when none was read or the command
-    // was refused before sending.
-    int LastReplyCode() const;
+    // Kept only until the file tree's callers move to the results above:
+    // the failure of the last call, as its result carried it.
     FtpFailure LastFailure() const;
     // The last RETR, STOR or listing command reached the server and was not
     // refused (a 1xx, or no answer at all): for STOR the server may have
     // created or emptied the file. False when it was never sent (no data
     // connection) or the server refused it.
     bool TransferCommandTaken() const;
-    // SYST: the server's system ("Windows_NT", "UNIX Type: L8"). False when
+    // SYST: the server's system ("Windows_NT", "UNIX Type: L8"). Not ok when
     // the server does not answer it (the connection stays usable then).
-    bool GetSystem(wxString* system);
+    FtpReplyResult GetSystem(wxString* system);
 
 private:
-    bool ReadListing(const char* verb, const wxString& argument, wxArrayString& lines);
-    bool ReadListingBytes(const char* verb, const wxString& argument, std::string& text);
+    FtpReplyResult ReadListing(const char* verb, const wxString& argument, wxArrayString& lines);
+    FtpReplyResult ReadListingBytes(const char* verb, const wxString& argument, std::string& text);
 
     class Impl;
     std::unique_ptr<Impl> impl_;

@@ -45,15 +45,19 @@ private:
 };
 
 // One step of a transfer: the bytes it moved (> 0), 0 at the end of the
-// data, or which side failed.
+// data, or which side failed; a failed network side says why.
 constexpr long kSourceFailed = -1;
 constexpr long kTargetFailed = -2;
-using ChunkStep = std::function<long()>;
+struct ChunkMoved {
+    long bytes = 0;
+    FtpFailure network = FtpFailure::None;
+};
+using ChunkStep = std::function<ChunkMoved()>;
 
 // A step on the network that failed: `step`, unless the client failed
 // because the server stopped answering or the work was cancelled.
-TransferResult NetworkFailure(const FtpClient& ftp, TransferResult step) {
-    switch (ftp.LastFailure()) {
+TransferResult NetworkFailure(FtpFailure failure, TransferResult step) {
+    switch (failure) {
     case FtpFailure::TimedOut: return TransferResult::TimedOut;
     case FtpFailure::Cancelled: return TransferResult::Cancelled;
     default: return step;
@@ -64,9 +68,6 @@ TransferResult NetworkFailure(const FtpClient& ftp, TransferResult step) {
 // transfer: the failure codes say which side is the network (Broken).
 TransferResult MoveChunks(FtpClient& ftp, const TransferHooks& hooks, const ChunkStep& step,
                           TransferResult sourceFailed, TransferResult targetFailed) {
-    const auto failed = [&ftp](TransferResult result) {
-        return result == TransferResult::Broken ? NetworkFailure(ftp, result) : result;
-    };
     Throttle throttle(hooks);
     std::uint64_t done = 0;
     for (;;) {
@@ -74,20 +75,19 @@ TransferResult MoveChunks(FtpClient& ftp, const TransferHooks& hooks, const Chun
             ftp.AbortTransfer();
             return TransferResult::Cancelled;
         }
-        const long moved = step();
-        if (moved == kSourceFailed || moved == kTargetFailed) {
-            // Asked before the abort, which is a failure of its own.
-            const TransferResult result =
-                failed(moved == kSourceFailed ? sourceFailed : targetFailed);
+        const ChunkMoved moved = step();
+        if (moved.bytes == kSourceFailed || moved.bytes == kTargetFailed) {
+            const TransferResult side = moved.bytes == kSourceFailed ? sourceFailed : targetFailed;
             ftp.AbortTransfer();
-            return result;
+            return side == TransferResult::Broken ? NetworkFailure(moved.network, side) : side;
         }
-        if (moved == 0) {
-            if (!ftp.FinishTransfer()) return NetworkFailure(ftp, TransferResult::Broken);
+        if (moved.bytes == 0) {
+            const FtpReplyResult finished = ftp.FinishTransfer();
+            if (!finished) return NetworkFailure(finished.failure, TransferResult::Broken);
             throttle.Done(done);
             return TransferResult::Done;
         }
-        done += static_cast<std::uint64_t>(moved);
+        done += static_cast<std::uint64_t>(moved.bytes);
     }
 }
 
@@ -107,30 +107,36 @@ const char* ToString(TransferResult result) {
 
 TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
                            const TransferHooks& hooks) {
-    if (!ftp.BeginDownload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
+    const FtpReplyResult begun = ftp.BeginDownload(name);
+    if (!begun) return NetworkFailure(begun.failure, TransferResult::NoStream);
     // Straight from the socket into the file: no buffer of ours between.
     return MoveChunks(
         ftp, hooks,
         [&ftp, &out] {
-            const long got = ftp.ReadIntoFile(out.fd(), kChunkBytes);
-            if (got == FtpClient::kReadIntoFileFailed) return kTargetFailed;
-            return got < 0 ? kSourceFailed : got;
+            const FtpReadResult got = ftp.ReadIntoFile(out.fd(), kChunkBytes);
+            if (got.bytes == FtpClient::kReadIntoFileFailed) return ChunkMoved{kTargetFailed};
+            if (got.bytes < 0) return ChunkMoved{kSourceFailed, got.failure};
+            return ChunkMoved{got.bytes};
         },
         TransferResult::Broken, TransferResult::LocalFailed);
 }
 
 TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
                         const TransferHooks& hooks) {
-    if (!ftp.BeginUpload(name)) return NetworkFailure(ftp, TransferResult::NoStream);
+    const FtpReplyResult begun = ftp.BeginUpload(name);
+    if (!begun) return NetworkFailure(begun.failure, TransferResult::NoStream);
     std::vector<char> buffer(kChunkBytes);
     return MoveChunks(
         ftp, hooks,
         [&ftp, &in, &buffer] {
             const ssize_t got = in.Read(buffer.data(), buffer.size());
-            if (got == wxInvalidOffset) return kSourceFailed;
-            if (got > 0 && !ftp.Write(buffer.data(), static_cast<std::size_t>(got)))
-                return kTargetFailed;
-            return static_cast<long>(got);
+            if (got == wxInvalidOffset) return ChunkMoved{kSourceFailed};
+            if (got > 0) {
+                const FtpReplyResult written =
+                    ftp.Write(buffer.data(), static_cast<std::size_t>(got));
+                if (!written) return ChunkMoved{kTargetFailed, written.failure};
+            }
+            return ChunkMoved{static_cast<long>(got)};
         },
         TransferResult::LocalFailed, TransferResult::Broken);
 }

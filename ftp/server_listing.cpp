@@ -54,7 +54,7 @@ bool ReadServerListing(FtpClient& ftp, const wxString& path, std::vector<Listing
             continue;
         }
         ++lookups;
-        link.isDirectory = ftp.ChDir(ChildFtpPath(path, link.name));
+        link.isDirectory = ftp.ChDir(ChildFtpPath(path, link.name)).ok;
         moved = moved || link.isDirectory;
     }
     if (moved && ftp.IsUsable()) ftp.ChDir(path);

@@ -69,8 +69,8 @@ std::atomic<unsigned> parallelTests{0};
 bool TestFtp(DeviceFtpSession& session, DeviceInfo& device) {
     if (!session.LogIn()) return false;
     FtpClient& ftp = session.Client();
-    device.hasDriveD = ftp.ChDir("/d:");
-    device.hasDriveB = ftp.ChDir("/b:");
+    device.hasDriveD = ftp.ChDir("/d:").ok;
+    device.hasDriveB = ftp.ChDir("/b:").ok;
     LoadChipIni(ftp, device);
     session.Close();
     return true;

@@ -89,9 +89,10 @@ TEST(FtpClientInMainLoop, ConnectToAGoneDeviceEndsWhenTheWindowCloses) {
     bool connected = true;
     InMainLoop([&] {
         FtpClient ftp;
-        connected = ftp.Connect("198.18.0.77");
+        const FtpReplyResult result = ftp.Connect("198.18.0.77");
         ended = Clock::now();
-        failure = ftp.LastFailure();
+        connected = result.ok;
+        failure = result.failure;
     });
     closer.join();
     NetworkOperation::ClearShutdown();

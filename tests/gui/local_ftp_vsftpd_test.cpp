@@ -104,7 +104,7 @@ public:
                 if (waitpid(pid_, &status, WNOHANG) == pid_) exited = true;
                 if (exited) return true;
                 FtpClient probe;
-                return probe.Connect(vmlan::WorkstationAddress());
+                return probe.Connect(vmlan::WorkstationAddress()).ok;
             },
             kStartMs);
         if (exited) {

@@ -34,7 +34,7 @@ double SecondsOf(const std::function<void()>& work) {
 bool FtpLogIn(FtpClient& ftp, const char* device) {
     ftp.SetUser(kFactoryFtpUser);
     ftp.SetPassword(kFactoryFtpPassword);
-    return ftp.Connect(wxString(vmlan::DeviceIp(device)));
+    return ftp.Connect(wxString(vmlan::DeviceIp(device))).ok;
 }
 
 struct Result {
@@ -55,8 +55,9 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
         reply.seconds = SecondsOf([&] {
             FtpClient ftp;
             if (!FtpLogIn(ftp, "silent")) return;
-            reply.failed = !ftp.ChDir("/d:");
-            reply.why = ftp.LastFailure();
+            const FtpReplyResult entered = ftp.ChDir("/d:");
+            reply.failed = !entered;
+            reply.why = entered.failure;
         });
     });
     workers.emplace_back([&stall] {
@@ -65,11 +66,11 @@ TEST(Deadlines, EachLongDeadlineEndsItsWaitAtItsRealValue) {
         stall.seconds = SecondsOf([&] {
             if (!ftp.BeginDownload("DATA.BIN")) return;
             char buffer[4096];
-            long got;
-            while ((got = ftp.Read(buffer, sizeof buffer)) > 0) {
+            FtpReadResult got;
+            while ((got = ftp.Read(buffer, sizeof buffer)).bytes > 0) {
             }
-            stall.failed = got < 0;
-            stall.why = ftp.LastFailure();
+            stall.failed = got.bytes < 0;
+            stall.why = got.failure;
             ftp.AbortTransfer();
         });
     });

@@ -105,7 +105,7 @@ bool OpenTreeConnection(FtpClient& ftp) {
     ftp.SetPassword(ftpPassword);
     if (!ftp.Connect(Address(kVictim))) return false;
     ftp.SetPassive(false);
-    return ftp.ChDir("/d:");
+    return ftp.ChDir("/d:").ok;
 }
 
 // A local file for a transfer, removed at the end of the block.

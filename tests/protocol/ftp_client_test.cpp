@@ -77,8 +77,10 @@ protected:
         ftp->SetPassword("qvk");
         ftp->SetTimeout(kTestTimeoutSeconds);
         ftp->SetPassive(GetParam().passive);
-        EXPECT_TRUE(ftp->Connect(kDevice)) << "code " << ftp->LastReplyCode();
-        EXPECT_TRUE(ftp->ChDir(directory)) << "code " << ftp->LastReplyCode();
+        const FtpReplyResult connected = ftp->Connect(kDevice);
+        EXPECT_TRUE(connected) << connected;
+        const FtpReplyResult entered = ftp->ChDir(directory);
+        EXPECT_TRUE(entered) << entered;
         return ftp;
     }
 
@@ -96,8 +98,9 @@ TEST_P(FtpModes, ListingsEndAndCarryTheNames) {
     const auto start = std::chrono::steady_clock::now();
     auto ftp = Open();
     wxArrayString lines;
-    ASSERT_TRUE(ftp->GetList(lines, wxEmptyString, true)) << ftp->LastReplyCode();
-    EXPECT_EQ(ftp->LastReplyCode(), 226);
+    const FtpReplyResult listed = ftp->GetList(lines, wxEmptyString, true);
+    ASSERT_TRUE(listed) << listed;
+    EXPECT_EQ(listed.code, 226);
     bool sawData = false, sawUmlaut = false;
     for (const wxString& line : lines) {
         ASSERT_GT(line.length(), 55u) << line;
@@ -120,8 +123,9 @@ TEST_P(FtpModes, ListingsEndAndCarryTheNames) {
     EXPECT_TRUE(ftp->FileExists("README.TXT"));
     EXPECT_TRUE(ftp->FileExists(Latin1("Prüfung.nc")));
     // A missing name is refused before any data flows; the connection goes on.
-    EXPECT_FALSE(ftp->FileExists("NOPE.TXT"));
-    EXPECT_EQ(ftp->LastReplyCode(), 550);
+    const FtpReplyResult missing = ftp->FileExists("NOPE.TXT");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.code, 550);
     EXPECT_TRUE(ftp->IsUsable());
     EXPECT_TRUE(ftp->ChDir("DATA"));
     EXPECT_TRUE(ftp->Close());
@@ -136,17 +140,19 @@ TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
     ASSERT_TRUE(ftp->BeginUpload(name));
     for (std::size_t at = 0; at < data.size(); at += kChunk)
         ASSERT_TRUE(ftp->Write(data.data() + at, std::min(kChunk, data.size() - at)));
-    ASSERT_TRUE(ftp->FinishTransfer()) << ftp->LastReplyCode();
-    EXPECT_EQ(ftp->LastReplyCode(), 226);
+    const FtpReplyResult uploaded = ftp->FinishTransfer();
+    ASSERT_TRUE(uploaded) << uploaded;
+    EXPECT_EQ(uploaded.code, 226);
     EXPECT_EQ(ReadFile(DrivePath(name)), data);
 
     ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
     std::string got;
     char buffer[kChunk];
-    long n;
-    while ((n = ftp->Read(buffer, sizeof buffer)) > 0) got.append(buffer, n);
-    EXPECT_EQ(n, 0);
-    ASSERT_TRUE(ftp->FinishTransfer()) << ftp->LastReplyCode();
+    FtpReadResult n;
+    while ((n = ftp->Read(buffer, sizeof buffer)).bytes > 0) got.append(buffer, n.bytes);
+    EXPECT_EQ(n.bytes, 0);
+    const FtpReplyResult downloaded = ftp->FinishTransfer();
+    ASSERT_TRUE(downloaded) << downloaded;
     EXPECT_TRUE(got == Pattern(kBigSize)) << "downloaded " << got.size() << " bytes";
 
     // Empty files both ways; the connection serves every transfer in turn.
@@ -166,10 +172,12 @@ TEST_P(FtpModes, ChunkedTransfersRoundTrip) {
 TEST_P(FtpModes, DownloadsIntoAFileWithTheirSize) {
     auto ftp = Open();
     std::uint64_t size = 0;
-    ASSERT_TRUE(ftp->GetFileSize("BIG.BIN", &size)) << ftp->LastReplyCode();
+    const FtpReplyResult sized = ftp->GetFileSize("BIG.BIN", &size);
+    ASSERT_TRUE(sized) << sized;
     EXPECT_EQ(size, kBigSize);
-    EXPECT_FALSE(ftp->GetFileSize("NOPE.TXT", &size));
-    EXPECT_EQ(ftp->LastReplyCode(), 550);
+    const FtpReplyResult missing = ftp->GetFileSize("NOPE.TXT", &size);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.code, 550);
     EXPECT_TRUE(ftp->IsUsable());
 
     const std::string local = wxFileName::CreateTempFileName("varimesh-ftp").ToStdString();
@@ -208,8 +216,9 @@ TEST_P(FtpModes, EightBitAndPercentNamesGoOutAsGiven) {
     EXPECT_TRUE(ftp->RmFile(name));
 
     // No byte for the euro sign in ISO-8859-1: refused, nothing sent.
-    EXPECT_FALSE(ftp->BeginUpload(Latin1("Preis €.txt")));
-    EXPECT_EQ(ftp->LastReplyCode(), 0);
+    const FtpReplyResult unsendable = ftp->BeginUpload(Latin1("Preis €.txt"));
+    EXPECT_FALSE(unsendable);
+    EXPECT_EQ(unsendable.code, 0);
     EXPECT_TRUE(ftp->IsUsable());
     EXPECT_TRUE(ftp->Close());
 
@@ -226,11 +235,12 @@ TEST_P(FtpModes, ServerBreakingATransferLeavesNoUsableConnection) {
         ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
         std::size_t total = 0;
         char buffer[kChunk];
-        long n;
-        while ((n = ftp->Read(buffer, sizeof buffer)) > 0) total += n;
+        FtpReadResult n;
+        while ((n = ftp->Read(buffer, sizeof buffer)).bytes > 0) total += n.bytes;
         EXPECT_LT(total, kBigSize);
-        EXPECT_FALSE(ftp->FinishTransfer());
-        EXPECT_EQ(ftp->LastReplyCode(), 426);
+        const FtpReplyResult finished = ftp->FinishTransfer();
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(finished.code, 426);
         EXPECT_FALSE(ftp->IsUsable());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(ftp->ChDir("/d:"));
@@ -243,7 +253,7 @@ TEST_P(FtpModes, ServerBreakingATransferLeavesNoUsableConnection) {
         ASSERT_TRUE(ftp->BeginUpload("CUT.BIN"));
         bool written = true;
         for (std::size_t at = 0; written && at < data.size(); at += kChunk)
-            written = ftp->Write(data.data() + at, std::min(kChunk, data.size() - at));
+            written = ftp->Write(data.data() + at, std::min(kChunk, data.size() - at)).ok;
         // Either a write fails on the closed data connection or the final
         // reply says the transfer broke; never a confirmed upload.
         EXPECT_FALSE(ftp->FinishTransfer());
@@ -259,12 +269,12 @@ TEST_P(FtpModes, UserAbortDropsTheConnectionAtOnce) {
     auto ftp = Open();
     ASSERT_TRUE(ftp->BeginDownload("BIG.BIN"));
     char buffer[kChunk];
-    ASSERT_GT(ftp->Read(buffer, sizeof buffer), 0);
+    ASSERT_GT(ftp->Read(buffer, sizeof buffer).bytes, 0);
     const auto start = std::chrono::steady_clock::now();
     ftp->AbortTransfer();
     EXPECT_LT(SecondsSince(start), 1.0);
     EXPECT_FALSE(ftp->IsUsable());
-    EXPECT_EQ(ftp->Read(buffer, sizeof buffer), -1);
+    EXPECT_EQ(ftp->Read(buffer, sizeof buffer).bytes, -1);
     EXPECT_FALSE(ftp->FinishTransfer());
     wxArrayString lines;
     EXPECT_FALSE(ftp->GetList(lines));
@@ -292,12 +302,14 @@ TEST(FtpClient, RefusesLineBreaksAndNulInEveryName) {
     for (const wxString& name : names) {
         SCOPED_TRACE(std::string(name.mb_str(wxConvISO8859_1)));
         wxArrayString lines;
-        const bool results[] = {ftp.ChDir(name),          ftp.MkDir(name),
-                                ftp.RmDir(name),          ftp.RmFile(name),
-                                ftp.FileExists(name),     ftp.GetList(lines, name, true),
-                                ftp.BeginDownload(name),  ftp.BeginUpload(name)};
-        for (bool result : results) EXPECT_FALSE(result);
-        EXPECT_EQ(ftp.LastReplyCode(), 0);
+        const FtpReplyResult results[] = {ftp.ChDir(name),          ftp.MkDir(name),
+                                          ftp.RmDir(name),          ftp.RmFile(name),
+                                          ftp.FileExists(name),     ftp.GetList(lines, name, true),
+                                          ftp.BeginDownload(name),  ftp.BeginUpload(name)};
+        for (const FtpReplyResult& result : results) {
+            EXPECT_FALSE(result);
+            EXPECT_EQ(result.code, 0);
+        }
         EXPECT_TRUE(ftp.IsUsable());
     }
     EXPECT_TRUE(ftp.FileExists("README.TXT"));
@@ -314,7 +326,7 @@ TEST(FtpClient, ReplyCodesOfRefusedCommandsAreReadable) {
     ASSERT_TRUE(ftp.Connect(kDevice));
     struct Row {
         const char* label;
-        std::function<bool()> command;
+        std::function<FtpReplyResult()> command;
         bool ok;
         int code;
     };
@@ -331,8 +343,9 @@ TEST(FtpClient, ReplyCodesOfRefusedCommandsAreReadable) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(row.command(), row.ok);
-        EXPECT_EQ(ftp.LastReplyCode(), row.code);
+        const FtpReplyResult result = row.command();
+        EXPECT_EQ(result.ok, row.ok);
+        EXPECT_EQ(result.code, row.code);
         EXPECT_TRUE(ftp.IsUsable());
     }
 }
@@ -343,8 +356,9 @@ TEST(FtpClient, LogInWithCredentialsAndItsRefusal) {
         FtpClient ftp;
         ftp.SetUser("ftp");
         ftp.SetPassword("wrong");
-        EXPECT_FALSE(ftp.Connect(kDevice));
-        EXPECT_EQ(ftp.LastReplyCode(), 530);
+        const FtpReplyResult refused = ftp.Connect(kDevice);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.code, 530);
         EXPECT_FALSE(ftp.IsUsable());
         EXPECT_FALSE(ftp.ChDir("/d:"));
     }
@@ -392,9 +406,10 @@ TEST(FtpClient, PassiveDataGoesToTheControlPeerNotThePasvAddress) {
     ASSERT_TRUE(ftp.Connect(kDevice));
     ASSERT_TRUE(ftp.ChDir("/d:"));
     wxArrayString lines;
-    EXPECT_TRUE(ftp.GetList(lines));
+    const FtpReplyResult listed = ftp.GetList(lines);
+    EXPECT_TRUE(listed);
     EXPECT_NE(lines.Index("README.TXT"), wxNOT_FOUND);
-    EXPECT_NE(ftp.LastReplyCode(), 0);
+    EXPECT_NE(listed.code, 0);
 }
 
 // A server without passive mode: a 5xx to PASV turns the connection to active
@@ -423,10 +438,11 @@ TEST(FtpClient, PasvRefusedWithA5xxFallsBackToPortForTheRestOfTheConnection) {
         ASSERT_TRUE(ftp.ChDir("/d:"));
         wxArrayString lines;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(ftp.GetList(lines, wxEmptyString, true), row.fallsBack);
+        const FtpReplyResult listed = ftp.GetList(lines, wxEmptyString, true);
+        EXPECT_EQ(listed.ok, row.fallsBack);
         if (!row.fallsBack) {
-            EXPECT_EQ(ftp.LastReplyCode(), 425);
-            EXPECT_EQ(ftp.LastFailure(), FtpFailure::Refused);
+            EXPECT_EQ(listed.code, 425);
+            EXPECT_EQ(listed.failure, FtpFailure::Refused);
             EXPECT_TRUE(ftp.IsUsable());
             EXPECT_EQ(CountCommands(mark, "PORT"), 0u);
             continue;
@@ -519,14 +535,14 @@ TEST_F(GoneHost, ConnectEndsAtItsDeadlineOrAtOnceOnCancel) {
         }
         FtpClient ftp;
         if (row.timeoutSeconds > 0) ftp.SetTimeout(row.timeoutSeconds);
-        const bool connected = ftp.Connect(kGoneHost);
+        const FtpReplyResult connected = ftp.Connect(kGoneHost);
         const double elapsed = SecondsSince(start);
         if (stopper.joinable()) stopper.join();
         NetworkOperation::ClearShutdown();
         std::printf("connect to a host that went away, %s: %.3f s\n", row.name, elapsed);
         EXPECT_FALSE(connected);
         EXPECT_FALSE(ftp.IsUsable());
-        EXPECT_EQ(ftp.LastFailure(), row.failure);
+        EXPECT_EQ(connected.failure, row.failure);
         if (row.stop == Stop::Deadline) {
             EXPECT_GE(elapsed, row.timeoutSeconds - 0.1);
             EXPECT_LT(elapsed, row.timeoutSeconds + 1.0);
