@@ -257,8 +257,8 @@ void MyFrame::OnSettings(wxCommandEvent&) {
     if (!EditSettings(this)) return;
     // The file trees keep the FTP log-in they were given; a listing opened
     // from now on uses the new one.
-    dndPage_->GetTree()->SetCredentials(ftpUser, ftpPassword);
-    firmwarePage_->GetTree()->SetCredentials(ftpUser, ftpPassword);
+    dndPage_->GetTree()->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
+    firmwarePage_->GetTree()->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
 }
 
 void MyFrame::OnPageChanged(wxBookCtrlEvent& event) {

@@ -244,7 +244,7 @@ Setup OpenTree() {
     PumpFor(200);
     setup.tree = setup.frame->GetDnDPage()->GetTree();
     setup.tree->SetPath(wxEmptyString);
-    setup.tree->SetHost(wxString::FromUTF8(setup.ip.c_str()));
+    setup.tree->SetAddress(wxString::FromUTF8(setup.ip.c_str()));
     return setup;
 }
 

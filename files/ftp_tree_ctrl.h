@@ -1,11 +1,14 @@
 // FTPTreeCtrl: the files and directories of one remote directory as a flat,
 // sorted list, with the file operations of its context menu and the uploads
-// of files dropped on it.
+// of files dropped on it. The operations themselves are the file exchange's
+// (transfer/); the tree asks their questions and tells their reports.
 #pragma once
 
+#include "core/device_access.h"
 #include "ftp/device_ftp_session.h"
 #include "ftp/file_names.h"
 #include "ftp/ftp_listing.h"
+#include "transfer/file_exchange.h"
 #include "ui/operation_gate.h"
 
 #include <wx/arrstr.h>
@@ -14,13 +17,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
 class FtpClient;
-class TransferProgress;
 class wxMenu;
-class wxGenericProgressDialog;
 
 // Posted by the tree to itself after a change of directory, so the new
 // listing runs once the activation handler has returned.
@@ -52,8 +52,14 @@ public:
     FTPTreeCtrl(wxWindow* parent, const wxPoint& position, const wxSize& size,
                 ListingStyle listing = ListingStyle::kDevice);
 
-    // Log-in for every connection; empty keeps the FTP client's anonymous log-in.
-    void SetCredentials(const wxString& user, const wxString& password);
+    // The device the tree shows: its address and FTP log-in (an empty log-in
+    // keeps the FTP client's anonymous one). Lists `path` there.
+    bool SetAccess(const DeviceAccess& access);
+    // The same log-in at another address (empty: none); lists `path` there.
+    bool SetAddress(const wxString& address);
+    // The log-in of every connection from now on; nothing is listed.
+    void SetFtpLogIn(const LogIn& logIn) { access_.ftp = logIn; }
+    const DeviceAccess& GetAccess() const { return access_; }
     // The device the tree shows (its serial number), for the folder where a
     // file that could not be put back on it is kept.
     void SetDeviceSerial(std::int32_t serial) { deviceSerial_ = serial; }
@@ -61,23 +67,16 @@ public:
     // workstation's FTP server keeps case unless it showed otherwise (SYST
     // names Windows, or it found a name under another case).
     NameCase GetNameCase() const;
-    const wxString& GetUser() const { return user_; }
-
-    // A session to `host` with the tree's credentials, in the preferred mode.
-    DeviceFtpSession MakeSession() const;
-    // Opens `session`; when nothing answers on port 21 the message has been
-    // shown.
-    DeviceFtpResult ConnectFtp(DeviceFtpSession& session);
+    const wxString& GetUser() const { return access_.ftp.user; }
 
     // Lists `path` on `host` over FTP; true when the tree shows the listing.
     bool ListDirectory();
-    bool SetHost(const wxString& host);
     bool SetPath(const wxString& path);
     // Fills the tree read-only from the shell's listing of the FTP server the
     // device itself uses.
     void ListViaSession();
 
-    const wxString& GetHost() const { return host_; }
+    const wxString& GetHost() const { return access_.address; }
     const wxString& GetPath() const { return path_; }
     bool IsReadOnly() const { return readOnly_; }
     static bool IsDirectoryImage(int image);
@@ -104,9 +103,6 @@ public:
     // Uploads the dropped files and folders (with everything in them) into
     // `path`. False when the drop was refused or no connection could be made.
     bool DropFiles(const wxArrayString& paths);
-    // One file of a drop, on the drop's connection: true to go on with the
-    // next file, false to stop the drop.
-    bool UploadFile(const wxString& localPath);
 
     // The entries chosen (several with Ctrl or Shift), ".." left out.
     std::vector<wxTreeItemId> SelectedEntries() const;
@@ -129,93 +125,37 @@ private:
     // The tree filled with a listing of `path` (".." added where it is
     // walked up by it).
     void ShowListing(std::vector<ListingEntry> entries);
-    // Lists `path` over an open connection; false (tree untouched) when
-    // that failed.
-    bool RelistOn(FtpClient& ftp);
     // Sorts the entries and shows them, the control frozen meanwhile.
     void ShowEntries(std::vector<ListingEntry> entries);
     // The item the context menu acts on: the focused one, else the first
     // chosen.
     wxTreeItemId ActionItem() const;
-    // The replace question of a transfer: true to replace. Follows and sets
-    // the drop's "to all" answers; `stop` is set for Cancel.
-    bool AskReplace(const wxString& name, const wxString& existing, const wxString& incoming,
-                    bool* stop);
-    // The listed entry a dropped `name` would replace, or null. On a
-    // workstation server whose case rule is not known yet, a name listed
-    // only in another case is asked about (ProbeNameCase).
-    const ListingEntry* FindDropEntry(const wxString& name, bool directory);
-    // A dropped folder: made (MKD) or found in the current remote directory,
-    // entered, filled, and left again.
-    bool UploadFolder(const wxString& localFolder);
-    // The current remote directory's entries for the drop's questions, read
-    // once per directory; false when the listing failed.
-    bool KnowDropDirectory();
-    // The drop's directory could not be listed: told, with what was changed.
-    void TellFolderUnread();
-    // "Nothing was changed on the device." (or on the server).
-    wxString NothingChanged() const;
-    // One save of entries into a local folder, as far as it has gone: a
-    // server that lists a folder inside itself (a link to "." or to a
-    // parent) must not make it go round for ever.
-    struct FolderSave {
-        // Folders entered, by resolved path (ResolvedFtpPath).
-        std::set<wxString> visited;
-        // Listings (ListingFingerprint) of the folders being saved, from
-        // the one the tree shows inwards.
-        std::vector<wxString> chain;
-        // Entries and bytes so far, against FolderSaveLimits().
-        std::size_t entries = 0;
-        std::uint64_t bytes = 0;
-        // Folders left out because they lead back (remote paths).
-        std::vector<wxString> skipped;
-        // The local folder chosen for the save.
-        wxString into;
-    };
-    // One remote entry (a file, or a directory with all in it) into `folder`
-    // on the open connection in `remotePath`.
-    bool SaveEntryInto(FtpClient& ftp, const wxString& remotePath, const ListingEntry& entry,
-                       const wxString& folder, TransferProgress& progress, FolderSave& save,
-                       bool* stop);
-    // Counts an entry of a save; false (told) when the save is over its budget.
-    bool CountEntry(FolderSave& save, const ListingEntry& entry);
-    static wxString SkippedFoldersMessage(const FolderSave& save);
+    // Where the file exchange works: the folder shown on this server.
+    TransferPlace Place() const;
+    FtpServerKind Server() const;
+    // Nothing answered on port 21: told before the operation's own message.
+    void TellNoServer(const TransferReport& report);
     void SaveChosenIntoFolder(const std::vector<wxTreeItemId>& chosen);
-    bool ReadListingOn(FtpClient& ftp, const wxString& remotePath,
-                       std::vector<ListingEntry>* entries);
-    void ConfirmAndDelete(const wxString& question, bool directory);
+    void ConfirmAndDelete(bool directory);
     // The context menu's Delete for the selected entry (the Del key).
     void DeleteSelected();
     void PopUpItemMenu(const wxTreeItemId& item, const wxPoint& at);
-    void RemoteCommand(const wxString& errorFormat, const wxString& name,
-                       bool (FtpClient::*command)(const wxString&));
+    void RemoteCommand(FolderCommand command, const wxString& name);
     void TellPathChanged();
     // The listings themselves, run by the one holding the gate.
     void ListFtpNow();
     void ListSessionNow();
     void RunPendingListings();
 
-    wxString host_;
+    DeviceAccess access_;
     wxString path_;
-    wxString user_;
-    wxString password_;
     ListingStyle listing_;
     // How the workstation server's names compare, as far as it has shown
     // during the drop.
     NameCase serverNameCase_ = NameCase::kExact;
     std::int32_t deviceSerial_ = 0;
-    // Answer state for files that already exist during one drop or save: 0
-    // ask, 2 replace without asking, 3 skip without asking.
-    int replaceMode_ = 0;
     // The last listing's entries, sorted as shown: sizes and dates.
     std::vector<ListingEntry> entries_;
-    // The drop's current remote directory and what is known to be in it.
-    wxString dropPath_;
-    bool dropListingKnown_ = false;
-    std::vector<ListingEntry> dropListing_;
-    TransferProgress* dropMeter_ = nullptr;
-    // Folders entered by the transfer of a whole folder (kFolderMaxDepth).
-    int folderDepth_ = 0;
     bool readOnly_ = false;
     // One network operation at a time: socket waits let other events run. A
     // listing asked for meanwhile (a change of directory or device) runs once
@@ -225,13 +165,6 @@ private:
     enum class PendingListing { kNone, kFtp, kSession };
     PendingListing pendingListing_ = PendingListing::kNone;
     bool listed_ = false;
-    // The connection and progress dialog of the drop in progress.
-    FtpClient* dropConnection_ = nullptr;
-    // The drop stopped because the device could not connect back: a
-    // relisting would only wait for the same connection again.
-    bool dropNoConnectBack_ = false;
-    // Something of this drop reached the server (a file, a directory).
-    bool dropChanged_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -103,15 +103,6 @@ public:
     FtpReplyResult MkDir(const wxString& directory);
     FtpReplyResult RmDir(const wxString& directory);
     FtpReplyResult RmFile(const wxString& name);
-    // Kept only until the file tree's callers move: the tree hands these
-    // three on as bool-returning members. Taking their address as such
-    // picks these; every call picks the ones above.
-    template <typename = void>
-    bool MkDir(const wxString& directory) { return static_cast<bool>(MkDir(directory)); }
-    template <typename = void>
-    bool RmDir(const wxString& directory) { return static_cast<bool>(RmDir(directory)); }
-    template <typename = void>
-    bool RmFile(const wxString& name) { return static_cast<bool>(RmFile(name)); }
     // LIST (details) or NLST; one string per line, line ends removed, bytes
     // read as ISO-8859-1. Ok only when the server's final reply was 2xx.
     // At most kListingMaxBytes and kListingMaxEntries lines, within
@@ -173,8 +164,9 @@ public:
     FtpReplyResult Close();
     // Logged in, no transfer open and nothing failed on the connection.
     bool IsUsable() const;
-    // Kept only until the file tree's callers move to the results above:
-    // the failure of the last call, as its result carried it.
+    // The failure of the last call, as its result carried it: for a step
+    // that went through a helper answering only yes or no (a parsed listing,
+    // a transfer, a safe upload, IsUsable()).
     FtpFailure LastFailure() const;
     // The last RETR, STOR or listing command reached the server and was not
     // refused (a 1xx, or no answer at all): for STOR the server may have

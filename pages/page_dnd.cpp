@@ -31,7 +31,7 @@ NBpageDnD::NBpageDnD(wxWindow* notebook)
                                   _("Show contents of the connected FTP-server"));
     CreateTreeArea(wxPoint(103, 170), wxRect(55, 203, 539, 378),
                    FTPTreeCtrl::ListingStyle::kDevice);
-    tree_->SetCredentials(ftpUser, ftpPassword);
+    tree_->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.
@@ -85,7 +85,7 @@ void NBpageDnD::SelectDrive() {
     // Listings let other events run: work on a copy of the record.
     const DeviceInfo device = *found;
     tree_->SetDeviceSerial(device.serial);
-    if (device.ftpReachable && !device.ftpLoginFailed) tree_->SetHost(device.ipAddress);
+    if (device.ftpReachable && !device.ftpLoginFailed) tree_->SetAddress(device.ipAddress);
     if (device.hasDriveD) {
         ShowDrive(kSdCardDrive, sdCardButton_);
     } else if (device.hasDriveB) {

@@ -28,7 +28,7 @@ NBpageFirmware::NBpageFirmware(wxWindow* notebook)
                                      _("Reboot device and refresh device-list"));
     CreateTreeArea(wxPoint(103, 131), wxRect(55, 162, 539, 419),
                    FTPTreeCtrl::ListingStyle::kDevice);
-    tree_->SetCredentials(ftpUser, ftpPassword);
+    tree_->SetFtpLogIn(LogIn{ftpUser, ftpPassword});
 
     // The inner frames' top edges run behind the controls above them; their
     // captions sit left of the controls.
@@ -56,11 +56,11 @@ void NBpageFirmware::ShowCurrentDevice() {
     rebootButton_->Enable(!device.sessionFailed);
     tree_->SetDeviceSerial(device.serial);
     if (device.ftpReachable && !device.ftpLoginFailed) {
-        tree_->SetHost(device.ipAddress);
+        tree_->SetAddress(device.ipAddress);
         tree_->SetPath(kDriveA);
         pathDisplay_->SetValue("/");
     } else {
-        tree_->SetHost(wxEmptyString);
+        tree_->SetAddress(wxEmptyString);
         tree_->SetPath(wxEmptyString);
         pathDisplay_->Clear();
     }

@@ -23,7 +23,7 @@ NBpageLocalFTP::NBpageLocalFTP(wxWindow* notebook)
 void NBpageLocalFTP::UseCredentialsOf(std::int32_t serial) {
     const DeviceInfo* device = devices.Find(serial);
     if (device == nullptr) return;  // keep what the tree had
-    tree_->SetCredentials(device->iniFtpUser, device->iniFtpPassword);
+    tree_->SetFtpLogIn(LogIn{device->iniFtpUser, device->iniFtpPassword});
 }
 
 void NBpageLocalFTP::FillDeviceSelector() {
@@ -43,7 +43,7 @@ void NBpageLocalFTP::ShowCurrentDevice() {
         pathDisplay_->Clear();
         return;
     }
-    tree_->SetHost(localFtpServerAddress);
+    tree_->SetAddress(localFtpServerAddress);
     if (tree_->SetPath("/")) {
         ShowPath("/");
     } else {

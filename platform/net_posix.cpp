@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,6 +40,23 @@ int MapErrno(int e) {
 }
 
 void Remember() { lastError = MapErrno(errno); }
+
+// One poll() over the entries. A negative descriptor is a caller's mistake
+// that poll() would quietly skip until the time-out: refuse it at once.
+WaitResult Poll(pollfd* entries, std::size_t count, int timeoutMs) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (entries[i].fd < 0) {
+            lastError = kErrOther + EBADF;
+            return WaitResult::Failed;
+        }
+    }
+    const int n = ::poll(entries, static_cast<nfds_t>(count), timeoutMs);
+    if (n < 0) {
+        Remember();
+        return WaitResult::Failed;
+    }
+    return n == 0 ? WaitResult::Timeout : WaitResult::Ready;
+}
 
 sockaddr_in MakeAddress(std::uint32_t addressNetworkOrder, std::uint16_t port) {
     sockaddr_in a{};
@@ -219,25 +236,16 @@ int Connect(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port) {
 }
 
 WaitResult WaitReadable(Socket s, int timeoutMs, Readiness* readiness) {
-    // select() cannot take a descriptor number beyond its set.
-    if (s < 0 || s >= FD_SETSIZE) {
-        lastError = kErrOther + EBADF;
-        return WaitResult::Failed;
-    }
-    fd_set readSet;
-    fd_set exceptSet;
-    FD_ZERO(&readSet);
-    FD_SET(s, &readSet);
-    exceptSet = readSet;
-    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    int n = ::select(s + 1, &readSet, nullptr, &exceptSet, &tv);
-    if (n < 0) {
-        Remember();
-        return WaitResult::Failed;
-    }
-    if (n == 0) return WaitResult::Timeout;
-    readiness->readable = FD_ISSET(s, &readSet);
-    readiness->exceptional = FD_ISSET(s, &exceptSet);
+    // poll() rather than select(): a process holding more than FD_SETSIZE
+    // descriptors (a test of a whole hall at once) gets numbers select()
+    // cannot take.
+    pollfd entry{s, POLLIN | POLLPRI, 0};
+    const WaitResult waited = Poll(&entry, 1, timeoutMs);
+    if (waited != WaitResult::Ready) return waited;
+    // As select() did: an end or an error reads as readable (the read then
+    // says which), urgent data is the exceptional condition.
+    readiness->readable = (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    readiness->exceptional = (entry.revents & POLLPRI) != 0;
     return WaitResult::Ready;
 }
 
@@ -254,30 +262,22 @@ bool PendingError(Socket s, int* error) {
 
 WaitResult WaitConnects(const Socket* sockets, std::size_t count, int timeoutMs,
                         ConnectState* states) {
-    fd_set writeSet;
-    FD_ZERO(&writeSet);
-    Socket highest = -1;
+    std::vector<pollfd> entries(count);
     for (std::size_t i = 0; i < count; ++i) {
         states[i] = ConnectState::Pending;
-        if (sockets[i] >= FD_SETSIZE) {
+        entries[i] = pollfd{sockets[i], POLLOUT, 0};
+    }
+    if (count == 0) return WaitResult::Ready;
+    // A connect that ended, either way, makes its socket writable (or reports
+    // an error or hang-up); SO_ERROR tells which way.
+    const WaitResult waited = Poll(entries.data(), entries.size(), timeoutMs);
+    if (waited != WaitResult::Ready) return waited;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (entries[i].revents == 0) continue;
+        if ((entries[i].revents & POLLNVAL) != 0) {
             states[i] = ConnectState::Failed;
             continue;
         }
-        FD_SET(sockets[i], &writeSet);
-        if (sockets[i] > highest) highest = sockets[i];
-    }
-    if (highest < 0) return WaitResult::Ready;
-    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    // A connect that ended, either way, makes its socket writable; SO_ERROR
-    // tells which way.
-    const int n = ::select(highest + 1, nullptr, &writeSet, nullptr, &tv);
-    if (n < 0) {
-        Remember();
-        return WaitResult::Failed;
-    }
-    if (n == 0) return WaitResult::Timeout;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (states[i] != ConnectState::Pending || !FD_ISSET(sockets[i], &writeSet)) continue;
         int error = 0;
         if (!PendingError(sockets[i], &error)) states[i] = ConnectState::Failed;
         else if (error == 0) states[i] = ConnectState::Connected;
@@ -394,20 +394,8 @@ long ReceiveToFile(Socket s, int fd, std::size_t capacity) {
 }
 
 WaitResult WaitWritable(Socket s, int timeoutMs) {
-    if (s < 0 || s >= FD_SETSIZE) {
-        lastError = kErrOther + EBADF;
-        return WaitResult::Failed;
-    }
-    fd_set writeSet;
-    FD_ZERO(&writeSet);
-    FD_SET(s, &writeSet);
-    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    const int n = ::select(s + 1, nullptr, &writeSet, nullptr, &tv);
-    if (n < 0) {
-        Remember();
-        return WaitResult::Failed;
-    }
-    return n == 0 ? WaitResult::Timeout : WaitResult::Ready;
+    pollfd entry{s, POLLOUT, 0};
+    return Poll(&entry, 1, timeoutMs);
 }
 
 bool Listen(Socket s, std::uint32_t addressNetworkOrder, std::uint16_t port, int backlog) {

@@ -3,9 +3,8 @@
 // std::thread takes the system's default stack (8 MiB reserved on Linux, 1 MiB
 // on Windows); the connection test runs one thread per device for hundreds of
 // devices, and a device's test needs a small part of that. The budget says how
-// many sockets the process may hold at once where every one of them can still
-// be waited on (the socket library waits with select(), which on POSIX takes no
-// descriptor number beyond FD_SETSIZE).
+// many sockets the process may hold at once (the system's limit on open files,
+// raised as far as it allows).
 #pragma once
 
 #include <cstddef>
@@ -36,9 +35,9 @@ private:
 };
 
 // Raises the soft limit on open files to the hard limit (once; later calls
-// only report) and returns how many sockets the process may have open at once
-// with every one of them still usable by select(): on POSIX the smaller of
-// that limit and FD_SETSIZE, on Windows (no such limit) a large number.
+// only report) and returns how many sockets the process may have open at once:
+// on POSIX that limit (at most 65536), on Windows (no such limit) a large
+// number.
 unsigned SocketBudget();
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
-#include <sys/select.h>
 
 #include <algorithm>
 #include <climits>
@@ -25,8 +24,8 @@ void* Run(void* state) {
     return nullptr;
 }
 
-// A hard limit of "unlimited" is not worth asking for in full; select()
-// stops far below it anyway.
+// A hard limit of "unlimited" is not worth asking for in full: a hall is far
+// smaller, and each descriptor costs the kernel memory.
 constexpr rlim_t kMostOpenFiles = 65536;
 
 }  // namespace
@@ -71,10 +70,10 @@ unsigned SocketBudget() {
         setrlimit(RLIMIT_NOFILE, &limit);
     });
     rlimit limit{};
-    rlim_t open = FD_SETSIZE;
+    rlim_t open = kMostOpenFiles;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         open = limit.rlim_cur;
-    return static_cast<unsigned>(std::min<rlim_t>(open, FD_SETSIZE));
+    return static_cast<unsigned>(std::min(open, kMostOpenFiles));
 }
 
 }  // namespace platform

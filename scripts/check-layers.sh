@@ -26,6 +26,15 @@ allowed_wx=(
     tokenzr.h txtstrm.h uri.h url.h utils.h wfstream.h wxcrt.h
 )
 not_program=(tests fuzz bench)
+# Folders whose place is set, not only found from the includes: "UPPER LOWER"
+# means LOWER never includes from UPPER, even where no include runs the other
+# way yet. The file exchange (transfer/) sits above the FTP and CHIP.INI code
+# like the session, below every folder of the window.
+declared_above=(
+    "transfer ftp" "transfer config" "transfer core" "transfer platform" "transfer settings"
+    "ui transfer" "device transfer" "files transfer" "pages transfer" "report transfer"
+    "app transfer"
+)
 
 folders=0
 if [[ ${1:-} == --folders ]]; then
@@ -207,6 +216,16 @@ for edge in $(printf '%s\n' "${!count[@]}" | tr ' ' ':' | sort); do
     echo "folder loop: $from -> $(path_between "$to" "$from"); $from/ includes from" \
         "$to/, which is above it (${count[$edge]} include(s)):" >&2
     printf '%s' "${lines[$edge]}" >&2
+done
+for pair in "${declared_above[@]}"; do
+    upper=${pair%% *}
+    lower=${pair#* }
+    [[ -n ${program[$upper]:-} && -n ${program[$lower]:-} ]] || continue
+    ((${count["$lower $upper"]:-0})) || continue
+    loops=$((loops + 1))
+    echo "folder order: $lower/ sits below $upper/ but includes from it" \
+        "(${count["$lower $upper"]} include(s)):" >&2
+    printf '%s' "${lines["$lower $upper"]}" >&2
 done
 if ((loops)); then
     echo "folder_layers: move what the lower folder needs down, or the file up into the" \

@@ -104,7 +104,7 @@ TEST_F(CloseDuringWorkTest, TheWindowClosesAfterTheStalledOperationGaveUp) {
             first = false;
         }
         FTPTreeCtrl* tree = frame->GetDnDPage()->GetTree();
-        tree->SetHost(vmlan::DeviceIp(kDevice));
+        tree->SetAddress(vmlan::DeviceIp(kDevice));
         ASSERT_TRUE(tree->SetPath("/d:"));
         ASSERT_TRUE(HasEntry(tree, "OLD.TXT"));
 

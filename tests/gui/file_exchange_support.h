@@ -248,11 +248,11 @@ public:
         frame_ = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(width, 500));
         const int treeWidth = withLocalServerTree ? 290 : 390;
         deviceTree_ = new FTPTreeCtrl(frame_, wxPoint(0, 0), wxSize(treeWidth, 450));
-        deviceTree_->SetCredentials("ftp", "qvk");
+        deviceTree_->SetFtpLogIn(LogIn{"ftp", "qvk"});
         if (withLocalServerTree) {
             localTree_ = new FTPTreeCtrl(frame_, wxPoint(300, 0), wxSize(treeWidth, 450),
                                          FTPTreeCtrl::ListingStyle::kLocalServer);
-            localTree_->SetCredentials("cnc", "cnc");
+            localTree_->SetFtpLogIn(LogIn{"cnc", "cnc"});
         }
         frame_->Show();
         PumpEvents();

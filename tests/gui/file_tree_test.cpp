@@ -45,7 +45,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(drives_, nullptr);
-        deviceTree_->SetHost(wxEmptyString);
+        deviceTree_->SetAddress(wxEmptyString);
         deviceTree_->SetPath(wxEmptyString);
         drives_->Restore();
         folder_ = LocalFolder();
@@ -56,7 +56,7 @@ protected:
 
     // Points the device tree at a directory of the device and lists it.
     static bool ShowDevice(const wxString& path) {
-        deviceTree_->SetHost(vmlan::DeviceIp(kDevice));
+        deviceTree_->SetAddress(vmlan::DeviceIp(kDevice));
         return deviceTree_->SetPath(path);
     }
 
@@ -104,7 +104,7 @@ TEST_F(FileTreeTest, EmptyHostOrPathEmptiesTheTreeAndSendsNothing) {
     const std::size_t before = vmlan::LogSize(kDevice);
     EXPECT_FALSE(deviceTree_->SetPath("/d:")) << "no host yet";
     EXPECT_FALSE(deviceTree_->SetPath(wxEmptyString));
-    EXPECT_FALSE(deviceTree_->SetHost(vmlan::DeviceIp(kDevice))) << "no path";
+    EXPECT_FALSE(deviceTree_->SetAddress(vmlan::DeviceIp(kDevice))) << "no path";
     EXPECT_FALSE(deviceTree_->GetRootItem().IsOk());
     EXPECT_FALSE(Connected(before));
 
@@ -113,7 +113,7 @@ TEST_F(FileTreeTest, EmptyHostOrPathEmptiesTheTreeAndSendsNothing) {
     const std::size_t listed = vmlan::LogSize(kDevice);
     EXPECT_FALSE(deviceTree_->SetPath(wxEmptyString));
     EXPECT_TRUE(Labels(deviceTree_).empty());
-    EXPECT_FALSE(deviceTree_->SetHost(wxEmptyString));
+    EXPECT_FALSE(deviceTree_->SetAddress(wxEmptyString));
     EXPECT_FALSE(deviceTree_->SetPath("/d:"));
     EXPECT_TRUE(Labels(deviceTree_).empty());
     EXPECT_FALSE(Connected(listed));
@@ -202,7 +202,7 @@ TEST_F(FileTreeTest, DotIsNeverShownAndDotDotWalksUp) {
 }
 
 TEST_F(FileTreeTest, WorkstationListingAddsDotDotBelowTheRootOnly) {
-    localTree_->SetHost(vmlan::WorkstationAddress());
+    localTree_->SetAddress(vmlan::WorkstationAddress());
     ASSERT_TRUE(localTree_->SetPath("/"));
     EXPECT_EQ(Labels(localTree_), (std::vector<wxString>{"LOGS", "PROGS", "README.TXT"}));
     Activate(localTree_, "LOGS");
@@ -794,7 +794,7 @@ TEST_F(FileTreeTest, OnAFatDriveADropReplacesTheFileOfAnyCaseAndNeverLosesIt) {
 // README.TXT, stored beside it without a question.
 TEST_F(FileTreeTest, OnTheWorkstationServerNamesKeepTheirCase) {
     WriteFile(Local("readme.txt"), "lower case");
-    localTree_->SetHost(vmlan::WorkstationAddress());
+    localTree_->SetAddress(vmlan::WorkstationAddress());
     ASSERT_TRUE(localTree_->SetPath("/"));
     wxArrayString paths;
     paths.Add(LocalPath("readme.txt"));
@@ -868,7 +868,7 @@ TEST_F(FileTreeTest, OnAWorkstationServerThatIgnoresCaseADropAsksAboutTheListedN
          true},
     };
     WriteFile(Local("readme.txt"), "lower case");
-    localTree_->SetHost(vmlan::WorkstationAddress());
+    localTree_->SetAddress(vmlan::WorkstationAddress());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         WriteFile(WorkstationServerFile("README.TXT"), "workstation file\r\n");

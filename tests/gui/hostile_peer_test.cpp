@@ -114,7 +114,7 @@ protected:
         tree_ = frame_->DeviceTree();
         folder_ = LocalFolder();
         // No path yet: nothing is listed until an operation asks.
-        tree_->SetHost(vmlan::DeviceIp(kDevice));
+        tree_->SetAddress(vmlan::DeviceIp(kDevice));
         // Short deadlines where the real ones are long; each real one is
         // the same code with a larger number.
         Deadlines().ftpReplySeconds = 3;
