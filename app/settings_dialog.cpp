@@ -9,7 +9,6 @@
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
-#include <wx/socket.h>
 
 #include <algorithm>
 
@@ -323,7 +322,7 @@ wxString SettingsDialog::GetCsvSeparator() const {
 }
 
 void SettingsDialog::StartLogInTest() {
-    if (worker_ != nullptr) return;
+    if (logInTest_.Running()) return;
     const DeviceInfo* selected = FindCurrentDevice();
     if (selected == nullptr) return;
     const Settings::DeviceCredentials typed = GetCredentials();
@@ -331,21 +330,11 @@ void SettingsDialog::StartLogInTest() {
                             typed.sessionPassword};
     const wxString host = selected->ipAddress;
     const wxString device = DeviceText(*selected);
-    // The worker's sockets need the library set up on this thread first.
-    if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
-    token_ = std::make_unique<CancelToken>();
-    worker_ = std::make_unique<platform::Thread>();
-    CancelToken* token = token_.get();
-    const bool started = worker_->Start(
-        [this, token, host, logIn, device] {
-            const CancelScope scope(*token);
-            const LogInCheck check = CheckDeviceLogIns(host, logIn);
-            CallAfter([this, check, device] { OnTestDone(check, device); });
-        },
-        kDeviceTestStackBytes);
+    const bool started = logInTest_.Start([this, host, logIn, device] {
+        const LogInCheck check = CheckDeviceLogIns(host, logIn);
+        CallAfter([this, check, device] { OnTestDone(check, device); });
+    });
     if (!started) {
-        worker_.reset();
-        token_.reset();
         ShowResult(_("The test could not be started: this computer has no room for another "
                      "thread. Close other programs and try again."));
         return;
@@ -357,10 +346,8 @@ void SettingsDialog::StartLogInTest() {
 
 void SettingsDialog::OnTestDone(const LogInCheck& check, const wxString& device) {
     // A test that was stopped has already been joined; its result is void.
-    if (worker_ == nullptr) return;
-    worker_->Join();
-    worker_.reset();
-    token_.reset();
+    if (!logInTest_.Running()) return;
+    logInTest_.Join();
     lastCheck_ = check;
     hasResult_ = true;
     test_->Enable(FindCurrentDevice() != nullptr);
@@ -368,12 +355,8 @@ void SettingsDialog::OnTestDone(const LogInCheck& check, const wxString& device)
 }
 
 void SettingsDialog::StopTest() {
-    if (worker_ == nullptr) return;
     // Shuts the worker's sockets: it returns within moments.
-    token_->Cancel();
-    worker_->Join();
-    worker_.reset();
-    token_.reset();
+    logInTest_.Stop();
 }
 
 void SettingsDialog::ShowResult(const wxString& text) {

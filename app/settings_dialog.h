@@ -8,10 +8,9 @@
 // the worker before it goes, so no result arrives at a dialog that is gone.
 #pragma once
 
-#include "core/cancel.h"
-#include "platform/thread.h"
 #include "session/login_check.h"
 #include "settings/device_credentials.h"
+#include "ui/background_work.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -48,7 +47,7 @@ public:
     // Starts the log-in test of the selected device with the values typed;
     // nothing when no device is selected or a test runs.
     void StartLogInTest();
-    bool IsTestRunning() const { return worker_ != nullptr; }
+    bool IsTestRunning() const { return logInTest_.Running(); }
     // The last test's result; valid once a test has ended.
     const LogInCheck& GetLastCheck() const { return lastCheck_; }
     bool HasTestResult() const { return hasResult_; }
@@ -95,8 +94,7 @@ private:
     int shownParallel_ = 0;
     int shownCsvSeparator_ = 0;
 
-    std::unique_ptr<CancelToken> token_;
-    std::unique_ptr<platform::Thread> worker_;
+    BackgroundWork logInTest_;
     LogInCheck lastCheck_;
     bool hasResult_ = false;
 };

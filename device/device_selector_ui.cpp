@@ -5,6 +5,7 @@
 #include "core/network_operation.h"
 #include "search/device_search.h"
 #include "session/connection_check.h"
+#include "ui/background_work.h"
 #include "ui/error_box.h"
 
 #include <wx/intl.h>
@@ -50,14 +51,9 @@ void ProgressDialogSink::DevicesTested(int value, unsigned tested, unsigned coun
     Update(value, wxString::Format(_("Testing connections ... (%u of %u)"), tested, count));
 }
 
-bool ProgressDialogSink::CancelRequested() {
-    // An update to the value it already has lets the dialog paint and take
-    // a click on its Cancel button; at its maximum it has hidden itself and
-    // there is nothing left to cancel.
-    const int value = dialog_.GetValue();
-    if (value < dialog_.GetRange()) dialog_.Update(value);
-    return dialog_.WasCancelled();
-}
+// The connection test's pool and the reboot's wait ask this between their
+// slices: the window's side of their waiting.
+bool ProgressDialogSink::CancelRequested() { return DialogCancelRequested(dialog_); }
 
 wxComboBox* CreateDeviceSelector(wxWindow* page, const wxPoint& position) {
     auto* selector = new wxComboBox(page, wxID_ANY, wxEmptyString, position,

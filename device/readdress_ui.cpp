@@ -1,4 +1,4 @@
-// "Give it an address in my network ..." and the questions of a re-addressing.
+// "Give it an address in my network ...".
 //
 // A device outside this computer's subnets cannot be reached over TCP, so its
 // CHIP.INI cannot be read or written: what moves it is command 5 alone, which
@@ -10,78 +10,26 @@
 // reboot follows.
 #include "device/readdress_ui.h"
 
-#include "config/address_in_use.h"
 #include "config/address_proposal.h"
 #include "config/settings_save.h"
 #include "core/cancel.h"
 #include "core/device_info.h"
 #include "core/local_networks.h"
 #include "core/network_operation.h"
-#include "device/device_selector_ui.h"
 #include "platform/local_addresses.h"
-#include "platform/thread.h"
-#include "session/connection_check.h"
-#include "ui/device_options_words.h"
+#include "ui/background_work.h"
 #include "ui/error_box.h"
 
 #include <wx/choicdlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
-#include <wx/socket.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
-const RebootPauses kPausesAfterNetworkSettings{6000, 3000};
-
 namespace {
-
-constexpr int kSaveMaximum = 100;
-// How often the window looks at the free-address search while it runs.
-constexpr int kPollMs = 30;
-constexpr int kSendingNetworkStep = 40;
-
-// The save's steps in words, in a dialog that opens at the first of them.
-class MoveProgress : public ProgressSink {
-public:
-    MoveProgress(wxWindow* page, const wxString& name) : page_(page), name_(name) {}
-
-    void ChipIniStepStarted(ChipIniStep step) override {
-        wxString format = _("Changing configuration of\n%s");
-        switch (step) {
-        case ChipIniStep::Reading: format = _("Reading CHIP.INI\n%s"); break;
-        case ChipIniStep::Saving: format = _("Saving CHIP.INI\n%s"); break;
-        case ChipIniStep::PuttingBack: format = _("Putting CHIP.INI back\n%s"); break;
-        case ChipIniStep::SendingNetworkConfig:
-        case ChipIniStep::Restoring: break;
-        }
-        if (!dialog_) {
-            dialog_ = std::make_unique<wxGenericProgressDialog>(
-                _("Varimesh"), wxString::Format(format, name_), kSaveMaximum, page_,
-                wxPD_APP_MODAL | wxPD_SMOOTH);
-        }
-        ProgressDialogSink(*dialog_).Update(kSendingNetworkStep, wxString::Format(format, name_));
-    }
-    void DevicesTested(int, unsigned, unsigned) override {}
-    void Close() { dialog_.reset(); }
-
-private:
-    wxWindow* page_;
-    wxString name_;
-    std::unique_ptr<wxGenericProgressDialog> dialog_;
-};
-
-// "mill (serial 41, 198.18.0.10)", from the last search.
-wxString DescribeDevice(std::int32_t serial, const wxString& serialText) {
-    const DeviceInfo* device = devices.Find(serial);
-    if (device == nullptr)
-        return wxString::Format(_("serial %s (not found by the last search)"), serialText);
-    return wxString::Format(_("%s (serial %s, %s)"), device->name, device->serialText,
-                            device->ipAddress);
-}
 
 wxString GatewayWords(const NetworkAddresses& addresses) {
     return IsNoGateway(addresses.gateway) ? wxString(_("none")) : addresses.gateway;
@@ -139,7 +87,7 @@ bool ChooseAdapter(wxWindow* page, const wxString& name,
 }  // namespace
 
 void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
-                            const std::function<void(wxGenericProgressDialog*)>& refresh) {
+                            const RefreshInDialog& refresh) {
     const DeviceInfo* found = devices.Find(serial);
     if (found == nullptr) return;
     // Dialogs and waits let other events run: work on a copy.
@@ -162,32 +110,21 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
         // Each check waits up to a second and a half for TCP and ARP answers:
         // a worker waits, so the window keeps painting; Cancel is taken before
         // the next check.
-        if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
-        CancelToken cancel;
         std::atomic<int> checked{0};
-        std::atomic<bool> done{false};
-        platform::Thread worker;
-        const bool started = worker.Start(
-            [&] {
-                proposal = ProposeFreeAddress(adapter, serial, [&cancel, &checked] {
-                    checked.fetch_add(1);
-                    return cancel.IsCancelled();
-                });
-                done.store(true);
-            },
-            kDeviceTestStackBytes);
+        BackgroundWork search;
+        const bool started = search.Start([&] {
+            proposal = ProposeFreeAddress(adapter, serial, [&checked] {
+                checked.fetch_add(1);
+                return CancelRequested();
+            });
+        });
         if (!started) {
             ShowErrorBox(page, _("The search for a free address could not be started: this "
                                  "computer has no room for another thread. Close other "
                                  "programs and try again."));
             return;
         }
-        while (!done.load()) {
-            if (NetworkOperation::ShutdownRequested() || !dialog.Update(checked.load()))
-                cancel.Cancel();
-            wxMilliSleep(kPollMs);
-        }
-        worker.Join();
+        search.WaitPainting([&] { return dialog.Update(checked.load()); });
     }
     if (proposal.result == ProposalResult::Cancelled) return;
 
@@ -241,151 +178,13 @@ void GiveAddressInMyNetwork(wxWindow* page, std::int32_t serial,
 
     // With a CHIP.INI read by the test (a device reached through a route) the
     // save also writes the new address into the file's keys, as Save and
-    // reboot does; nothing else of the file changes.
+    // reboot does; nothing else of the file changes. The wait and refresh
+    // after the reboot are those of Save and reboot.
     const ChipIniFields shownFields = ShownChipIniFields(entry);
-    SaveResult saved;
-    SavePlan plan;
-    {
-        const NetworkOperation operation;
-        wxBusyCursor busy;
-        MoveProgress progress(page, name);
-        saved = SaveSettings(entry, typed, entry.chipIniText.empty() ? nullptr : &shownFields,
-                             ConfirmSavePlan(), &progress, &plan);
-        progress.Close();
-    }
-    switch (saved.outcome) {
-    case SaveOutcome::Taken: break;
-    case SaveOutcome::NotConfirmed: return;
-    case SaveOutcome::SharedWithOtherDevices:
-        TellSharedSettings(page, saved, plan.device);
-        return;
-    case SaveOutcome::NotPrepared:
-        ShowErrorBox(page, SavePrepareMessage(saved.prepared), _("Varimesh"));
-        return;
-    case SaveOutcome::NetworkFailedChipIniKept:
-        ShowErrorBox(page, KeptChipIniMessage(saved, false), _("Varimesh"));
-        return;
-    case SaveOutcome::ChipIniFailed:
-    case SaveOutcome::NetworkFailedPutBack:
-    case SaveOutcome::NetworkFailed:
-        ShowErrorBox(page, SaveFailureMessage(saved), _("Varimesh"));
-        return;
-    }
-
-    // The device answers at its new address from now on: the reboot goes
-    // there, and the wait and refresh are those of Save and reboot.
-    if (DeviceInfo* record = devices.Find(serial)) record->ipAddress = plan.device.ipAddress;
-    selectedSerial = serial;
-    bool refreshed = false;
-    RunRebootAndWait(page, true, kPausesAfterNetworkSettings,
-                     [&refresh, &refreshed](wxGenericProgressDialog* wait) {
-                         if (refresh) refresh(wait);
-                         refreshed = true;
-                     });
-    if (refreshed) ReportWhereTheDeviceIs(page, serial, name, plan.device.ipAddress, false);
-}
-
-bool ConfirmOnlyThisDevice(wxWindow* parent, const DeviceInfo& device) {
-    const std::vector<DeviceInfo> others = DevicesSharingCommandWord(devices, device);
-    if (others.empty()) return true;
-    wxString list;
-    for (const DeviceInfo& other : others)
-        list << "\n    " << DescribeDevice(other.serial, other.serialText);
-    wxString question = wxString::Format(
-        _("The new network settings for %s would be taken by these devices too: they answer "
-          "to the same request (the request names no serial number, only a word that these "
-          "devices share).%s"),
-        device.name, list);
-    question += "\n\n";
-    question += device.dhcp ? _("All of them would switch to DHCP.")
-                            : wxString::Format(_("All of them would take the address %s and "
-                                                 "drop off the network."),
-                                               device.ipAddress);
-    question += "\n\n";
-    question += _("Send the network settings anyway?");
-    return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
-                        parent) == wxYES;
-}
-
-void TellSharedSettings(wxWindow* parent, const SaveResult& saved, const DeviceInfo& sent) {
-    const std::vector<NetworkConfigAnswer> took = DevicesThatTookSettings(saved.answers);
-    wxString list;
-    bool itselfTook = false;
-    for (const NetworkConfigAnswer& answer : took) {
-        list << "\n    " << DescribeDevice(answer.serial, answer.serialText);
-        itselfTook = itselfTook || answer.serial == sent.serial;
-    }
-    wxString text = wxString::Format(
-        _("The network settings meant for %s were taken by these devices:%s"), sent.name, list);
-    text += "\n\n";
-    if (took.size() > 1) {
-        text += sent.dhcp ? wxString(_("They now share the same network settings."))
-                          : wxString::Format(_("They now share the IP address %s and will drop "
-                                               "off the network when they start with it."),
-                                             sent.ipAddress);
-        text += "\n";
-    }
-    if (!itselfTook) {
-        text += wxString::Format(_("%s itself did not take them."), sent.name);
-        text += "\n";
-    }
-    text += _("Nothing was rebooted. Correct the network settings of each device named above "
-              "before it is rebooted.");
-    if (saved.putBackTried) {
-        text += "\n\n";
-        text += saved.putBack == ChipIniSaveResult::Saved
-                    ? _("CHIP.INI of the device was put back as it was.")
-                    : _("The previous CHIP.INI could not be put back: use \"Restore CHIP.INI "
-                        "...\" before the device is switched off.");
-    }
-    ShowErrorBox(parent, text, _("Varimesh"));
-}
-
-bool ConfirmAddressFree(wxWindow* parent, const wxString& address, std::int32_t serial) {
-    wxString holder;
-    wxString question;
-    AddressUse use = AddressUse::Free;
-    {
-        const NetworkOperation operation;
-        wxBusyCursor busy;
-        use = CheckAddressFree(address, serial, &holder);
-    }
-    switch (use) {
-    case AddressUse::Free: return true;
-    case AddressUse::OtherDevice:
-        question = wxString::Format(_("The address %s is already used by the device %s."),
-                                    address, holder);
-        break;
-    case AddressUse::Answers:
-        question = wxString::Format(
-            _("Something at the address %s answers on the network already."), address);
-        break;
-    }
-    question += "\n";
-    question += _("Two devices with one address both drop off the network.");
-    question += "\n\n";
-    question += _("Use this address anyway?");
-    return wxMessageBox(question, _("Varimesh"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
-                        parent) == wxYES;
-}
-
-void ReportWhereTheDeviceIs(wxWindow* parent, std::int32_t serial, const wxString& name,
-                            const wxString& address, bool dhcp) {
-    const DeviceInfo* device = devices.Find(serial);
-    if (device == nullptr) {
-        ShowErrorBox(parent,
-                     wxString::Format(_("%s was not found after the reboot.\n"
-                                        "It does not answer at its new address %s. Check the "
-                                        "device's network settings and cabling, then search "
-                                        "again with \"Refresh\"."),
-                                      name, dhcp ? wxString(_("(DHCP)")) : address),
-                     _("Varimesh"));
-        return;
-    }
-    if (dhcp || device->ipAddress == address) return;
-    ShowErrorBox(parent,
-                 wxString::Format(_("%s came back at %s, not at its new address %s.\n"
-                                    "The new network settings did not take effect."),
-                                  name, device->ipAddress, address),
-                 _("Varimesh"));
+    SaveRequest request;
+    request.shown = entry;
+    request.access = AccessWithSettingsLogIns(entry);
+    request.typed = typed;
+    request.chipIni = entry.chipIniText.empty() ? nullptr : &shownFields;
+    SaveAndReboot(page, request, refresh);
 }

@@ -1,4 +1,5 @@
-// Reboot and wait, shared by the Firmware and Device Options pages.
+// Reboot and wait, shared by the Firmware and Device Options pages and the
+// save's reboot.
 #include "device/reboot_wait_ui.h"
 
 #include "core/network_operation.h"
@@ -6,6 +7,7 @@
 #include "device/device_selector_ui.h"
 #include "platform/net.h"
 #include "session/reboot.h"
+#include "settings/device_credentials.h"
 #include "ui/error_box.h"
 
 #include <wx/intl.h>
@@ -23,37 +25,46 @@ constexpr unsigned kWaitSliceMs = 100;
 
 }  // namespace
 
-void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
-                      const std::function<void(wxGenericProgressDialog*)>& refresh) {
+DeviceAccess AccessWithSettingsLogIns(const DeviceInfo& device) {
+    const Settings::DeviceCredentials logIns = Settings::CurrentDeviceCredentials();
+    return AccessTo(device, DeviceLogIns{LogIn{logIns.ftpUser, logIns.ftpPassword},
+                                         LogIn{logIns.sessionUser, logIns.sessionPassword}});
+}
+
+void RebootCurrentDevice(wxWindow* page, bool waitFirst, const RebootPauses& pauses,
+                         const RefreshInDialog& refresh) {
+    const DeviceInfo* found = FindCurrentDevice();
+    if (found == nullptr) return;
+    // The refresh replaces the registry: the reboot works on its own values.
+    const DeviceInfo device = *found;
+    const unsigned pauseMs =
+        !waitFirst ? 0 : device.dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs;
+    RunRebootAndWait(page, AccessWithSettingsLogIns(device), device.name, pauseMs, refresh);
+}
+
+bool RunRebootAndWait(wxWindow* page, const DeviceAccess& device, const wxString& name,
+                      unsigned pauseMs, const RefreshInDialog& refresh) {
     const NetworkOperation operation;  // closing the window waits for it
     wxBusyCursor busy;
-    DeviceInfo* device = FindCurrentDevice();
-    if (device == nullptr) return;
-    // The refresh below replaces the registry; keep what we need.
-    const wxString name = device->name;
-    const wxString host = device->ipAddress;
-    const bool dhcp = device->dhcp;
-
     wxGenericProgressDialog dialog(_("Varimesh"),
                             wxString::Format(_("Rebooting device\n%s"), name),
                             kRebootMaximum, page,
                             wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH | wxPD_CAN_ABORT);
-    if (waitFirst) platform::SleepMs(dhcp ? pauses.withDhcpMs : pauses.withoutDhcpMs);
+    if (pauseMs > 0) platform::SleepMs(pauseMs);
 
-    switch (RebootDevice(
-        DeviceAccess{host, {ftpUser, ftpPassword}, {sessionUser, sessionPassword}})) {
+    switch (RebootDevice(device)) {
     case RebootResult::Accepted: break;
     case RebootResult::Cancelled:
         // Only the window closing cancels it here: nobody left to tell.
-        return;
+        return false;
     case RebootResult::TimedOut:
         ShowErrorBox(page, _("Error rebooting the device!") + "\n\n" + StoppedAnsweringAdvice(),
                      _("Varimesh"));
-        return;
+        return false;
     case RebootResult::LogInFailed:
     case RebootResult::CommandFailed:
         ShowErrorBox(page, _("Error rebooting the device!"), _("Varimesh"));
-        return;
+        return false;
     }
 
     // Shown as they are: these two texts are not in the catalogue.
@@ -70,4 +81,5 @@ void RunRebootAndWait(wxWindow* page, bool waitFirst, const RebootPauses& pauses
     }
     if (refresh) refresh(&dialog);
     sink.Update(kRebootMaximum, "Done");
+    return true;
 }

@@ -3,10 +3,10 @@
 // current device, saved with "Save and reboot".
 #pragma once
 
-#include "config/chip_ini_diff.h"
+#include "config/device_options_form.h"
 #include "config/device_options_rules.h"
-#include "config/settings_save.h"
 #include "ui/operation_gate.h"
+#include "ui/password_twin.h"
 #include "ui/scaled_page.h"
 
 #include <wx/bmpbndl.h>
@@ -16,9 +16,6 @@
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <cstdint>
-#include <vector>
 
 class NBpageDeviceOptions : public ScaledPage {
 public:
@@ -76,10 +73,10 @@ public:
     wxStaticText* GetLocalAddressesLabel() const { return localAddresses_; }
     wxTextCtrl* GetFtpServerField() const { return ftpServer_; }
     wxTextCtrl* GetFtpUserField() const { return ftpUser_; }
-    wxTextCtrl* GetFtpPasswordField() const { return ftpPassword_; }
+    wxTextCtrl* GetFtpPasswordField() const { return password_.Masked(); }
     // The unmasked twin shown instead while "Show" is set.
-    wxTextCtrl* GetFtpPasswordShownField() const { return ftpPasswordShown_; }
-    wxCheckBox* GetShowPasswordBox() const { return showPassword_; }
+    wxTextCtrl* GetFtpPasswordShownField() const { return password_.Plain(); }
+    wxCheckBox* GetShowPasswordBox() const { return password_.ShowBox(); }
     // The lamps as last painted (for the tests): what OnPaint chose.
     const wxBitmapBundle* GetStatisticsLampShown() const { return statisticsLampShown_; }
     const wxBitmapBundle* GetFtpLampShown() const { return ftpLampShown_; }
@@ -94,18 +91,15 @@ private:
     void PaintOver(wxGraphicsContext& gc) override;
     void OnPageButton(wxCommandEvent& event);
     void OnDeviceSelected(wxCommandEvent& event);
-    void OnShowPassword(wxCommandEvent& event);
 
     void CreateControls();
     void NameFieldsForScreenReaders();
     void EnableChipIniControls(bool enable);
     const wxBitmapBundle* LampFor(LampState state) const;
-    // The password field the user sees now.
-    wxTextCtrl* PasswordField() const;
-    bool ConfirmSave(const wxString& name, const SavePlan& plan);
-    // Command 5 failed after a save that changed no network value: CHIP.INI
-    // kept the other settings; they need a reboot.
-    void OfferRebootAfterKeptChipIni(const SaveResult& saved, bool sessionFailed);
+    // What the form holds now, as typed.
+    DeviceOptionsForm ReadForm() const;
+    // The control a problem of the form was found in; null for none.
+    wxTextCtrl* FieldOf(FormField field) const;
 
     wxComboBox* selector_ = nullptr;
     wxButton* refresh_ = nullptr;
@@ -131,9 +125,7 @@ private:
     wxStaticText* localAddresses_ = nullptr;
     wxTextCtrl* ftpServer_ = nullptr;
     wxTextCtrl* ftpUser_ = nullptr;
-    wxTextCtrl* ftpPassword_ = nullptr;
-    wxTextCtrl* ftpPasswordShown_ = nullptr;
-    wxCheckBox* showPassword_ = nullptr;
+    PasswordTwin password_;
 
     wxBitmapBundle lampGood_;
     wxBitmapBundle lampBad_;

@@ -67,8 +67,8 @@ void NBpageFirmware::ShowCurrentDevice() {
 }
 
 void NBpageFirmware::RebootAndWait(bool waitFirst) {
-    RunRebootAndWait(this, waitFirst, kFirmwarePauses,
-                     [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
+    RebootCurrentDevice(this, waitFirst, kFirmwarePauses,
+                        [this](wxGenericProgressDialog* dialog) { RefreshDevices(dialog); });
 }
 
 void NBpageFirmware::OnPageButton(wxCommandEvent& event) {

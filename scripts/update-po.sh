@@ -2,7 +2,8 @@
 # Regenerates po/Varimesh.pot from the sources and merges it into the German and French catalogues.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-find app core device search session config ftp pages files images report ui -name '*.cpp' | sort |
+find app core device search session config ftp pages files images report ui \( -name '*.cpp' -o -name '*.h' \) |
+    sort |
     xgettext --from-code=UTF-8 --language=C++ -k_ -kwxTRANSLATE -kwxPLURAL:1,2 \
         --add-comments=TRANSLATORS: --package-name=Varimesh --package-version=1.06 \
         --msgid-bugs-address=support@koven.example -f - -o po/Varimesh.pot

@@ -136,6 +136,44 @@ wxString AddressCheckMessage(const AddressCheck& check) {
     }
 }
 
+wxString FormCheckMessage(const FormCheck& check) {
+    // The names of the CHIP.INI values in the message.
+    static const struct {
+        FormField field;
+        const char* name;
+    } kValueNames[] = {
+        {FormField::DeviceName, wxTRANSLATE("device name")},
+        {FormField::FtpServer, wxTRANSLATE("FTP server's IP address")},
+        {FormField::FtpUser, wxTRANSLATE("FTP server's user")},
+        {FormField::FtpPassword, wxTRANSLATE("FTP server's password")},
+    };
+    switch (check.problem) {
+    case FormProblem::None: break;
+    // Not in the catalogue: shown as they are.
+    case FormProblem::BootPathBadCharacters:
+        return "Invalid characters in CNC boot option Path!\n"
+               "Allowed characters are A-Z, 0-9 and _-~:*\\.";
+    case FormProblem::BootPathTooLong:
+        return "CNC boot option Path is too long!\nMax. 31 characters are allowed.";
+    case FormProblem::ChipIniValue:
+        for (const auto& value : kValueNames) {
+            if (value.field == check.field)
+                return ChipIniValueMessage(check.value, wxGetTranslation(value.name));
+        }
+        break;
+    case FormProblem::BlankInNetworkValue:
+        return _("Invalid IP, Netmask or Gateway!\n"
+                 "Blanks are not allowed inside a value.");
+    case FormProblem::NetworkAddress: return AddressCheckMessage(check.addresses);
+    }
+    return wxEmptyString;
+}
+
+bool FormCheckSelectsField(const FormCheck& check) {
+    return check.problem == FormProblem::ChipIniValue ||
+           check.problem == FormProblem::NetworkAddress;
+}
+
 wxString SavePrepareMessage(SavePrepareResult result) {
     switch (result) {
     case SavePrepareResult::ConnectionFailed:

@@ -7,6 +7,7 @@
 
 #include "config/chip_ini_transfer.h"
 #include "config/chip_ini_restore.h"
+#include "config/device_options_form.h"
 #include "config/device_options_rules.h"
 #include "config/network_config.h"
 #include "config/settings_save.h"
@@ -39,6 +40,11 @@ wxString NetworkConfigMessage(NetworkConfigResult result);
 wxString ChipIniValueMessage(ChipIniValueProblem problem, const wxString& field);
 // Names the field and says what it must hold.
 wxString AddressCheckMessage(const AddressCheck& check);
+// The error box for a Device Options form that did not pass; "" when it did.
+wxString FormCheckMessage(const FormCheck& check);
+// The form's problems after which the page puts the cursor into the field
+// (a CHIP.INI value, an address); the others are only told.
+bool FormCheckSelectsField(const FormCheck& check);
 // Why the save stopped before anything was written.
 wxString SavePrepareMessage(SavePrepareResult result);
 // The error box after a save that ended ChipIniFailed, NetworkFailedPutBack or

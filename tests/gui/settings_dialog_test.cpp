@@ -291,7 +291,9 @@ TEST_F(SettingsDialogTest, ActiveFtpTickedIsKeptAndUsedByTheNextSession) {
         DeviceFtpSession ftp("198.18.0.10", kSiteLogIn.ftpUser, kSiteLogIn.ftpPassword);
         EXPECT_EQ(ftp.Open(), DeviceFtpResult::Connected);
         wxArrayString lines;
-        if (ftp.IsOpen()) EXPECT_TRUE(ftp->GetList(lines));
+        if (ftp.IsOpen()) {
+            EXPECT_TRUE(ftp->GetList(lines));
+        }
         ftp.Close();
         return vmlan::CountFtpCommands("Site", mark, command) > 0;
     };
