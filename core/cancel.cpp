@@ -1,18 +1,11 @@
 // Cancel tokens and socket watches; see cancel.h.
 #include "core/cancel.h"
 
-#include <wx/thread.h>
-
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
 thread_local CancelToken* currentToken = nullptr;
-
-// How often a connect in progress looks at its token: well inside the one
-// second a Cancel may take.
-constexpr long kConnectSliceMs = 100;
 
 }  // namespace
 
@@ -58,41 +51,4 @@ void SocketWatch::Detach() {
     if (token_ != nullptr) token_->Unwatch(socket_);
     token_ = nullptr;
     socket_ = platform::kInvalidSocket;
-}
-
-wxSocketFlags SocketFlagsForThisThread(wxSocketFlags flags) {
-    return wxThread::IsMain() ? flags : (flags | wxSOCKET_BLOCK);
-}
-
-void BoundBlockingWaits(wxSocketBase& socket) {
-    if ((socket.GetFlags() & wxSOCKET_BLOCK) && socket.IsOk())
-        platform::SetNonBlocking(socket.GetSocket());
-}
-
-ConnectResult ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
-                                 long timeoutSeconds, SocketWatch& watch) {
-    if (CancelRequested()) return ConnectResult::Cancelled;
-    // The plain socket connect, also for a class derived from the socket
-    // whose own Connect would do more.
-    if (client.wxSocketClient::Connect(address, false)) {
-        watch.Attach(client.GetSocket());
-        BoundBlockingWaits(client);
-        return ConnectResult::Connected;
-    }
-    // Anything but "under way" failed at once (refused, no socket at all).
-    if (!client.IsOk() || client.LastError() != wxSOCKET_WOULDBLOCK) return ConnectResult::Failed;
-    watch.Attach(client.GetSocket());
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    for (;;) {
-        // True once the attempt has ended, either way; false when the slice
-        // passed with the connect still under way.
-        if (client.WaitOnConnect(0, kConnectSliceMs)) {
-            if (!client.IsConnected()) return ConnectResult::Failed;
-            BoundBlockingWaits(client);
-            return ConnectResult::Connected;
-        }
-        if (CancelRequested()) return ConnectResult::Cancelled;
-        if (std::chrono::steady_clock::now() >= deadline) return ConnectResult::TimedOut;
-    }
 }

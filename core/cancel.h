@@ -22,8 +22,6 @@
 #include "core/socket_wait.h"
 #include "platform/net.h"
 
-#include <wx/socket.h>
-
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -83,28 +81,3 @@ private:
     CancelToken* token_ = nullptr;
     platform::Socket socket_ = platform::kInvalidSocket;
 };
-
-// wx socket flags for a socket made on the calling thread. Off the
-// user-interface thread there is no event loop to hand socket events to, so
-// the socket must block (the library then waits in select() with the socket's
-// time-out); on that thread the flags stay as the caller gives them.
-wxSocketFlags SocketFlagsForThisThread(wxSocketFlags flags);
-
-// wxWidgets 3.2 puts a socket with wxSOCKET_BLOCK into blocking mode at the
-// system level and then reads with a plain recv(): the socket's time-out is
-// never applied, and a peer that says nothing holds the read for good. Put
-// back into non-blocking mode, the library waits in select() with the
-// time-out before each read and write, as it does for every other socket.
-// Call once the socket is connected or accepted.
-void BoundBlockingWaits(wxSocketBase& socket);
-
-// Connects `client` (not yet connected) within `timeoutSeconds`. A blocking
-// socket (see SocketFlagsForThisThread) connects in one system call, which
-// nothing but the kernel's own limit ends; it follows a probe that found the
-// server a moment before, so it returns at once unless the device went away
-// in between. Afterwards its waits are bounded (BoundBlockingWaits). The wait
-// goes in short slices so a cancel ends it, and the new socket is attached to
-// `watch` as soon as it exists. Says whether the connect ran out of time
-// (TimedOut) or was cancelled, as ConnectWithin does.
-ConnectResult ConnectCancellable(wxSocketClient& client, const wxSockAddress& address,
-                                 long timeoutSeconds, SocketWatch& watch);

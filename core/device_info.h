@@ -153,8 +153,3 @@ constexpr const char kFactoryFtpUser[] = "ftp";
 constexpr const char kFactoryFtpPassword[] = "qvk";
 constexpr const char kFactorySessionUser[] = "tel";
 constexpr const char kFactorySessionPassword[] = "wuz";
-// The factory shell log-in under the names that the shell's overloads without
-// a log-in of their own (session/session.h) still read. Constants: every
-// operation passes the log-in of its DeviceAccess instead.
-inline const wxString sessionUser{kFactorySessionUser};
-inline const wxString sessionPassword{kFactorySessionPassword};

@@ -22,9 +22,9 @@ constexpr std::size_t kDatagramCapacity = 1500;
 constexpr unsigned kPauseBeforeLogInMs = 400;
 // A TCP probe waits this long for a server's first bytes.
 constexpr int kProbeSeconds = 2;
-// Bound on every blocking wait of a shell session (connect and each token),
-// instead of the library's 600 s. Long enough for a device that needs several
-// seconds before it starts a directory listing.
+// Bound on every wait of a shell session: the connect, each token read and
+// each line sent. Long enough for a device that needs several seconds before
+// it starts a directory listing.
 constexpr int kSessionTimeoutSeconds = 20;
 // Devices a busy FTP server failed are asked "msg tstftp" again one at a time
 // (FtpServerTurn). A device answers it within a second when its server

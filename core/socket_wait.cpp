@@ -60,14 +60,6 @@ SteadyDeadline DeadlineIn(int seconds) {
 
 bool Passed(SteadyDeadline deadline) { return std::chrono::steady_clock::now() >= deadline; }
 
-SocketWaitResult WaitReadable(wxSocketBase& socket, SteadyDeadline deadline) {
-    return WaitSliced(deadline, [&socket](long ms) { return socket.WaitForRead(0, ms); });
-}
-
-SocketWaitResult WaitWritable(wxSocketBase& socket, SteadyDeadline deadline) {
-    return WaitSliced(deadline, [&socket](long ms) { return socket.WaitForWrite(0, ms); });
-}
-
 SocketWaitResult WaitReadable(platform::Socket socket, SteadyDeadline deadline) {
     return WaitSliced(deadline, [socket](long ms) {
         platform::Readiness readiness;

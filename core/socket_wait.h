@@ -10,8 +10,6 @@
 #include "core/result_name.h"
 #include "platform/net.h"
 
-#include <wx/socket.h>
-
 #include <chrono>
 #include <cstdint>
 
@@ -25,16 +23,10 @@ bool Passed(SteadyDeadline deadline);
 
 enum class SocketWaitResult { Ready, TimedOut };
 const char* ToString(SocketWaitResult result);
-// Waits until the socket is readable (data, the peer closed, or a pending
-// connection on a listening socket) or writable. Times out at once when the
-// window is closing (NetworkOperation::ShutdownRequested()). `socket` must be blocking
-// (wxSOCKET_BLOCK), so that the library itself never runs the event loop.
-SocketWaitResult WaitReadable(wxSocketBase& socket, SteadyDeadline deadline);
-SocketWaitResult WaitWritable(wxSocketBase& socket, SteadyDeadline deadline);
-
-// The same for a non-blocking socket of our own (platform/net.h): readable
-// also when the peer closed or reset the connection, or a listening socket
-// has a connection waiting.
+// Waits until a non-blocking socket of our own (platform/net.h) is readable
+// (data, the peer closed or reset the connection, or a listening socket has a
+// connection waiting) or writable. Times out at once when the window is
+// closing (NetworkOperation::ShutdownRequested()) or the work was cancelled.
 SocketWaitResult WaitReadable(platform::Socket socket, SteadyDeadline deadline);
 SocketWaitResult WaitWritable(platform::Socket socket, SteadyDeadline deadline);
 

@@ -225,11 +225,7 @@ bool TestDeviceRecord(DeviceInfo& device, const DeviceAccess& access,
         if (!device.chipIniText.empty()) ReadChipIniKeys(device);
     }
 
-    SessionResult login = SessionResult::Cancelled;
-    {
-        SessionClient client;
-        login = SessionLogIn(client, access.address, access.shell.user, access.shell.password);
-    }
+    const SessionResult login = TestSessionLogInResult(access);
     device.sessionLogInRefused = login == SessionResult::LogInRefused;
     if (login == SessionResult::Ok) {
         device.sessionFailed = false;

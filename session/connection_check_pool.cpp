@@ -3,8 +3,6 @@
 
 #include "session/connection_check.h"
 
-#include <wx/socket.h>
-
 #include <chrono>
 #include <utility>
 
@@ -25,9 +23,6 @@ ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records,
       remaining_(records_.size()) {
     accesses_.reserve(records_.size());
     for (const DeviceInfo& record : records_) accesses_.push_back(AccessTo(record, logIns));
-    // The library sets itself up on first use; that must not happen in a
-    // worker (it registers with the main loop).
-    if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
     std::size_t count = workers == 0 ? 1 : workers;
     if (count > records_.size()) count = records_.size();
     workers_.reserve(count);

@@ -2,6 +2,7 @@
 // reads the part of the answer it needs.
 #include "session/device_queries.h"
 
+#include "core/protocol.h"
 #include "session/session.h"
 
 #include <climits>
@@ -28,13 +29,11 @@ QueryStart Start(SessionResult session, QueryStart failed) {
 }
 
 // Log-in and command exchange shared by every query.
-QueryStart StartQuery(wxSocketClient& client, const DeviceAccess& access, const wxString& command,
+QueryStart StartQuery(ShellConnection& shell, const DeviceAccess& access, const wxString& command,
                       const wxString& followUp = wxEmptyString) {
-    const QueryStart logIn =
-        Start(SessionLogIn(client, access.address, access.shell.user, access.shell.password),
-              QueryStart::LogInFailed);
+    const QueryStart logIn = Start(SessionLogIn(shell, access), QueryStart::LogInFailed);
     if (logIn != QueryStart::Ok) return logIn;
-    return Start(SessionCommand(client, command, followUp), QueryStart::CommandFailed);
+    return Start(SessionCommand(shell, command, followUp), QueryStart::CommandFailed);
 }
 
 // A failed start in the query's own result, where every query has it.
@@ -142,21 +141,20 @@ const char* ToString(FtpListingResult result) {
 }
 
 FtpTestResult QueryFtpTest(const DeviceAccess& access) {
-    SessionClient client;
-    const QueryStart start = StartQuery(client, access, "msg tstftp");
+    ShellConnection shell;
+    const QueryStart start = StartQuery(shell, access, "msg tstftp");
     if (start != QueryStart::Ok) return StartFailure<FtpTestResult>(start);
-    SessionStreams answer(client);
     // The echo came: the shell works. A time-out from here on is the device's
     // own test still waiting for its server.
-    const auto notRead = [&answer](FtpTestResult step) {
-        const FtpTestResult failure = ReadFailure(answer, step);
+    const auto notRead = [&shell](FtpTestResult step) {
+        const FtpTestResult failure = ReadFailure(shell, step);
         return failure == FtpTestResult::TimedOut ? FtpTestResult::AnswerNotInTime : failure;
     };
     wxString word;
-    if (!answer.ReadWord(word)) return notRead(FtpTestResult::FtpWordNotRead);
+    if (!shell.ReadWord(word)) return notRead(FtpTestResult::FtpWordNotRead);
     // The shell may print its prompt straight before the word.
     if (word != "A:\\>FTP" && word != "FTP") return FtpTestResult::NotFtpWord;
-    if (!answer.ReadWord(word)) return notRead(FtpTestResult::StateWordNotRead);
+    if (!shell.ReadWord(word)) return notRead(FtpTestResult::StateWordNotRead);
     if (word != "1") return FtpTestResult::TestFailed;
     return FtpTestResult::Ok;
 }
@@ -166,10 +164,9 @@ StatisticsResult QueryStatistics(const DeviceAccess& access, std::int32_t& rx, s
     rx = 0;
     tx = 0;
     err = 0;
-    SessionClient client;
-    const QueryStart start = StartQuery(client, access, "msg stats0");
+    ShellConnection shell;
+    const QueryStart start = StartQuery(shell, access, "msg stats0");
     if (start != QueryStart::Ok) return StartFailure<StatisticsResult>(start);
-    SessionStreams answer(client);
     struct Counter {
         const char* label;
         std::int32_t* value;
@@ -188,9 +185,9 @@ StatisticsResult QueryStatistics(const DeviceAccess& access, std::int32_t& rx, s
     };
     wxString word;
     for (const Counter& counter : counters) {
-        if (!answer.ReadWord(word)) return ReadFailure(answer, counter.labelNotRead);
+        if (!shell.ReadWord(word)) return ReadFailure(shell, counter.labelNotRead);
         if (word != counter.label) return counter.labelWrong;
-        if (!answer.ReadWord(word)) return ReadFailure(answer, counter.valueNotRead);
+        if (!shell.ReadWord(word)) return ReadFailure(shell, counter.valueNotRead);
         if (!ParseCount(word, counter.value)) return counter.valueNotNumber;
     }
     return StatisticsResult::Ok;
@@ -198,12 +195,11 @@ StatisticsResult QueryStatistics(const DeviceAccess& access, std::int32_t& rx, s
 
 VersionResult QueryVersion(const DeviceAccess& access, wxString& version) {
     version.clear();
-    SessionClient client;
-    const QueryStart start = StartQuery(client, access, "msg ver");
+    ShellConnection shell;
+    const QueryStart start = StartQuery(shell, access, "msg ver");
     if (start != QueryStart::Ok) return StartFailure<VersionResult>(start);
-    SessionStreams answer(client);
     wxString line;
-    if (!answer.ReadLine(line)) return ReadFailure(answer, VersionResult::BannerNotRead);
+    if (!shell.ReadLine(line)) return ReadFailure(shell, VersionResult::BannerNotRead);
     if (line != "KOVEN electronic GmbH") return VersionResult::BannerDiffers;
     // The third word is the version; the first two are the device's business.
     const VersionResult notRead[] = {VersionResult::FirstWordNotRead,
@@ -211,7 +207,7 @@ VersionResult QueryVersion(const DeviceAccess& access, wxString& version) {
                                      VersionResult::VersionWordNotRead};
     wxString word;
     for (const VersionResult failure : notRead) {
-        if (!answer.ReadWord(word)) return ReadFailure(answer, failure);
+        if (!shell.ReadWord(word)) return ReadFailure(shell, failure);
     }
     version = word;
     return VersionResult::Ok;
@@ -219,14 +215,13 @@ VersionResult QueryVersion(const DeviceAccess& access, wxString& version) {
 
 RtosVersionResult QueryRtosVersion(const DeviceAccess& access, wxString& version) {
     version.clear();
-    SessionClient client;
-    const QueryStart start = StartQuery(client, access, "ver");
+    ShellConnection shell;
+    const QueryStart start = StartQuery(shell, access, "ver");
     if (start != QueryStart::Ok) return StartFailure<RtosVersionResult>(start);
-    SessionStreams answer(client);
     const wxString marker = "@CHIP-RTOS version";
     wxString line;
     for (int i = 0; i < kRtosLinesToSearch; ++i) {
-        if (!answer.ReadLine(line)) return ReadFailure(answer, RtosVersionResult::LineNotRead);
+        if (!shell.ReadLine(line)) return ReadFailure(shell, RtosVersionResult::LineNotRead);
         if (line.Left(marker.length()) == marker) {
             // One character (the blank) after the marker is skipped.
             version = line.Mid(marker.length() + 1);
@@ -237,16 +232,15 @@ RtosVersionResult QueryRtosVersion(const DeviceAccess& access, wxString& version
 }
 
 FtpListingResult QueryFtpListing(wxArrayString& lines, const DeviceAccess& access) {
-    SessionClient client;
+    ShellConnection shell;
     // "ver" behind the listing makes the shell print its prompt when the
     // listing is done: that prompt line is the end marker.
-    const QueryStart start = StartQuery(client, access, "msg listftp", "ver");
+    const QueryStart start = StartQuery(shell, access, "msg listftp", "ver");
     if (start != QueryStart::Ok) return StartFailure<FtpListingResult>(start);
-    SessionStreams answer(client);
     wxString line;
     std::size_t characters = 0;
     for (int i = 0; i < kListingMaxLines; ++i) {
-        if (!answer.ReadLine(line)) return ReadFailure(answer, FtpListingResult::LineNotRead);
+        if (!shell.ReadLine(line)) return ReadFailure(shell, FtpListingResult::LineNotRead);
         if (line.Left(4) == "A:\\>") return FtpListingResult::Ok;
         // 2000 lines of 4 KiB each would hold far more than any listing.
         characters += line.length();
@@ -265,23 +259,22 @@ BootFileSearch FindBootFile(const DeviceAccess& access, const wxString& fileName
     if (!IsSafeSessionLine(fileName)) return search;
 
     search.result = BootFileResult::ConnectionFailed;
-    SessionClient client;
+    ShellConnection shell;
     const wxString command = "dir " + fileName;
-    if (StartQuery(client, access, command) != QueryStart::Ok) return search;
-    SessionStreams answer(client);
+    if (StartQuery(shell, access, command) != QueryStart::Ok) return search;
     wxString line;
-    if (!answer.ReadLine(line)) return search;
+    if (!shell.ReadLine(line)) return search;
     if (line.Left(13) != " Directory of") {
         search.result = BootFileResult::NoneFound;
         return search;
     }
-    if (!answer.ReadLine(line)) return search;
+    if (!shell.ReadLine(line)) return search;
     const wxString entry = line.Mid(kDirEntryColumn);
     if (entry.empty()) {
         search.result = BootFileResult::NoneFound;
         return search;
     }
-    if (!answer.ReadLine(line)) return search;
+    if (!shell.ReadLine(line)) return search;
     if (line.Left(11) == "1 files use") {
         search.result = BootFileResult::Found;
         search.entry = entry;

@@ -99,6 +99,7 @@ const char* ToString(VersionResult result);
 const char* ToString(RtosVersionResult result);
 const char* ToString(FtpListingResult result);
 
+// Each query logs in at access.address with access.shell.
 // The device connects to the FTP server its CHIP.INI names. Nothing waits
 // inside the session: whoever makes devices that share a server take turns
 // (FtpServerTurn) waits before calling this.

@@ -19,8 +19,7 @@ LogInCheck CheckDeviceLogIns(const DeviceAccess& access) {
         check.shell = SessionResult::Cancelled;
         return check;
     }
-    SessionClient shell;
-    check.shell =
-        SessionLogIn(shell, access.address, access.shell.user, access.shell.password);
+    ShellConnection shell;
+    check.shell = SessionLogIn(shell, access);
     return check;
 }

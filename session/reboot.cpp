@@ -31,12 +31,11 @@ const char* ToString(RebootResult result) {
 }
 
 RebootResult RebootDevice(const DeviceAccess& access) {
-    SessionClient client;
-    const SessionResult logIn =
-        SessionLogIn(client, access.address, access.shell.user, access.shell.password);
+    ShellConnection shell;
+    const SessionResult logIn = SessionLogIn(shell, access);
     if (logIn != SessionResult::Ok) return Failure(logIn, RebootResult::LogInFailed);
     // Nothing is read after the echo: the device is going down.
-    const SessionResult command = SessionCommand(client, "reboot", wxEmptyString);
+    const SessionResult command = SessionCommand(shell, "reboot", wxEmptyString);
     if (command != SessionResult::Ok) return Failure(command, RebootResult::CommandFailed);
     return RebootResult::Accepted;
 }

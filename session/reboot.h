@@ -20,4 +20,5 @@ enum class RebootResult {
 
 const char* ToString(RebootResult result);
 
+// Logs in at access.address with access.shell and sends "reboot".
 RebootResult RebootDevice(const DeviceAccess& access);

@@ -293,8 +293,8 @@ TEST_F(Faults, ConnectionResetDuringTheLogIn) {
         Scoped reset(kSlow, {{"shell_reset_at", vmlan::JsonQuote(row.phase)}});
         const std::size_t mark = vmlan::LogSize(kSlow);
         Stopwatch watch;
-        wxSocketClient client(wxSOCKET_NONE);
-        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), row.code);
+        ShellConnection shell;
+        EXPECT_EQ(SessionLogIn(shell, FactoryAccess(Address(kSlow))), row.code);
         EXPECT_LT(watch.Seconds(), 5.0);
         EXPECT_NE(vmlan::WaitLog(kSlow, "shell_reset", row.phase, mark), "");
     }
@@ -332,8 +332,8 @@ TEST_F(Faults, ShellSendingOneBytePerSecond) {
         Scoped trickle(kSlow, {{"shell_byte_delay_ms", "500"},
                                {"shell_greeting", "\"Username:\\r\\n\""}});
         Stopwatch watch;
-        wxSocketClient client(wxSOCKET_NONE);
-        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::Ok);
+        ShellConnection shell;
+        EXPECT_EQ(SessionLogIn(shell, FactoryAccess(Address(kSlow))), SessionResult::Ok);
         std::printf("log-in at two bytes a second: %.1f s\n", watch.Seconds());
         EXPECT_GT(watch.Seconds(), kSessionTimeoutSeconds);
         EXPECT_LT(watch.Seconds(), 60.0);
@@ -343,8 +343,8 @@ TEST_F(Faults, ShellSendingOneBytePerSecond) {
                                {"shell_greeting", vmlan::JsonQuote(std::string(40, 'x') +
                                                                    " Username:\r\n")}});
         Stopwatch watch;
-        wxSocketClient client(wxSOCKET_NONE);
-        EXPECT_EQ(SessionLogIn(client, Address(kSlow)), SessionResult::TimedOut);
+        ShellConnection shell;
+        EXPECT_EQ(SessionLogIn(shell, FactoryAccess(Address(kSlow))), SessionResult::TimedOut);
         EXPECT_LT(watch.Seconds(), kSessionTimeoutSeconds + 5);
         EXPECT_GT(watch.Seconds(), kSessionTimeoutSeconds - 2);
     }

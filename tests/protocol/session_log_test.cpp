@@ -206,15 +206,14 @@ TEST_F(SessionLogTest, AShellThatEchoesAPasswordWithBlanksLeavesNoWordOfItInTheL
         const char* name;
         const char* echo;
     } rows[] = {{"stars", "\"stars\""}, {"the password itself", "\"clear\""}};
+    const DeviceAccess access{"198.18.0.10", {}, {kFactorySessionUser, password}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const vmlan::ScopedDeviceConfig shell(
             "full", {{"shell_password", vmlan::JsonQuote(password.ToStdString())},
                      {"shell_password_echo", row.echo}});
         ASSERT_TRUE(shell.ok());
-        SessionClient client;
-        EXPECT_EQ(SessionLogIn(client, "198.18.0.10", kFactorySessionUser, password),
-                  SessionResult::Ok);
+        EXPECT_EQ(TestSessionLogInResult(access), SessionResult::Ok);
     }
     const std::string whole = ReadFile(folder_ + "/varimesh.log");
     for (const char* word : {"kalt", "warm", "Tee"})

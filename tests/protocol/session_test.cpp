@@ -1,5 +1,6 @@
 // Command session transport against the simulated shell: probe, log-in codes,
 // command echo, token reader, bounded waits and refused shell lines.
+#include "core/protocol.h"
 #include "core/tcp_probe.h"
 #include "session/device_queries.h"
 #include "session/reboot.h"
@@ -53,8 +54,8 @@ void Settle(const char* device, std::size_t mark) {
 }
 
 SessionResult ShellLogIn(const wxString& host) {
-    wxSocketClient client(wxSOCKET_NONE);
-    return SessionLogIn(client, host);
+    ShellConnection shell;
+    return SessionLogIn(shell, FactoryAccess(host));
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ TEST(SessionLogIn, PlainShellLogsInWithTheSessionCredentials) {
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "user"}, {"line", "tel"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_line", {{"phase", "password"}, {"line", "wuz"}}));
     EXPECT_TRUE(HasRecord("shell", mark, "shell_login", {{"ok", "true"}}));
-    EXPECT_TRUE(TestSessionLogIn(kShell));
+    EXPECT_TRUE(TestSessionLogIn(FactoryAccess(kShell)));
 }
 
 TEST(SessionLogIn, TableOfShellBehaviours) {
@@ -132,7 +133,7 @@ TEST(SessionLogIn, TableOfShellBehaviours) {
         vmlan::ScopedDeviceConfig config("shell", row.keys);
         ASSERT_TRUE(config.ok());
         EXPECT_EQ(ShellLogIn(kShell), row.expected);
-        EXPECT_EQ(TestSessionLogIn(kShell), row.expected == SessionResult::Ok);
+        EXPECT_EQ(TestSessionLogIn(FactoryAccess(kShell)), row.expected == SessionResult::Ok);
     }
 }
 
@@ -154,14 +155,14 @@ TEST(SessionLogIn, SilentShellFailsTheProbe) {
 
 TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-        EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::Ok);
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::Ok);
     }
     vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("upper")"}});
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
     wxString version;
     EXPECT_EQ(QueryVersion(FactoryAccess(kShell), version), VersionResult::CommandFailed);
     EXPECT_TRUE(version.empty());
@@ -169,9 +170,9 @@ TEST(SessionCommand, ExactEchoAndUpperCaseEcho) {
 
 TEST(SessionCommand, AnswerInsteadOfTheEchoIsAnEchoThatDiffers) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_echo", R"("none")"}});
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::EchoDiffers);
 }
 
 // An echo that never comes because the shell drops the connection: "echo not
@@ -180,20 +181,20 @@ TEST(SessionCommand, AnswerInsteadOfTheEchoIsAnEchoThatDiffers) {
 TEST(SessionCommand, CommandCutOffBeforeItsEchoIsEchoNotRead) {
     vmlan::ScopedDeviceConfig config("shell", {{"shell_reset_at", R"("command")"}});
     ASSERT_TRUE(config.ok());
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::EchoNotRead);
     EXPECT_LT(SecondsSince(start), 5.0);
 }
 
 TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
     const std::size_t mark = vmlan::LogSize("shell");
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
         const wxString command = wxString::FromUTF8("dir A:\\M\xc3\x9cLLER.TXT");
-        EXPECT_EQ(SessionCommand(client, command, wxEmptyString), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, command, wxEmptyString), SessionResult::Ok);
     }
     // One byte on the wire for the umlaut: 0xDC.
     Settle("shell", mark);
@@ -204,15 +205,15 @@ TEST(SessionCommand, EightBitCommandTravelsAsLatin1) {
 TEST(SessionCommand, LineBreaksInACommandAreRefused) {
     const std::size_t mark = vmlan::LogSize("shell");
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-        EXPECT_EQ(SessionCommand(client, "msg ver\rreboot", wxEmptyString),
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, "msg ver\rreboot", wxEmptyString),
                   SessionResult::EchoDiffers);
     }
     {
-        wxSocketClient client(wxSOCKET_NONE);
-        ASSERT_EQ(SessionLogIn(client, kShell), SessionResult::Ok);
-        EXPECT_EQ(SessionCommand(client, "msg ver", "ver\nreboot"), SessionResult::EchoDiffers);
+        ShellConnection shell;
+        ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kShell)), SessionResult::Ok);
+        EXPECT_EQ(SessionCommand(shell, "msg ver", "ver\nreboot"), SessionResult::EchoDiffers);
     }
     const wxString nul("msg ver\0reboot", 14);
     EXPECT_FALSE(IsSafeSessionLine(nul));
@@ -247,10 +248,10 @@ TEST(TokenReader, TelnetBytesAndNulSeparateTokens) {
 // then swallows the command (no echo, no answer, connection open). Every
 // query goes through this read of the echo, and says TimedOut as this does.
 TEST(SessionTimeout, SilentShellEndsWithinTheBoundedTimeout) {
-    wxSocketClient client(wxSOCKET_NONE);
-    ASSERT_EQ(SessionLogIn(client, kMute), SessionResult::Ok);
+    ShellConnection shell;
+    ASSERT_EQ(SessionLogIn(shell, FactoryAccess(kMute)), SessionResult::Ok);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SessionCommand(client, "msg ver", wxEmptyString), SessionResult::TimedOut);
+    EXPECT_EQ(SessionCommand(shell, "msg ver", wxEmptyString), SessionResult::TimedOut);
     const double seconds = SecondsSince(start);
     std::printf("silent shell: command ended after %.1f s\n", seconds);
     EXPECT_GE(seconds, kSessionTimeoutSeconds - 1);
