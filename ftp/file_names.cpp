@@ -101,21 +101,23 @@ wxString ResolvedFtpPath(const wxString& path, NameCase nameCase) {
 }
 
 NameCase ProbeNameCase(FtpClient& ftp, const wxString& folder, const wxString& name,
-                       bool directory) {
+                       bool directory, FtpFailure* failure) {
     // The codes that say "no such file or folder" plainly.
     const auto notThere = [](const FtpReplyResult& asked) {
         return asked.code == 550 || asked.code == 450;
     };
     if (directory) {
         const FtpReplyResult entered = ftp.ChDir(ChildFtpPath(folder, name));
+        *failure = entered.failure;
         if (entered) {
-            ftp.ChDir(folder);
+            *failure = ftp.ChDir(folder).failure;
             return NameCase::kIgnoredAscii;
         }
         return notThere(entered) ? NameCase::kExact : NameCase::kIgnoredAscii;
     }
     std::uint64_t size = 0;
     const FtpReplyResult sized = ftp.GetFileSize(name, &size);
+    *failure = sized.failure;
     if (sized) return NameCase::kIgnoredAscii;
     return notThere(sized) ? NameCase::kExact : NameCase::kIgnoredAscii;
 }

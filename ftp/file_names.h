@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 class FtpClient;
+enum class FtpFailure;
 
 enum class NameCase {
     kExact,         // a server that keeps case (a workstation's on Linux)
@@ -52,8 +53,8 @@ wxString ResolvedFtpPath(const wxString& path, NameCase nameCase);
 // Server, any server on Windows); kExact only when it said plainly that
 // there is no such file; kIgnoredAscii also when it gave no clear answer,
 // so a file is never overwritten unasked. The connection is left in
-// `folder` (or unusable).
+// `folder` (or unusable, and then `failure` says why).
 NameCase ProbeNameCase(FtpClient& ftp, const wxString& folder, const wxString& name,
-                       bool directory);
+                       bool directory, FtpFailure* failure);
 // The answer to SYST names Windows: the server's names ignore case.
 bool SystemIgnoresCase(const wxString& system);

@@ -710,8 +710,9 @@ FtpReplyResult FtpClient::GetList(wxArrayString& lines, const wxString& wildcard
     return ReadListing(details ? "LIST" : "NLST", wildcard, lines);
 }
 
-bool FtpClient::OffersMachineListing() {
-    return impl_->Simple("FEAT", wxString()) && FeaturesOfferMachineListing(impl_->lastReply);
+FtpReplyResult FtpClient::OffersMachineListing() {
+    return impl_->Result(impl_->Simple("FEAT", wxString()) &&
+                         FeaturesOfferMachineListing(impl_->lastReply));
 }
 
 FtpReplyResult FtpClient::GetMachineList(wxArrayString& lines) {
@@ -932,8 +933,6 @@ FtpReplyResult FtpClient::Close() {
 }
 
 bool FtpClient::IsUsable() const { return impl_->state == Impl::State::Ready; }
-
-FtpFailure FtpClient::LastFailure() const { return impl_->failure; }
 
 bool FtpClient::TransferCommandTaken() const { return impl_->commandTaken; }
 

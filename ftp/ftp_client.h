@@ -117,10 +117,10 @@ public:
     // server does not know the command or the file (the connection stays
     // usable then).
     FtpReplyResult GetFileSize(const wxString& name, std::uint64_t* size);
-    // FEAT: true when the server offers MLSD (it names MLST). A server that
-    // does not know FEAT gives false and the connection stays usable; one
-    // that broke off shows in IsUsable(). A capability, so a plain yes or no.
-    bool OffersMachineListing();
+    // FEAT: ok when the server offers MLSD (it names MLST). Not ok with
+    // failure None when its features leave it out; a server that does not
+    // know FEAT refuses it (its code) and the connection stays usable.
+    FtpReplyResult OffersMachineListing();
     // MLSD of the current directory: one fact line per entry, read and
     // bounded as GetList reads LIST.
     FtpReplyResult GetMachineList(wxArrayString& lines);
@@ -164,10 +164,6 @@ public:
     FtpReplyResult Close();
     // Logged in, no transfer open and nothing failed on the connection.
     bool IsUsable() const;
-    // The failure of the last call, as its result carried it: for a step
-    // that went through a helper answering only yes or no (a parsed listing,
-    // a transfer, a safe upload, IsUsable()).
-    FtpFailure LastFailure() const;
     // The last RETR, STOR or listing command reached the server and was not
     // refused (a 1xx, or no answer at all): for STOR the server may have
     // created or emptied the file. False when it was never sent (no data

@@ -64,28 +64,31 @@ TransferResult NetworkFailure(FtpFailure failure, TransferResult step) {
     }
 }
 
-// The loop of both directions, between the Begin and the Finish of a
-// transfer: the failure codes say which side is the network (Broken).
-TransferResult MoveChunks(FtpClient& ftp, const TransferHooks& hooks, const ChunkStep& step,
-                          TransferResult sourceFailed, TransferResult targetFailed) {
+// The loop of both directions, between the Begin (`begun`) and the Finish of
+// a transfer: the failure codes say which side is the network (Broken).
+FileTransferResult MoveChunks(FtpClient& ftp, const FtpReplyResult& begun,
+                              const TransferHooks& hooks, const ChunkStep& step,
+                              TransferResult sourceFailed, TransferResult targetFailed) {
     Throttle throttle(hooks);
     std::uint64_t done = 0;
     for (;;) {
         if (!throttle.Step(done)) {
             ftp.AbortTransfer();
-            return TransferResult::Cancelled;
+            return {TransferResult::Cancelled, begun.failure};
         }
         const ChunkMoved moved = step();
         if (moved.bytes == kSourceFailed || moved.bytes == kTargetFailed) {
             const TransferResult side = moved.bytes == kSourceFailed ? sourceFailed : targetFailed;
             ftp.AbortTransfer();
-            return side == TransferResult::Broken ? NetworkFailure(moved.network, side) : side;
+            if (side != TransferResult::Broken) return {side, begun.failure};
+            return {NetworkFailure(moved.network, side), moved.network};
         }
         if (moved.bytes == 0) {
             const FtpReplyResult finished = ftp.FinishTransfer();
-            if (!finished) return NetworkFailure(finished.failure, TransferResult::Broken);
+            if (!finished)
+                return {NetworkFailure(finished.failure, TransferResult::Broken), finished.failure};
             throttle.Done(done);
-            return TransferResult::Done;
+            return {TransferResult::Done, finished.failure};
         }
         done += static_cast<std::uint64_t>(moved.bytes);
     }
@@ -105,13 +108,13 @@ const char* ToString(TransferResult result) {
     return "unknown";
 }
 
-TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
-                           const TransferHooks& hooks) {
+FileTransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
+                               const TransferHooks& hooks) {
     const FtpReplyResult begun = ftp.BeginDownload(name);
-    if (!begun) return NetworkFailure(begun.failure, TransferResult::NoStream);
+    if (!begun) return {NetworkFailure(begun.failure, TransferResult::NoStream), begun.failure};
     // Straight from the socket into the file: no buffer of ours between.
     return MoveChunks(
-        ftp, hooks,
+        ftp, begun, hooks,
         [&ftp, &out] {
             const FtpReadResult got = ftp.ReadIntoFile(out.fd(), kChunkBytes);
             if (got.bytes == FtpClient::kReadIntoFileFailed) return ChunkMoved{kTargetFailed};
@@ -121,13 +124,13 @@ TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
         TransferResult::Broken, TransferResult::LocalFailed);
 }
 
-TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
-                        const TransferHooks& hooks) {
+FileTransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
+                            const TransferHooks& hooks) {
     const FtpReplyResult begun = ftp.BeginUpload(name);
-    if (!begun) return NetworkFailure(begun.failure, TransferResult::NoStream);
+    if (!begun) return {NetworkFailure(begun.failure, TransferResult::NoStream), begun.failure};
     std::vector<char> buffer(kChunkBytes);
     return MoveChunks(
-        ftp, hooks,
+        ftp, begun, hooks,
         [&ftp, &in, &buffer] {
             const ssize_t got = in.Read(buffer.data(), buffer.size());
             if (got == wxInvalidOffset) return ChunkMoved{kSourceFailed};

@@ -3,14 +3,13 @@
 #pragma once
 
 #include "core/result_name.h"
+#include "ftp/ftp_client.h"
 
 #include <wx/file.h>
 #include <wx/string.h>
 
 #include <cstdint>
 #include <functional>
-
-class FtpClient;
 
 struct TransferHooks {
     // Called with the bytes moved so far: before the first chunk, then by
@@ -37,12 +36,19 @@ enum class TransferResult {
 
 const char* ToString(TransferResult result);
 
+// What a whole-file transfer came to, and the client's failure of its last
+// step (None when the network side did not fail, e.g. a local file did).
+struct FileTransferResult {
+    TransferResult result = TransferResult::Done;
+    FtpFailure failure = FtpFailure::None;
+};
+
 // RETR `name` in the connection's directory into `out`.
-TransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
-                           const TransferHooks& hooks);
+FileTransferResult ReceiveFile(FtpClient& ftp, const wxString& name, wxFile& out,
+                               const TransferHooks& hooks);
 // STOR the whole of `in` as `name` in the connection's directory.
-TransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
-                        const TransferHooks& hooks);
+FileTransferResult SendFile(FtpClient& ftp, const wxString& name, wxFile& in,
+                            const TransferHooks& hooks);
 
 // A name for the partial download beside `target`, so that the finished file
 // can replace the target by a rename and a failed one leaves it untouched.

@@ -97,7 +97,7 @@ DeviceFileState Recover(const FtpReconnect& reconnect, const SafeUploadTarget& t
         wxLogNull quiet;
         wxFile copy;
         if (!copy.Open(kept->path(), wxFile::read)) return DeviceFileState::kMayBeDamaged;
-        if (SendFile(*ftp, target.name, copy, uncancellable) == TransferResult::Done) {
+        if (SendFile(*ftp, target.name, copy, uncancellable).result == TransferResult::Done) {
             ftp->Close();
             return DeviceFileState::kPutBack;
         }
@@ -141,7 +141,9 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
         // the count of the new one stays at its start meanwhile.
         TransferHooks keeping = hooks;
         keeping.update = StandingStill(hooks);
-        const TransferResult received = ReceiveFile(ftp, target.name, out, keeping);
+        const FileTransferResult keptCopy = ReceiveFile(ftp, target.name, out, keeping);
+        const TransferResult received = keptCopy.result;
+        result.failure = keptCopy.failure;
         const bool written = out.Close();
         if (received != TransferResult::Done || !written) {
             result.oldNotKept = received != TransferResult::Cancelled;
@@ -149,7 +151,9 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
                 received == TransferResult::Done ? TransferResult::LocalFailed : received;
             return result;
         }
-        if (!ftp.RmFile(target.name)) {
+        const FtpReplyResult deleted = ftp.RmFile(target.name);
+        result.failure = deleted.failure;
+        if (!deleted) {
             result.transfer = TransferResult::NoStream;
             // A server that answered has refused: the old file is there. A
             // connection that dropped instead took the answer with it: the
@@ -166,7 +170,9 @@ SafeUploadResult SafeUpload(FtpClient& ftp, const FtpReconnect& reconnect,
             return result;
         }
     }
-    result.transfer = SendFile(ftp, target.name, in, hooks);
+    const FileTransferResult sent = SendFile(ftp, target.name, in, hooks);
+    result.transfer = sent.result;
+    result.failure = sent.failure;
     if (result.transfer == TransferResult::Done) {
         result.device = DeviceFileState::kNew;
         return result;

@@ -47,6 +47,9 @@ struct SafeUploadResult {
     // Outcome of the new file's transfer; for kUnchanged the step that
     // stopped it.
     TransferResult transfer = TransferResult::Done;
+    // The client's failure of the last step on the upload's own connection
+    // (None when no step on it failed or none was taken).
+    FtpFailure failure = FtpFailure::None;
     bool oldNotKept = false;    // the old file could not be copied here
     bool deleteRefused = false; // the server refused to delete the old file
     bool deleteUnanswered = false;  // the answer to the delete never came

@@ -12,27 +12,32 @@ namespace {
 // MLSD where offered: its lines have one layout, fixed by RFC 3659, and say
 // each entry's type. A server that offers it and then refuses it still gets
 // the LIST.
-bool ReadMachineListing(FtpClient& ftp, std::vector<ListingEntry>* entries) {
+FtpReplyResult ReadMachineListing(FtpClient& ftp, std::vector<ListingEntry>* entries) {
     wxArrayString lines;
-    if (!ftp.OffersMachineListing() || !ftp.GetMachineList(lines)) return false;
+    FtpReplyResult read = ftp.OffersMachineListing();
+    if (read) read = ftp.GetMachineList(lines);
+    if (!read) return read;
     for (const wxString& line : lines) {
         ListingEntry entry;
         if (ParseMachineListingLine(line, &entry) == ListingLineKind::kEntry) {
             entries->push_back(entry);
         }
     }
-    return true;
+    return read;
 }
 
 }  // namespace
 
-bool ReadServerListing(FtpClient& ftp, const wxString& path, std::vector<ListingEntry>* entries) {
+FtpReplyResult ReadServerListing(FtpClient& ftp, const wxString& path,
+                                 std::vector<ListingEntry>* entries) {
     entries->clear();
-    if (!ReadMachineListing(ftp, entries)) {
-        if (!ftp.IsUsable()) return false;
+    FtpReplyResult last = ReadMachineListing(ftp, entries);
+    if (!last) {
+        if (!ftp.IsUsable()) return last;
         entries->clear();
         wxArrayString lines;
-        if (!ftp.GetList(lines, wxEmptyString, true)) return false;
+        last = ftp.GetList(lines, wxEmptyString, true);
+        if (!last) return last;
         for (const wxString& line : lines) {
             ListingEntry entry;
             if (ParseServerListingLine(line, &entry) == ListingLineKind::kEntry) {
@@ -54,9 +59,11 @@ bool ReadServerListing(FtpClient& ftp, const wxString& path, std::vector<Listing
             continue;
         }
         ++lookups;
-        link.isDirectory = ftp.ChDir(ChildFtpPath(path, link.name)).ok;
+        last = ftp.ChDir(ChildFtpPath(path, link.name));
+        link.isDirectory = last.ok;
         moved = moved || link.isDirectory;
     }
-    if (moved && ftp.IsUsable()) ftp.ChDir(path);
-    return true;
+    if (moved && ftp.IsUsable()) last = ftp.ChDir(path);
+    last.ok = true;
+    return last;
 }

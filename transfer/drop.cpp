@@ -41,6 +41,13 @@ private:
         return false;
     }
 
+    // Notes why a step on the connection failed, for a connection found
+    // unusable later (the listing and the case probe answer more than yes or no).
+    const FtpReplyResult& Saw(const FtpReplyResult& result) {
+        seen_ = result.failure;
+        return result;
+    }
+
     // The listed entry a dropped `name` would replace, or null. On a
     // workstation server whose case rule is not known yet, a name listed only
     // in another case is asked about (ProbeNameCase).
@@ -56,7 +63,7 @@ private:
         // case needs the server's answer; once it found one, all names
         // compare so.
         if (other == nullptr || nameCase_ == NameCase::kIgnoredAscii) return nullptr;
-        if (ProbeNameCase(ftp_, path_, name, directory) == NameCase::kExact) return nullptr;
+        if (ProbeNameCase(ftp_, path_, name, directory, &seen_) == NameCase::kExact) return nullptr;
         nameCase_ = NameCase::kIgnoredAscii;
         return other;
     }
@@ -70,17 +77,16 @@ private:
     bool KnowFolder() {
         if (listingKnown_) return true;
         std::vector<ListingEntry> entries;
-        if (!ReadFolderListing(ftp_, path_, place_.server, &entries)) return false;
+        if (!Saw(ReadFolderListing(ftp_, path_, place_.server, &entries))) return false;
         listing_ = std::move(entries);
         listingKnown_ = true;
         return true;
     }
 
     bool FolderUnread() {
-        report_ = Failed(TransferOutcome::FolderUnread, TransferStep::SendFile, wxString(),
-                         ftp_.LastFailure());
+        report_ = Failed(TransferOutcome::FolderUnread, TransferStep::SendFile, wxString(), seen_);
         report_.folder = path_;
-        report_.noConnectBack = ftp_.LastFailure() == FtpFailure::NoConnectBack;
+        report_.noConnectBack = seen_ == FtpFailure::NoConnectBack;
         return false;
     }
 
@@ -98,8 +104,8 @@ private:
         if (!ftp_.IsUsable()) {
             // The connection broke (no connect-back, a limit, a time-out):
             // nothing more goes over it.
-            Stop(TransferOutcome::Broken, step, name, ftp_.LastFailure());
-            report_.noConnectBack = ftp_.LastFailure() == FtpFailure::NoConnectBack;
+            Stop(TransferOutcome::Broken, step, name, seen_);
+            report_.noConnectBack = seen_ == FtpFailure::NoConnectBack;
             return false;
         }
         bool replace = false;
@@ -146,6 +152,7 @@ private:
                                 : DeviceKeptFilesFolder(place_.serial);
         const SafeUploadResult result = SafeUpload(ftp_, reconnect, target, in, replace,
                                                    HooksFor(calls_));
+        seen_ = result.failure;
         if (result.device == DeviceFileState::kNew) {
             changed_ = true;
             if (!exists) {
@@ -157,9 +164,9 @@ private:
             return true;
         }
         // What stopped the drop's own connection (the fresh ones only put back).
-        Stop(TransferOutcome::UploadFailed, step, target.name, ftp_.LastFailure());
+        Stop(TransferOutcome::UploadFailed, step, target.name, result.failure);
         report_.upload = result;
-        report_.noConnectBack = ftp_.LastFailure() == FtpFailure::NoConnectBack;
+        report_.noConnectBack = result.failure == FtpFailure::NoConnectBack;
         return false;
     }
 
@@ -180,9 +187,9 @@ private:
             remoteName = entry->name;
             exists = true;
         }
-        if (!ftp_.IsUsable()) return Stop(TransferOutcome::Broken, step, name, ftp_.LastFailure());
+        if (!ftp_.IsUsable()) return Stop(TransferOutcome::Broken, step, name, seen_);
         if (!exists) {
-            const FtpReplyResult created = ftp_.MkDir(name);
+            const FtpReplyResult created = Saw(ftp_.MkDir(name));
             if (!created) return Stop(TransferOutcome::Broken, step, name, created.failure);
             changed_ = true;
             ListingEntry made;
@@ -192,7 +199,7 @@ private:
         }
         const wxString parent = path_;
         const wxString inside = ChildFtpPath(parent, remoteName);
-        const FtpReplyResult entered = ftp_.ChDir(inside);
+        const FtpReplyResult entered = Saw(ftp_.ChDir(inside));
         if (!entered) return Stop(TransferOutcome::Broken, step, name, entered.failure);
         // The parent's entries wait while the folder is filled.
         std::vector<ListingEntry> parentListing = std::move(listing_);
@@ -235,7 +242,7 @@ private:
         // Back where the rest of the drop goes; a connection that broke has
         // been reported already.
         if (!went) return false;
-        const FtpReplyResult back = ftp_.ChDir(parent);
+        const FtpReplyResult back = Saw(ftp_.ChDir(parent));
         if (!back) return Stop(TransferOutcome::Broken, step, name, back.failure);
         return true;
     }
@@ -253,6 +260,8 @@ private:
     // Folders entered by the transfer of a whole folder (kFolderMaxDepth).
     int depth_ = 0;
     bool changed_ = false;
+    // The client's failure of the last step the run saw (Saw).
+    FtpFailure seen_ = FtpFailure::None;
     TransferReport report_;
 };
 

@@ -168,17 +168,17 @@ long long RemoteSize(FtpClient& ftp, const wxString& name, long long listed) {
 
 using namespace exchange;
 
-bool ReadFolderListing(FtpClient& ftp, const wxString& path, FtpServerKind server,
-                       std::vector<ListingEntry>* entries) {
+FtpReplyResult ReadFolderListing(FtpClient& ftp, const wxString& path, FtpServerKind server,
+                                 std::vector<ListingEntry>* entries) {
     entries->clear();
     // A workstation's server may be any server: its listing is parsed. The
     // devices' own lines keep their fixed column, cut from the bytes as they
     // came.
     if (server == FtpServerKind::kWorkstation) return ReadServerListing(ftp, path, entries);
     std::string text;
-    if (!ftp.GetListBytes(text, wxEmptyString, true)) return false;
-    ParseColumnListing(text, kDeviceListingNameColumn, entries);
-    return true;
+    const FtpReplyResult listed = ftp.GetListBytes(text, wxEmptyString, true);
+    if (listed) ParseColumnListing(text, kDeviceListingNameColumn, entries);
+    return listed;
 }
 
 TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place,
@@ -194,13 +194,10 @@ TransferReport ListFolder(const DeviceAccess& access, const TransferPlace& place
         return report;
     }
     if (calls.observer != nullptr) calls.observer->Connected();
-    const FtpReplyResult entered = ftp->ChDir(place.folder);
-    // The listing's failure is the client's last (a parsed listing is several
-    // commands).
-    const bool ok = entered && ReadFolderListing(ftp.Client(), place.folder, place.server, entries);
-    TransferReport report = Failed(ok ? TransferOutcome::Done : TransferOutcome::Broken,
-                                   TransferStep::List, place.folder,
-                                   entered ? ftp->LastFailure() : entered.failure);
+    FtpReplyResult listed = ftp->ChDir(place.folder);
+    if (listed) listed = ReadFolderListing(ftp.Client(), place.folder, place.server, entries);
+    TransferReport report = Failed(listed ? TransferOutcome::Done : TransferOutcome::Broken,
+                                   TransferStep::List, place.folder, listed.failure);
     ftp.Close();
     return report;
 }
@@ -261,9 +258,11 @@ TransferReport SaveFile(const DeviceAccess& access, const TransferPlace& place,
             connected = true;
             if (calls.observer != nullptr) calls.observer->Connected();
             FileStarts(calls, name, RemoteSize(ftp.Client(), name, listedSize));
-            result = ReceiveFile(ftp.Client(), name, out, HooksFor(calls));
+            const FileTransferResult received =
+                ReceiveFile(ftp.Client(), name, out, HooksFor(calls));
+            result = received.result;
             // Why the transfer stopped, as the client saw it.
-            failure = ftp->LastFailure();
+            failure = received.failure;
         }
         ftp.Close();
     }

@@ -164,9 +164,10 @@ struct TransferCalls {
 };
 
 // How a remote folder is listed on `server`: a workstation's listing parsed,
-// a device's lines cut at their fixed column. False when it failed.
-bool ReadFolderListing(FtpClient& ftp, const wxString& path, FtpServerKind server,
-                       std::vector<ListingEntry>* entries);
+// a device's lines cut at their fixed column. Not ok when it failed; the
+// failure is that of the last command (ReadServerListing).
+FtpReplyResult ReadFolderListing(FtpClient& ftp, const wxString& path, FtpServerKind server,
+                                 std::vector<ListingEntry>* entries);
 
 // Lists place.folder on a session of its own: NotConnected, Broken (the
 // folder could not be entered or listed) or Done. The observer hears

@@ -126,8 +126,9 @@ private:
         // takes its time before any file is found.
         if (calls_.observer != nullptr && !calls_.observer->ReadingFolder(inside)) return Stopped();
         std::vector<ListingEntry> children;
-        if (!ftp_.ChDir(inside) || !ReadFolderListing(ftp_, inside, place_.server, &children))
-            return Fail(TransferOutcome::Broken, step, entry.name, ftp_.LastFailure());
+        FtpReplyResult listed = ftp_.ChDir(inside);
+        if (listed) listed = ReadFolderListing(ftp_, inside, place_.server, &children);
+        if (!listed) return Fail(TransferOutcome::Broken, step, entry.name, listed.failure);
         if (StopAsked(calls_)) return Stopped();
         // A link the listing does not show as one (a server that follows
         // links) lists the very folder it leads back to: the same entries,
@@ -183,9 +184,9 @@ private:
         if (!CreatePartialDownload(local, &out, &partial))
             return Fail(TransferOutcome::LocalFailed, step, entry.name);
         FileStarts(calls_, entry.name, RemoteSize(ftp_, entry.name, entry.size));
-        const TransferResult result = ReceiveFile(ftp_, entry.name, out, HooksFor(calls_));
+        const FileTransferResult received = ReceiveFile(ftp_, entry.name, out, HooksFor(calls_));
         const bool written = out.Close();
-        const bool whole = result == TransferResult::Done && written;
+        const bool whole = received.result == TransferResult::Done && written;
         if (whole && PlaceDownload(partial, local, replaceAgreed)) return true;
         wxRemoveFile(partial);
         if (whole) {
@@ -194,8 +195,8 @@ private:
             report_.replaceAgreed = replaceAgreed;
             return false;
         }
-        if (result == TransferResult::Cancelled) return Stopped();
-        return Fail(TransferOutcome::Broken, step, entry.name, ftp_.LastFailure());
+        if (received.result == TransferResult::Cancelled) return Stopped();
+        return Fail(TransferOutcome::Broken, step, entry.name, received.failure);
     }
 
     const TransferPlace& place_;

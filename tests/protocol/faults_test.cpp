@@ -402,14 +402,16 @@ TEST_F(Faults, FtpRefusalsOfTransfers) {
             ASSERT_TRUE(OpenTreeConnection(ftp));
             LocalFile local;
             wxFile out(local.Path(), wxFile::write);
-            EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), TransferResult::NoStream);
+            EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()).result,
+                      TransferResult::NoStream);
         }
         {
             FtpClient ftp;
             ASSERT_TRUE(OpenTreeConnection(ftp));
             LocalFile local("refused upload");
             wxFile in(local.Path(), wxFile::read);
-            EXPECT_EQ(SendFile(ftp, "REFUSED.TXT", in, TransferHooks()), TransferResult::NoStream);
+            EXPECT_EQ(SendFile(ftp, "REFUSED.TXT", in, TransferHooks()).result,
+                      TransferResult::NoStream);
             EXPECT_FALSE(wxFileExists(DeviceFile(kVictim, "d:/REFUSED.TXT")));
         }
     }
@@ -424,7 +426,9 @@ TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
         ASSERT_TRUE(OpenTreeConnection(ftp));
         LocalFile local;
         wxFile out(local.Path(), wxFile::write);
-        EXPECT_EQ(ReceiveFile(ftp, "DATA.BIN", out, TransferHooks()), TransferResult::Broken);
+        const FileTransferResult received = ReceiveFile(ftp, "DATA.BIN", out, TransferHooks());
+        EXPECT_EQ(received.result, TransferResult::Broken);
+        EXPECT_NE(received.failure, FtpFailure::None) << "the result says why";
         EXPECT_FALSE(ftp.IsUsable());
     }
     {
@@ -434,7 +438,9 @@ TEST_F(Faults, DataConnectionDroppedHalfwayThroughATransfer) {
         ASSERT_TRUE(OpenTreeConnection(ftp));
         LocalFile local(Pattern(kDataSize));
         wxFile in(local.Path(), wxFile::read);
-        EXPECT_EQ(SendFile(ftp, "CUT.BIN", in, TransferHooks()), TransferResult::Broken);
+        const FileTransferResult sent = SendFile(ftp, "CUT.BIN", in, TransferHooks());
+        EXPECT_EQ(sent.result, TransferResult::Broken);
+        EXPECT_NE(sent.failure, FtpFailure::None) << "the result says why";
         EXPECT_NE(vmlan::WaitLog(kVictim, "ftp_stored", "\"complete\": false", mark), "");
     }
 }

@@ -189,7 +189,9 @@ TEST_P(FtpModes, DownloadsIntoAFileWithTheirSize) {
         std::vector<std::uint64_t> reported;
         TransferHooks hooks;
         hooks.update = [&reported](std::uint64_t done) { reported.push_back(done); };
-        EXPECT_EQ(ReceiveFile(*ftp, "BIG.BIN", out, hooks), TransferResult::Done);
+        const FileTransferResult received = ReceiveFile(*ftp, "BIG.BIN", out, hooks);
+        EXPECT_EQ(received.result, TransferResult::Done);
+        EXPECT_EQ(received.failure, FtpFailure::None);
         ASSERT_FALSE(reported.empty());
         EXPECT_EQ(reported.front(), 0u);
         EXPECT_EQ(reported.back(), kBigSize) << "the end is reported with the whole size";
@@ -197,7 +199,8 @@ TEST_P(FtpModes, DownloadsIntoAFileWithTheirSize) {
     EXPECT_TRUE(ReadFile(local) == Pattern(kBigSize));
 
     wxFile readOnly(local, wxFile::read);
-    EXPECT_EQ(ReceiveFile(*ftp, "BIG.BIN", readOnly, TransferHooks()), TransferResult::LocalFailed);
+    EXPECT_EQ(ReceiveFile(*ftp, "BIG.BIN", readOnly, TransferHooks()).result,
+              TransferResult::LocalFailed);
     EXPECT_FALSE(ftp->IsUsable()) << "a transfer that failed drops its connection";
     std::remove(local.c_str());
 }

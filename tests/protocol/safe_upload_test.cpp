@@ -182,6 +182,11 @@ TEST(SafeUpload, ABrokenOrAbortedReplaceLeavesThePreviousVersion) {
             SafeUpload(*ftp, Connect, Target(kFile), in, c.exists, hooks);
         EXPECT_EQ(result.device, c.state);
         EXPECT_EQ(result.transfer, c.transfer);
+        // Why the upload's own connection failed comes with the result.
+        if (c.transfer == TransferResult::Done || c.transfer == TransferResult::Cancelled)
+            EXPECT_EQ(result.failure, FtpFailure::None) << ToString(result.failure);
+        else
+            EXPECT_NE(result.failure, FtpFailure::None);
         EXPECT_EQ(result.oldNotKept, c.oldNotKept);
         EXPECT_EQ(result.deleteRefused, c.deleteRefused);
         EXPECT_EQ(result.deleteUnanswered, c.deleteUnanswered);
