@@ -6,6 +6,7 @@
 #include "core/session_log.h"
 #include "ftp/device_ftp_session.h"
 #include "platform/console.h"
+#include "platform/net.h"
 #include "platform/user_data.h"
 #include "report/service_report.h"
 #include "search/device_search.h"
@@ -18,7 +19,6 @@
 #include <wx/cmdline.h>
 #include <wx/fileconf.h>
 #include <wx/init.h>
-#include <wx/socket.h>
 
 #include <cstdio>
 #include <cstring>
@@ -244,9 +244,9 @@ int RunCommandLine(int argc, char** argv, bool opensWindow) {
     session_log::OpenFile(platform::UserDataDirectory());
     session_log::SetStandardError(parser.Found("verbose"));
     session_log::WriteStart(wxString::Format("Varimesh %s command line starts", VARIMESH_VERSION));
-    wxSocketBase::Initialize();
+    platform::StartSockets();
     const int code = RunList(bench, !parser.Found("no-test"), json, csv, separator);
-    wxSocketBase::Shutdown();
+    platform::CleanupSockets();
     session_log::CloseFile();
     wxConfigBase::Set(nullptr);
     return code;

@@ -35,7 +35,7 @@ ParallelDeviceTest::ParallelDeviceTest(std::vector<DeviceInfo> records,
     if (workers_.empty()) {
         // Nobody to test: every record goes back as it came.
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const DeviceInfo& record : records_) ready_.push_back({record, false});
+        for (const DeviceInfo& record : records_) ready_.push_back({record, false, std::nullopt});
         remaining_ = 0;
     }
 }

@@ -3,7 +3,6 @@
 #include "core/network_operation.h"
 #include "session/connection_check.h"
 
-#include <wx/socket.h>
 #include <wx/utils.h>
 
 namespace {
@@ -18,8 +17,6 @@ BackgroundWork::~BackgroundWork() { Stop(); }
 
 bool BackgroundWork::Start(std::function<void()> work) {
     Stop();
-    // The work's sockets need the library set up on this thread first.
-    if (!wxSocketBase::IsInitialized()) wxSocketBase::Initialize();
     token_ = std::make_unique<CancelToken>();
     thread_ = std::make_unique<platform::Thread>();
     finished_ = std::make_shared<std::atomic<bool>>(false);
