@@ -142,8 +142,8 @@ TEST_F(DevicesPageTest, ColumnsHoldTheirHeadingsAndValuesAtTheScreensScale) {
     } expected[] = {{"SNr", 70, true},     {"Name", 110, false}, {"IP", 100, false},
                     {"Netmask", 100, false}, {"Gateway", 100, false}, {"DHCP", 45, true},
                     {"SD", 35, true},        {"USB", 35, true},     {"FTP", 35, true},
-                    {"Note", 60, false}};
-    ASSERT_EQ(List()->GetColumnCount(), 10);
+                    {"Version", 60, false},  {"Note", 60, false}};
+    ASSERT_EQ(List()->GetColumnCount(), 11);
     // Measured as the list draws: its font, its symbols at the window's scale.
     wxClientDC dc(List());
     dc.SetFont(List()->GetFont());
@@ -152,7 +152,7 @@ TEST_F(DevicesPageTest, ColumnsHoldTheirHeadingsAndValuesAtTheScreensScale) {
     // The library's list draws a heading 8 pixels in and clips it 2 before
     // the column's end, and a value 8 pixels short of it, 5 after a symbol.
     constexpr int kHeadingRoom = 10, kValueRoom = 8, kSymbolRoom = 5;
-    for (int column = 0; column < 10; ++column) {
+    for (int column = 0; column < 11; ++column) {
         SCOPED_TRACE(expected[column].heading);
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT);
