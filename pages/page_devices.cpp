@@ -66,8 +66,12 @@ NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
     auto* filterLabel = new wxStaticText(this, wxID_ANY, _("Filter:"), wxDefaultPosition,
                                          wxDefaultSize, 0, "filterLabel");
     buttons->Add(filterLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 12);
-    filter_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                             wxSize(FromDIP(160), -1), 0, wxDefaultValidator, "deviceFilter");
+    filter_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "deviceFilter");
+    // At least one line of the field's font: with a larger text setting the
+    // toolkit's own answer is a few pixels short.
+    const int line = filter_->GetTextExtent("Xg").y + FromDIP(2);
+    filter_->SetMinSize(wxSize(FromDIP(160), std::max(filter_->GetBestSize().y, line)));
     filter_->SetHint(_("name, serial, address, state"));
     filter_->SetToolTip(_("Shows only the devices whose name, serial number, address, version "
                           "or state contains this text. Esc clears it."));
