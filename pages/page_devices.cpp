@@ -18,8 +18,14 @@
 #include <wx/button.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 
 wxDEFINE_EVENT(EVT_OPEN_LOG_IN_SETTINGS, wxCommandEvent);
+
+namespace {
+// A text field's frame and inner padding on both sides (GTK's entry: 2 + 8).
+constexpr int kFieldMarginDip = 24;
+}  // namespace
 
 int DevicesRefusingLogIn(DeviceSet& registry) {
     int count = 0;
@@ -44,7 +50,10 @@ NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
     ApplyPageLook(this, PageSand());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The buttons, then the filter: on a line of their own when the window
+    // is too narrow for both (a small screen, a larger font, a longer
+    // language).
+    auto* buttons = new wxWrapSizer(wxHORIZONTAL);
     refresh_ = CreateRefreshButton(this, wxDefaultPosition, _("Reload device-list"));
     searchAddresses_ = new wxButton(this, wxID_ANY, _("Search addresses ..."),
                                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
@@ -60,25 +69,37 @@ NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
     }
     buttons->Add(refresh_, 0, 0, 0);
     searchAddresses_->SetToolTip(_("Addresses and subnets that every search also reaches"));
-    buttons->Add(searchAddresses_, 0, wxLEFT, 6);
+    buttons->Add(searchAddresses_, 0, wxLEFT | wxRIGHT, 6);
     // A hall's devices narrowed down by what any of their cells says.
-    buttons->AddStretchSpacer(1);
+    auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
     auto* filterLabel = new wxStaticText(this, wxID_ANY, _("Filter:"), wxDefaultPosition,
                                          wxDefaultSize, 0, "filterLabel");
-    buttons->Add(filterLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 12);
+    filterRow->Add(filterLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
     filter_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, "deviceFilter");
     // At least one line of the field's font: with a larger text setting the
     // toolkit's own answer is a few pixels short.
     const int line = filter_->GetTextExtent("Xg").y + FromDIP(2);
-    filter_->SetMinSize(wxSize(FromDIP(160), std::max(filter_->GetBestSize().y, line)));
     filter_->SetHint(_("name, serial, address, state"));
+    // Wide enough for its hint in every language, which says what it filters.
+    const int width = std::max(FromDIP(160), filter_->GetTextExtent(filter_->GetHint()).x +
+                                                 FromDIP(kFieldMarginDip));
+    filter_->SetMinSize(wxSize(width, std::max(filter_->GetBestSize().y, line)));
     filter_->SetToolTip(_("Shows only the devices whose name, serial number, address, version "
                           "or state contains this text. Esc clears it."));
-    buttons->Add(filter_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    filterRow->Add(filter_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
     deviceCount_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                     wxDefaultSize, 0, "deviceCount");
-    buttons->Add(deviceCount_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+    // Room for the longest count it will show, so the field does not move
+    // as the count changes.
+    deviceCount_->SetMinSize(wxSize(
+        deviceCount_->GetTextExtent(wxString::Format(
+                                        wxPLURAL("%lu of %lu device", "%lu of %lu devices", 999),
+                                        999ul, 999ul))
+            .x,
+        -1));
+    filterRow->Add(deviceCount_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+    buttons->Add(filterRow, 0, wxALIGN_CENTER_VERTICAL, 0);
     sizer->Add(buttons, 0, wxEXPAND, 0);
     filter_->Bind(wxEVT_TEXT, &NBpageDevices::OnFilterText, this);
     filter_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
