@@ -71,6 +71,9 @@ protected:
     // A click on the row's name cell as the mouse makes it, with the keys
     // held that select several.
     static void ClickRow(long row, int modifiers = wxMOD_NONE) {
+        // The library's list places refilled rows when idle, and takes no
+        // click before (nobody can click a row not drawn yet).
+        PumpEvents();
         wxRect cell;
         ASSERT_TRUE(List()->GetSubItemRect(row, DeviceListCtrl::kColumnName, cell));
         wxWindow* area = List()->RowArea();
