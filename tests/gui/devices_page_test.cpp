@@ -600,46 +600,46 @@ TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
 // (as text "10" would come before "9"), versions by their numbers, names
 // without regard to case, symbols by their status; the serial breaks ties.
 TEST_F(DevicesPageTest, SortingComparesNumbersAsNumbers) {
-    const auto device = [](std::int32_t serial, const char* name, const char* ip,
-                           const char* version) {
-        DeviceInfo d;
-        d.serial = serial;
-        d.serialText = wxString::Format("%x", serial);
-        d.name = name;
-        d.ipAddress = ip;
-        d.netmask = "255.255.255.0";
-        d.gateway = "0.0.0.0";
-        d.versionText = version;
-        return d;
-    };
+    using L = DeviceListCtrl;
+    // Two devices alike but for the serial and the sorted column's value.
     const struct {
         const char* what;
         int column;
-        DeviceInfo first, second;
+        std::int32_t firstSerial;
+        const char* first;
+        std::int32_t secondSerial;
+        const char* second;
     } cases[] = {
-        {"serial 0x9 before 0x10", DeviceListCtrl::kColumnSerial,
-         device(0x9, "a", "198.18.0.1", ""), device(0x10, "a", "198.18.0.1", "")},
-        {"serial 0x2 before 0x1A (as text \"1A\" first)", DeviceListCtrl::kColumnSerial,
-         device(0x2, "a", "198.18.0.1", ""), device(0x1A, "a", "198.18.0.1", "")},
-        {"address .9 before .10", DeviceListCtrl::kColumnIp,
-         device(5, "a", "198.18.0.9", ""), device(1, "a", "198.18.0.10", "")},
-        {"address 9.x before 10.x", DeviceListCtrl::kColumnIp,
-         device(5, "a", "9.255.0.1", ""), device(1, "a", "10.0.0.1", "")},
-        {"an address before a text that is none", DeviceListCtrl::kColumnIp,
-         device(5, "a", "255.255.255.255", ""), device(1, "a", "", "")},
-        {"name without regard to case", DeviceListCtrl::kColumnName,
-         device(5, "mill", "198.18.0.1", ""), device(1, "Press", "198.18.0.1", "")},
-        {"version 1.9 before 1.23", DeviceListCtrl::kColumnFirmware,
-         device(5, "a", "198.18.0.1", "1.9"), device(1, "a", "198.18.0.1", "1.23")},
-        {"a version before none", DeviceListCtrl::kColumnFirmware,
-         device(5, "a", "198.18.0.1", "1.0"), device(1, "a", "198.18.0.1", "")},
-        {"equal gateways: the serial", DeviceListCtrl::kColumnGateway,
-         device(1, "b", "198.18.0.2", ""), device(2, "a", "198.18.0.1", "")},
+        {"serial 0x9 before 0x10", L::kColumnSerial, 0x9, "", 0x10, ""},
+        {"serial 0x2 before 0x1A (as text first)", L::kColumnSerial, 0x2, "", 0x1A, ""},
+        {"address .9 before .10", L::kColumnIp, 5, "198.18.0.9", 1, "198.18.0.10"},
+        {"address 9.x before 10.x", L::kColumnIp, 5, "9.255.0.1", 1, "10.0.0.1"},
+        {"an address before what is none", L::kColumnIp, 5, "255.255.255.255", 1, ""},
+        {"name without regard to case", L::kColumnName, 5, "mill", 1, "Press"},
+        {"version 1.9 before 1.23", L::kColumnFirmware, 5, "1.9", 1, "1.23"},
+        {"a version before none", L::kColumnFirmware, 5, "1.0", 1, ""},
+        {"equal gateways: the serial", L::kColumnGateway, 1, "0.0.0.0", 2, "0.0.0.0"},
+    };
+    const auto device = [](int column, std::int32_t serial, const char* value) {
+        DeviceInfo d;
+        d.serial = serial;
+        d.serialText = wxString::Format("%x", serial);
+        d.name = "a";
+        d.ipAddress = "198.18.0.1";
+        d.netmask = "255.255.255.0";
+        d.gateway = "198.18.0.254";
+        if (column == L::kColumnName) d.name = value;
+        if (column == L::kColumnIp) d.ipAddress = value;
+        if (column == L::kColumnGateway) d.gateway = value;
+        if (column == L::kColumnFirmware) d.versionText = value;
+        return d;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(DeviceListCtrl::SortsBefore(c.first, c.second, c.column));
-        EXPECT_FALSE(DeviceListCtrl::SortsBefore(c.second, c.first, c.column));
+        const DeviceInfo first = device(c.column, c.firstSerial, c.first);
+        const DeviceInfo second = device(c.column, c.secondSerial, c.second);
+        EXPECT_TRUE(DeviceListCtrl::SortsBefore(first, second, c.column));
+        EXPECT_FALSE(DeviceListCtrl::SortsBefore(second, first, c.column));
     }
 }
 
