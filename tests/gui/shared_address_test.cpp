@@ -36,26 +36,9 @@ const char kSelectorWarning[] =
 
 enum PageIndex { kDevicesPage = 0, kDeviceOptionsPage = 2, kFirmwarePage = 3 };
 
-class SharedAddressTest : public MainWindowTest {
+class SharedAddressTest : public DeviceListPageTest {
 protected:
     static void SetUpTestSuite() { OpenAfterFirstRefresh(kDevicesPage); }
-
-    static NBpageDevices* Page() { return frame_->GetDevicesPage(); }
-    static DeviceListCtrl* List() { return Page()->GetDeviceList(); }
-
-    static long RowOf(std::int32_t serial) {
-        for (long row = 0; row < List()->GetItemCount(); ++row) {
-            if (List()->GetItemText(row, DeviceListCtrl::kColumnSerial) ==
-                wxString::Format("%X", static_cast<unsigned>(serial)))
-                return row;
-        }
-        return -1;
-    }
-
-    static bool MenuOffers(std::int32_t serial) {
-        std::unique_ptr<wxMenu> menu(Page()->CreateDeviceMenu(serial));
-        return menu->IsEnabled(NBpageDevices::kMoveIntoMyNetworkId);
-    }
 };
 
 }  // namespace
