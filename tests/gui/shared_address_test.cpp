@@ -127,3 +127,46 @@ TEST_F(SharedAddressTest, ThePagesThatShowADeviceWarnAndKeepAway) {
     PumpEvents();
     for (const char* name : kNewNames) EXPECT_TRUE(vmlan::LogEvents(name, "tcp_accept", 0).empty());
 }
+
+// The way out the page names: command 5 goes out by broadcast and reaches
+// new2 by its word (each of the three has its own), whatever its address.
+// After the reboot at its new address the refresh tests it fully; the two
+// left at 198.18.0.50 stay marked and untouched.
+TEST_F(SharedAddressTest, GivingOneItsOwnAddressGetsItTestedAndLeavesTheOtherTwoMarked) {
+    const std::size_t from[] = {vmlan::LogSize("new1"), vmlan::LogSize("new2"),
+                                vmlan::LogSize("new3")};
+    wxTEST_DIALOG(Page()->MoveIntoMyNetwork(kNew[1]), ExpectTextEntry("198.18.0.60"),
+                  ExpectMessage("Give new2 the IP address 198.18.0.60 (netmask 255.255.255.0, "
+                                "gateway none) and reboot it?\n\nOnly the network settings are "
+                                "sent: the device's CHIP.INI cannot be read from here. The "
+                                "device takes them at its reboot.",
+                                wxID_YES));
+    // Only new2 took the settings (new1 and new3 heard them and ignored them).
+    EXPECT_EQ(vmlan::LogEvents("new2", "cmd5_pending", from[1]).size(), 1u);
+    EXPECT_TRUE(vmlan::LogEvents("new1", "cmd5_pending", from[0]).empty());
+    EXPECT_TRUE(vmlan::LogEvents("new3", "cmd5_pending", from[2]).empty());
+
+    const DeviceInfo* moved = Site().devices.Find(kNew[1]);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->ipAddress, "198.18.0.60");
+    EXPECT_EQ(moved->addressSharedWith, 0u);
+    EXPECT_TRUE(moved->connectionTested);
+    EXPECT_EQ(FtpServerStatus(*moved), DeviceStatus::Working);
+    EXPECT_FALSE(moved->sessionFailed);
+    EXPECT_FALSE(vmlan::FtpCommands("new2", from[1]).empty());
+    EXPECT_EQ(List()->GetItemText(RowOf(kNew[1]), DeviceListCtrl::kColumnNote), "");
+
+    for (std::size_t i : {0u, 2u}) {
+        SCOPED_TRACE(kNewNames[i]);
+        const DeviceInfo* left = Site().devices.Find(kNew[i]);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->addressSharedWith, 1u);
+        EXPECT_FALSE(left->connectionTested);
+        EXPECT_EQ(List()->GetItemText(RowOf(kNew[i]), DeviceListCtrl::kColumnNote),
+                  "not tested: shares its address 198.18.0.50 with 1 other device");
+        EXPECT_TRUE(vmlan::LogEvents(kNewNames[i], "tcp_accept", 0).empty());
+    }
+    EXPECT_EQ(Page()->GetOutsideNoticeText().BeforeFirst('\n'),
+              "2 devices answer at 198.18.0.50 (serial numbers 71, 73): they were not tested, "
+              "since a connection there reaches any one of them.");
+}
