@@ -11,6 +11,7 @@
 #include "device/device_list_ctrl.h"
 #include "pages/page_device_options.h"
 #include "pages/page_devices.h"
+#include "pages/page_dnd.h"
 #include "pages/page_firmware.h"
 #include "report/service_report.h"
 #include "tests/gui/page_test_support.h"
@@ -34,7 +35,7 @@ const char kNote[] = "not tested: shares its address 198.18.0.50 with 2 other de
 const char kSelectorWarning[] =
     " - address shared, not tested: give it its own on the Devices page";
 
-enum PageIndex { kDevicesPage = 0, kDeviceOptionsPage = 2, kFirmwarePage = 3 };
+enum PageIndex { kDevicesPage = 0, kDndPage = 1, kDeviceOptionsPage = 2, kFirmwarePage = 3 };
 
 class SharedAddressTest : public DeviceListPageTest {
 protected:
@@ -116,6 +117,15 @@ TEST_F(SharedAddressTest, ThePagesThatShowADeviceWarnAndKeepAway) {
     SaveScreenshotFor("device_options_shared_address");
     ASSERT_TRUE(SelectEntry(options->GetDeviceSelector(), "mill (198.18.0.10)"));
     EXPECT_FALSE(options->GetMoveIntoMyNetworkButton()->IsShown());
+
+    ShowPage(kDndPage);
+    NBpageDnD* dnd = frame_->GetDnDPage();
+    ASSERT_TRUE(SelectEntry(dnd->GetDeviceSelector(), "mill (198.18.0.10)"));
+    EXPECT_EQ(dnd->GetTree()->GetHost(), "198.18.0.10");
+    ASSERT_TRUE(
+        SelectEntry(dnd->GetDeviceSelector(), wxString("new2 (198.18.0.50)") + kSelectorWarning));
+    EXPECT_TRUE(dnd->GetTree()->GetHost().empty());
+    EXPECT_TRUE(dnd->GetTree()->GetPath().empty());
 
     ShowPage(kFirmwarePage);
     NBpageFirmware* firmware = frame_->GetFirmwarePage();
