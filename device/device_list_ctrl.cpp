@@ -38,7 +38,8 @@ const ColumnInfo kColumns[DeviceListCtrl::kColumnCount] = {
     {wxTRANSLATE("USB"), true, 35, wxTRANSLATE("USB storage")},
     {wxTRANSLATE("FTP"), true, 35, wxTRANSLATE("FTP client test")},
     // Why a row shows grey when the device is outside this computer's
-    // networks; written out, not only in a tip, so nobody has to hover.
+    // networks or shares its address with others; written out, not only in
+    // a tip, so nobody has to hover.
     {wxTRANSLATE("Note"), true, 60, nullptr},
 };
 
@@ -60,7 +61,8 @@ int SymbolFor(DeviceStatus status) {
     case DeviceStatus::Working: return kSymbolWorking;
     case DeviceStatus::Absent: return kSymbolAbsent;
     // Grey as well: a device not tested shows no colour of a result.
-    case DeviceStatus::NotTested: return kSymbolAbsent;
+    case DeviceStatus::NotTested:
+    case DeviceStatus::SharedAddress: return kSymbolAbsent;
     case DeviceStatus::Failed: return kSymbolFailed;
     case DeviceStatus::On: return kSymbolOn;
     case DeviceStatus::None: break;
@@ -72,7 +74,8 @@ int SymbolFor(DeviceStatus status) {
 // the list and the report say the same.
 const char* StatusWord(int column, DeviceStatus status) {
     switch (status) {
-    case DeviceStatus::NotTested: return wxTRANSLATE("not tested");
+    case DeviceStatus::NotTested:
+    case DeviceStatus::SharedAddress: return wxTRANSLATE("not tested");
     case DeviceStatus::On: return wxTRANSLATE("on");
     case DeviceStatus::None: return wxTRANSLATE("off");
     default: break;
@@ -93,6 +96,9 @@ const char* StatusWord(int column, DeviceStatus status) {
     default: return "";
     }
 }
+
+// Light amber: a warning that still lets the grey symbols show.
+wxColour SharedAddressRowColour() { return wxColour(255, 226, 160); }
 
 wxString Heading(int column) {
     const ColumnInfo& info = kColumns[column];
@@ -204,7 +210,10 @@ void DeviceListCtrl::Fill(Workbench& bench) {
         SetItem(row, kColumnSd, wxEmptyString, SdImage(device));
         SetItem(row, kColumnUsb, wxEmptyString, UsbImage(device));
         SetItem(row, kColumnFtp, wxEmptyString, FtpImage(device));
-        SetItem(row, kColumnNote, OutsideNetworksText(device));
+        SetItem(row, kColumnNote, NetworkNoteText(device));
+        // The rows of devices that share one address stand out: their
+        // settings must change before anything else can be done with them.
+        if (device.addressSharedWith > 0) SetItemBackgroundColour(row, SharedAddressRowColour());
         if (device.serial == bench.selectedSerial) {
             SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         }
