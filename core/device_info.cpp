@@ -33,6 +33,21 @@ const DeviceInfo* DeviceSet::Find(std::int32_t serial) const {
     return it == records_.end() ? nullptr : &it->second;
 }
 
+void MarkDevicesSharingAddress(DeviceSet& registry) {
+    // The search takes only addresses written as plain dotted quads, so one
+    // host has one text; blanks around it are no part of it.
+    const auto key = [](const wxString& address) { return wxString(address).Trim(true).Trim(false); };
+    std::map<wxString, unsigned> count;
+    for (const DeviceInfo& device : registry) {
+        const wxString address = key(device.contactAddress);
+        if (!address.empty()) ++count[address];
+    }
+    for (DeviceInfo& device : registry) {
+        const wxString address = key(device.contactAddress);
+        device.addressSharedWith = address.empty() ? 0 : count[address] - 1;
+    }
+}
+
 bool ParseSerial(const wxString& word, std::int32_t* serial) {
     long long value = 0;
     // ToLongLong needs the whole word; base 16 takes an optional sign and "0x".

@@ -69,6 +69,14 @@ struct DeviceInfo {
     // The connection test did not try: the device is outside and no route
     // leads there (connectionTested stays false).
     bool testSkippedOutside = false;
+    // Set by the search: how many other records of the same search answered
+    // with this one's contact address (0: none). New devices all carry the
+    // factory address; a connection to it reaches whichever of them answers
+    // ARP first, so their test results would be mixed between them.
+    unsigned addressSharedWith = 0;
+    // The connection test did not try because the address is shared
+    // (connectionTested stays false).
+    bool testSkippedShared = false;
     // Connection test results.
     bool ftpReachable = false;
     bool ftpLoginFailed = false;
@@ -142,6 +150,11 @@ public:
 private:
     Map records_;
 };
+
+// Sets addressSharedWith of every record: the number of other records whose
+// contact address is the same (blanks around it aside). Records without a
+// contact address count for nobody.
+void MarkDevicesSharingAddress(DeviceSet& registry);
 
 // Reads a serial number word: hexadecimal, optional sign and "0x" prefix, the
 // whole word used, within the signed 32-bit range. Zero is accepted here; the

@@ -3,8 +3,12 @@
 
 namespace {
 
+DeviceStatus Untested(const DeviceInfo& device) {
+    return device.testSkippedShared ? DeviceStatus::SharedAddress : DeviceStatus::NotTested;
+}
+
 DeviceStatus DriveStatus(bool present, const DeviceInfo& device) {
-    if (!device.connectionTested) return DeviceStatus::NotTested;
+    if (!device.connectionTested) return Untested(device);
     if (present) return DeviceStatus::Working;
     if (device.ftpLoginFailed) return DeviceStatus::Failed;
     if (device.ftpReachable) return DeviceStatus::Absent;
@@ -14,7 +18,7 @@ DeviceStatus DriveStatus(bool present, const DeviceInfo& device) {
 }  // namespace
 
 DeviceStatus FtpServerStatus(const DeviceInfo& device) {
-    if (!device.connectionTested) return DeviceStatus::NotTested;
+    if (!device.connectionTested) return Untested(device);
     if (!device.ftpReachable) return DeviceStatus::Absent;
     return device.ftpLoginFailed ? DeviceStatus::Failed : DeviceStatus::Working;
 }
@@ -24,7 +28,7 @@ DeviceStatus SdCardStatus(const DeviceInfo& device) { return DriveStatus(device.
 DeviceStatus UsbStorageStatus(const DeviceInfo& device) { return DriveStatus(device.hasDriveB, device); }
 
 DeviceStatus FtpClientStatus(const DeviceInfo& device) {
-    if (!device.connectionTested) return DeviceStatus::NotTested;
+    if (!device.connectionTested) return Untested(device);
     if (device.ftpTestOk) return DeviceStatus::Working;
     if (device.sessionFailed) return DeviceStatus::Failed;
     return device.ftpReachable ? DeviceStatus::Absent : DeviceStatus::Failed;

@@ -12,10 +12,15 @@ enum class DeviceStatus {
     NotTested,  // the connection test did not get to it (a cancelled refresh)
     On,       // switched on (DHCP)
     None,     // nothing to show (DHCP off)
+    // Not tested because other devices answered the search with the same
+    // address: a connection there reaches any one of them.
+    SharedAddress,
 };
 
 // Every status but DHCP's is NotTested while the record's connection test has
 // not run to its end: nothing is known then, which is not the same as failed.
+// SharedAddress instead where the test left the device alone for sharing its
+// address.
 // The FTP server: not reachable, log-in refused, or working.
 DeviceStatus FtpServerStatus(const DeviceInfo& device);
 // SD card (drive D) and USB storage (drive B). A drive is judged only once the

@@ -43,7 +43,8 @@ const ColumnInfo kColumns[DeviceListCtrl::kColumnCount] = {
     // word for it.
     {wxTRANSLATE("Version"), true, 60, nullptr},
     // Why a row shows grey when the device is outside this computer's
-    // networks; written out, not only in a tip, so nobody has to hover.
+    // networks or shares its address with others; written out, not only in
+    // a tip, so nobody has to hover.
     {wxTRANSLATE("Note"), true, 60, nullptr},
 };
 
@@ -68,7 +69,8 @@ int SymbolFor(DeviceStatus status) {
     case DeviceStatus::Working: return kSymbolWorking;
     case DeviceStatus::Absent: return kSymbolAbsent;
     // Grey as well: a device not tested shows no colour of a result.
-    case DeviceStatus::NotTested: return kSymbolAbsent;
+    case DeviceStatus::NotTested:
+    case DeviceStatus::SharedAddress: return kSymbolAbsent;
     case DeviceStatus::Failed: return kSymbolFailed;
     case DeviceStatus::On: return kSymbolOn;
     case DeviceStatus::None: break;
@@ -80,7 +82,8 @@ int SymbolFor(DeviceStatus status) {
 // the list and the report say the same.
 const char* StatusWord(int column, DeviceStatus status) {
     switch (status) {
-    case DeviceStatus::NotTested: return wxTRANSLATE("not tested");
+    case DeviceStatus::NotTested:
+    case DeviceStatus::SharedAddress: return wxTRANSLATE("not tested");
     case DeviceStatus::On: return wxTRANSLATE("on");
     case DeviceStatus::None: return wxTRANSLATE("off");
     default: break;
@@ -101,6 +104,9 @@ const char* StatusWord(int column, DeviceStatus status) {
     default: return "";
     }
 }
+
+// Light amber: a warning that still lets the grey symbols show.
+wxColour SharedAddressRowColour() { return wxColour(255, 226, 160); }
 
 // An address as its number, so that .9 comes before .10; what does not read
 // as an address sorts after every address, as text.
@@ -295,7 +301,10 @@ void DeviceListCtrl::Fill(Workbench& bench) {
         SetItem(row, kColumnUsb, wxEmptyString, UsbImage(device));
         SetItem(row, kColumnFtp, wxEmptyString, FtpImage(device));
         SetItem(row, kColumnFirmware, device.versionText);
-        SetItem(row, kColumnNote, OutsideNetworksText(device));
+        SetItem(row, kColumnNote, NetworkNoteText(device));
+        // The rows of devices that share one address stand out: their
+        // settings must change before anything else can be done with them.
+        if (device.addressSharedWith > 0) SetItemBackgroundColour(row, SharedAddressRowColour());
         rowSerials_.push_back(device.serial);
         // Judged on the row as it reads, so that every word it shows can be
         // searched for.
@@ -371,7 +380,7 @@ bool DeviceListCtrl::SortsBefore(const DeviceInfo& a, const DeviceInfo& b, int c
         break;
     }
     case kColumnFirmware: order = CompareNatural(a.versionText, b.versionText); break;
-    case kColumnNote: order = CompareNatural(OutsideNetworksText(a), OutsideNetworksText(b)); break;
+    case kColumnNote: order = CompareNatural(NetworkNoteText(a), NetworkNoteText(b)); break;
     case kColumnSerial: break;  // the serial decides below
     default: {
         const int sa = int(ColumnStatus(a, column)), sb = int(ColumnStatus(b, column));

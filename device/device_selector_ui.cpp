@@ -81,12 +81,21 @@ wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
     return button;
 }
 
+wxString DeviceSelectorEntry(const DeviceInfo& device) {
+    const wxString text = device.name + " (" + device.ipAddress + ")";
+    if (device.addressSharedWith == 0) return text;
+    // Where a page shows the device: what it would do over TCP would reach
+    // any one of the devices at that address, and the test did not try.
+    // TRANSLATORS: after "name (address)" in the pages' device selector.
+    return text + " " + _("- address shared, not tested: give it its own on the Devices page");
+}
+
 std::int32_t FillDeviceSelector(wxComboBox* selector, Workbench& bench) {
     selector->Clear();
     wxString shown;
     std::int32_t shownSerial = 0;
     for (const DeviceInfo& device : bench.devices) {
-        const wxString text = device.name + " (" + device.ipAddress + ")";
+        const wxString text = DeviceSelectorEntry(device);
         // The sorted control decides where the entry goes; attach the serial
         // to the position it reports.
         const int index = selector->Append(text);

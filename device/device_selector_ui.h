@@ -20,7 +20,12 @@ wxComboBox* CreateDeviceSelector(wxWindow* page, const wxPoint& position);
 wxButton* CreateRefreshButton(wxWindow* page, const wxPoint& position,
                               const wxString& toolTip);
 
-// Rebuilds the selector from the registry: one "name (ip)" entry per device
+// The selector's entry of a device: "name (ip)", and for a device that
+// shares its address with others a warning that it was not tested and what
+// to do.
+wxString DeviceSelectorEntry(const DeviceInfo& device);
+
+// Rebuilds the selector from the registry: one entry (above) per device
 // with its serial as client data; shows the current device's entry, else the
 // first record's; disabled when empty. Returns the serial of the entry shown
 // (0 when none). Does not change bench.selectedSerial.

@@ -1,6 +1,7 @@
 // "Give it an address in my network ...": moves a device that answered from
-// outside this computer's networks into the subnet of one of its adapters,
-// from the Devices page's context menu and the Device Options page.
+// outside this computer's networks, or with an address other devices answered
+// with too, to an address of its own in the subnet of one of this computer's
+// adapters, from the Devices page's context menu and the Device Options page.
 #pragma once
 
 #include "device/reboot_wait_ui.h"

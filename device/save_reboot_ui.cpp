@@ -235,6 +235,18 @@ void SaveAndReboot(wxWindow* page, Workbench& bench, const SaveRequest& request,
     // reboot command itself must go there too. With DHCP it keeps the address
     // it has until its reboot: the reboot goes there.
     const DeviceInfo& sent = plan.device;
+    // With DHCP the reboot would go to the present address, where other
+    // devices answer too: the shell would reboot any one of them.
+    if (sent.dhcp && shown.addressSharedWith > 0) {
+        wxMessageBox(wxString::Format(_("%s took the new network settings. Its present address "
+                                        "is shared with other devices, so it cannot be "
+                                        "rebooted from here: switch it off and on again, then "
+                                        "press Refresh."),
+                                      shown.name),
+                     _("Varimesh"), wxOK | wxICON_INFORMATION, page);
+        refreshAlone();
+        return;
+    }
     const DeviceAccess rebootAt =
         sent.dhcp ? request.access : AtAddress(request.access, sent.ipAddress);
     // The refresh after the reboot shows the device that was saved.

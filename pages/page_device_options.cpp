@@ -227,10 +227,11 @@ void NBpageDeviceOptions::FillDeviceOptions() {
     ftpUser_->ChangeValue(device->iniFtpUser);
     password_.ChangeValue(device->iniFtpPassword);
 
-    // The way out for a device this computer cannot reach: says why too.
-    const wxString outside = OutsideNetworksText(*device);
-    moveIntoMyNetwork_->Show(!outside.empty());
-    moveIntoMyNetwork_->SetToolTip(outside);
+    // The way out for a device this computer cannot reach, or cannot tell
+    // from others at its address: says why too.
+    const wxString note = NetworkNoteText(*device);
+    moveIntoMyNetwork_->Show(!note.empty());
+    moveIntoMyNetwork_->SetToolTip(note);
 
     reboot_->Enable(!device->sessionFailed);
     // Green: the name stored in CHIP.INI only takes effect with a reboot.

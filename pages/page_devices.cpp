@@ -2,7 +2,9 @@
 #include "pages/page_devices.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "core/device_info.h"
 #include "core/device_status.h"
@@ -231,6 +233,45 @@ wxString OutsideNoticeText(DeviceSet& registry) {
     return text;
 }
 
+// Devices that answered with one address, named by address, and what to do.
+// Command 5 names no serial: every device with the same word in its answer's
+// second text takes it, so where the devices of an address share that word
+// too, the way out is to give them their addresses one at a time.
+wxString SharedAddressNoticeText(DeviceSet& registry) {
+    std::map<wxString, std::vector<const DeviceInfo*>> byAddress;
+    for (const DeviceInfo& device : registry) {
+        if (device.addressSharedWith > 0) byAddress[device.contactAddress].push_back(&device);
+    }
+    if (byAddress.empty()) return wxString();
+    wxString text;
+    bool sameCommandWord = false;
+    for (const auto& [address, group] : byAddress) {
+        wxString serials;
+        for (const DeviceInfo* device : group) {
+            if (!serials.empty()) serials += ", ";
+            serials += device->serialText;
+            for (const DeviceInfo* other : group)
+                sameCommandWord |= other != device &&
+                                   other->extendedField9 == device->extendedField9;
+        }
+        if (!text.empty()) text += "\n";
+        // TRANSLATORS: %lu is at least 2; then the address, then serial numbers.
+        text += wxString::Format(_("%lu devices answer at %s (serial numbers %s): they were not "
+                                   "tested, since a connection there reaches any one of them."),
+                                 static_cast<unsigned long>(group.size()), address, serials);
+    }
+    text += "\n";
+    text += _("Give each its own address: right-click it and choose \"Give it an address in my "
+              "network ...\", or set its IP address on Device Options and press \"Save and "
+              "reboot\".");
+    if (sameCommandWord) {
+        text += " ";
+        text += _("Some of them also take the same network settings command, which names no "
+                  "serial number: connect them one at a time for that.");
+    }
+    return text;
+}
+
 }  // namespace
 
 bool NBpageDevices::ShowListOrWhyEmpty(bool nobody) {
@@ -282,7 +323,13 @@ void NBpageDevices::OnFilterText(wxCommandEvent&) {
 void NBpageDevices::FillDeviceList() {
     list_->Fill(bench_);
     const bool nobody = bench_.searchCompleted && bench_.devices.IsEmpty();
-    const wxString notice = nobody ? wxString() : OutsideNoticeText(bench_.devices);
+    wxString notice;
+    if (!nobody) {
+        notice = SharedAddressNoticeText(bench_.devices);
+        const wxString outside = OutsideNoticeText(bench_.devices);
+        if (!notice.empty() && !outside.empty()) notice += "\n";
+        notice += outside;
+    }
     bool changed = ShowListOrWhyEmpty(nobody);
     if (outsideNoticeText_ != notice) {
         outsideNoticeText_ = notice;
@@ -361,9 +408,11 @@ wxMenu* NBpageDevices::CreateDeviceMenu(std::int32_t serial) const {
     auto* menu = new wxMenu;
     menu->Append(kMoveIntoMyNetworkId, _("Give it an address in my network ..."));
     const DeviceInfo* device = bench_.devices.Find(serial);
-    // Only a device outside every subnet of this computer needs it; the
-    // others are moved with Save and reboot on Device Options.
-    menu->Enable(kMoveIntoMyNetworkId, device != nullptr && device->outsideLocalNetworks);
+    // Only a device outside every subnet of this computer, or one that
+    // shares its address with others, needs it; the others are moved with
+    // Save and reboot on Device Options.
+    menu->Enable(kMoveIntoMyNetworkId, device != nullptr && (device->outsideLocalNetworks ||
+                                                             device->addressSharedWith > 0));
     return menu;
 }
 

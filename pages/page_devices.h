@@ -55,14 +55,15 @@ public:
     wxStaticText* GetFilterHidesAllText() const { return filterHidesAll_; }
     wxButton* GetClearFilterButton() const { return clearFilter_; }
 
-    // Below the list while devices are outside this computer's networks:
-    // which, and what to do.
+    // Below the list while devices are outside this computer's networks or
+    // share one address: which, and what to do.
     wxStaticText* GetOutsideNotice() const { return outsideNotice_; }
     // Its words before they were wrapped to the page's width.
     const wxString& GetOutsideNoticeText() const { return outsideNoticeText_; }
 
     // The context menu of a device's row: "Give it an address in my network
-    // ..." (enabled for a device outside this computer's networks). Its
+    // ..." (enabled for a device outside this computer's networks or sharing
+    // its address with others). Its
     // command reaches the page as a menu event with kMoveIntoMyNetworkId.
     enum { kMoveIntoMyNetworkId = wxID_HIGHEST + 300 };
     wxMenu* CreateDeviceMenu(std::int32_t serial) const;

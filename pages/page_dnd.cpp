@@ -86,7 +86,10 @@ void NBpageDnD::SelectDrive() {
     // Listings let other events run: work on a copy of the record.
     const DeviceInfo device = *found;
     tree_->SetDeviceSerial(device.serial);
-    if (device.ftpReachable && !device.ftpLoginFailed) tree_->SetAddress(device.ipAddress);
+    // A device the test did not reach (or left alone, as one sharing its
+    // address with others) keeps no earlier device's address in the tree.
+    tree_->SetAddress(device.ftpReachable && !device.ftpLoginFailed ? device.ipAddress
+                                                                    : wxString());
     if (device.hasDriveD) {
         ShowDrive(kSdCardDrive, sdCardButton_);
     } else if (device.hasDriveB) {

@@ -140,6 +140,17 @@ int RunList(Workbench& bench, bool test, bool json, bool csv, char separator) {
                      static_cast<const char*>(device.ipAddress.utf8_str()),
                      static_cast<const char*>(device.localNetworks.utf8_str()));
     }
+    for (const DeviceInfo& device : list) {
+        if (device.addressSharedWith == 0) continue;
+        std::fprintf(stderr,
+                     "varimesh: %s (%s, serial %s) shares its address with %u other devices and "
+                     "was not tested; give each its own address (\"Give it an address in my "
+                     "network ...\" in the window's device list).\n",
+                     static_cast<const char*>(device.name.utf8_str()),
+                     static_cast<const char*>(device.ipAddress.utf8_str()),
+                     static_cast<const char*>(device.serialText.utf8_str()),
+                     device.addressSharedWith);
+    }
     if (list.empty()) {
         std::fprintf(stderr,
                      "varimesh: no device answered the search. Check the cable and that "

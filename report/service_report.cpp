@@ -70,7 +70,8 @@ const char* StatusWord(DeviceStatus status, const StatusWords& words) {
     case DeviceStatus::Working: return words.working;
     case DeviceStatus::Absent: return words.absent;
     case DeviceStatus::Failed: return words.failed;
-    case DeviceStatus::NotTested: return wxTRANSLATE("not tested");
+    case DeviceStatus::NotTested:
+    case DeviceStatus::SharedAddress: return wxTRANSLATE("not tested");
     case DeviceStatus::On: return wxTRANSLATE("on");
     case DeviceStatus::None: return wxTRANSLATE("off");
     }
@@ -82,7 +83,8 @@ const char* StatusColour(DeviceStatus status) {
     switch (status) {
     case DeviceStatus::Working: return "#b5d334";
     case DeviceStatus::Absent: return "#c8c8c8";
-    case DeviceStatus::NotTested: return "#c8c8c8";
+    case DeviceStatus::NotTested:
+    case DeviceStatus::SharedAddress: return "#c8c8c8";
     case DeviceStatus::Failed: return "#f39a2b";
     case DeviceStatus::On: return "#3dbb4a";
     case DeviceStatus::None: return "#ffffff";
@@ -204,9 +206,9 @@ const std::vector<Field>& Fields() {
         {wxTRANSLATE("FTP user"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpUser; }},
         {wxTRANSLATE("FTP NOOP time"), Source::Test, [](const DeviceInfo& d, const Word&) { return d.iniFtpNoopTime; }},
         // Why a device shows grey: the search found it outside every subnet
-        // of this computer.
+        // of this computer, or other devices answered with its address.
         {wxTRANSLATE("Network"), Source::Search,
-         [](const DeviceInfo& d, const Word& w) { return OutsideNetworksText(d, w); }},
+         [](const DeviceInfo& d, const Word& w) { return NetworkNoteText(d, w); }},
     };
     return fields;
 }
@@ -272,7 +274,7 @@ Json Presence(DeviceStatus status) {
 }
 
 Json FtpServerJson(DeviceStatus status) {
-    if (status == DeviceStatus::NotTested) return Json();
+    if (status == DeviceStatus::NotTested || status == DeviceStatus::SharedAddress) return Json();
     return StatusWord(status, kFtpServerWords);
 }
 
@@ -360,6 +362,13 @@ Json DeviceJson(const DeviceInfo& d, bool tested) {
     // This computer's networks, named, when the device answered from outside
     // all of them; null otherwise.
     j["outside_networks"] = d.outsideLocalNetworks ? Text(d.localNetworks) : Json();
+    // How many other devices answered the search with this one's address
+    // (it was not tested then: its results would be theirs too); null when
+    // none did.
+    j["address_shared_with"] = d.addressSharedWith > 0 ? Json(d.addressSharedWith) : Json();
+    j["test_skipped"] = d.testSkippedShared    ? Json("shared address")
+                        : d.testSkippedOutside ? Json("outside networks")
+                                               : Json();
     return j;
 }
 

@@ -257,6 +257,17 @@ SearchResult SearchDevices(Workbench& bench) {
     // says so, and the connection test does not try what cannot work.
     MarkDevicesOutsideLocalNetworks(devices, platform::BroadcastAdapters(),
                                     bench.searchAddresses);
+    // Devices that answered with one address (new units with the factory
+    // address): the search tells them apart by serial, nothing else can.
+    MarkDevicesSharingAddress(devices);
+    for (const DeviceInfo& device : devices) {
+        if (device.addressSharedWith > 0)
+            session_log::Write(LogKind::Search, device.serialText,
+                               wxString::Format("answered with %s as %u other devices did: "
+                                                "not tested, a connection there reaches any "
+                                                "one of them",
+                                                device.contactAddress, device.addressSharedWith));
+    }
 
     if (!devices.IsEmpty()) {
         bench.selectedSerial = devices.Find(previousSerial) != nullptr ? previousSerial

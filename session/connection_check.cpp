@@ -210,6 +210,17 @@ bool TestDeviceRecord(DeviceInfo& device, const DeviceAccess& access,
                                device.localNetworks + ") and no route leads there");
         return true;
     }
+    // Other devices answered the search with this address: whichever of them
+    // answers ARP first would get every connection, and its answers would be
+    // filed under this serial. Nothing is sent; the record says why.
+    device.testSkippedShared = device.addressSharedWith > 0;
+    if (device.testSkippedShared) {
+        session_log::Write(LogKind::Note, LogDevice(access.address),
+                           wxString::Format("not tested: %u other devices answered the search "
+                                            "with the address %s",
+                                            device.addressSharedWith, access.address));
+        return true;
+    }
     // The transfer mode of the settings, as in the file tree.
     DeviceFtpSession session(access.address, access.ftp.user, access.ftp.password);
     // A device that stops answering costs one session time-out, as on the

@@ -41,6 +41,28 @@ wxString OutsideNetworksText(const DeviceInfo& device, const Translate& word) {
     return wxString::Format(word(wxTRANSLATE("not tested: %s")), text);
 }
 
+wxString SharedAddressText(const DeviceInfo& device, const Translate& word) {
+    if (device.addressSharedWith == 0) return wxEmptyString;
+    // Two texts rather than a plural form: the report's words go through
+    // `word`, which takes one text (English and the catalogues' languages
+    // use the singular for one alone).
+    const wxString text =
+        device.addressSharedWith == 1
+            ? wxString::Format(word(wxTRANSLATE("shares its address %s with 1 other device")),
+                               device.contactAddress)
+            : wxString::Format(word(wxTRANSLATE("shares its address %s with %u other devices")),
+                               device.contactAddress, device.addressSharedWith);
+    if (!device.testSkippedShared) return text;
+    return wxString::Format(word(wxTRANSLATE("not tested: %s")), text);
+}
+
+wxString NetworkNoteText(const DeviceInfo& device, const Translate& word) {
+    const wxString shared = SharedAddressText(device, word);
+    const wxString outside = OutsideNetworksText(device, word);
+    if (shared.empty() || outside.empty()) return shared + outside;
+    return shared + "; " + outside;
+}
+
 wxString ChipIniSaveMessage(ChipIniSaveResult result) {
     switch (result) {
     case ChipIniSaveResult::ConnectionFailed: return _("Error opening FTP-connection!");

@@ -30,6 +30,12 @@ wxString BootFileText(const BootFileView& bootFile, const Translate& word = Tran
 // search marked outside, with "not tested: " in front when the connection
 // test left it alone; "" for any other device.
 wxString OutsideNetworksText(const DeviceInfo& device, const Translate& word = Translated);
+// "not tested: shares its address 198.18.0.50 with 2 other devices" for a
+// device whose address other devices of the search answered with; "" else.
+wxString SharedAddressText(const DeviceInfo& device, const Translate& word = Translated);
+// What the list's note and the report's "Network" field say of a device:
+// the shared address and being outside, either or both ("; " between).
+wxString NetworkNoteText(const DeviceInfo& device, const Translate& word = Translated);
 
 // --- messages of the save and the restore (translated) ------------------------
 

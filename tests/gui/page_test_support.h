@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/my_frame.h"
+#include "device/device_list_ctrl.h"
 #include "device/device_selector_ui.h"
 #include "pages/page_devices.h"
 #include "tests/support/gui_support.h"
@@ -16,11 +17,14 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/intl.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -138,4 +142,28 @@ protected:
 
     inline static MyFrame* frame_ = nullptr;
     inline static ProgressLog progress_;
+};
+
+// A main window test that looks at the Devices page's list and its rows'
+// context menu.
+class DeviceListPageTest : public MainWindowTest {
+protected:
+    static NBpageDevices* Page() { return frame_->GetDevicesPage(); }
+    static DeviceListCtrl* List() { return Page()->GetDeviceList(); }
+
+    // The row of the device with this serial, or -1.
+    static long RowOf(std::int32_t serial) {
+        for (long row = 0; row < List()->GetItemCount(); ++row) {
+            if (List()->GetItemText(row, DeviceListCtrl::kColumnSerial) ==
+                wxString::Format("%X", static_cast<unsigned>(serial)))
+                return row;
+        }
+        return -1;
+    }
+
+    // Whether the row's menu offers "Give it an address in my network ...".
+    static bool MenuOffers(std::int32_t serial) {
+        std::unique_ptr<wxMenu> menu(Page()->CreateDeviceMenu(serial));
+        return menu->IsEnabled(NBpageDevices::kMoveIntoMyNetworkId);
+    }
 };

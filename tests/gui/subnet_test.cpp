@@ -68,26 +68,9 @@ private:
     std::function<void()> meanwhile_;
 };
 
-class SubnetTest : public MainWindowTest {
+class SubnetTest : public DeviceListPageTest {
 protected:
     static void SetUpTestSuite() { OpenAfterFirstRefresh(kDevicesPage); }
-
-    static NBpageDevices* Page() { return frame_->GetDevicesPage(); }
-    static DeviceListCtrl* List() { return Page()->GetDeviceList(); }
-
-    static long RowOf(std::int32_t serial) {
-        for (long row = 0; row < List()->GetItemCount(); ++row) {
-            if (List()->GetItemText(row, DeviceListCtrl::kColumnSerial) ==
-                wxString::Format("%X", static_cast<unsigned>(serial)))
-                return row;
-        }
-        return -1;
-    }
-
-    static bool MenuOffers(std::int32_t serial) {
-        std::unique_ptr<wxMenu> menu(Page()->CreateDeviceMenu(serial));
-        return menu->IsEnabled(NBpageDevices::kMoveIntoMyNetworkId);
-    }
 };
 
 }  // namespace

@@ -80,3 +80,38 @@ TEST(DeviceInfo, DefaultsOfAFreshRecord) {
     EXPECT_FALSE(device.ftpReachable);
     EXPECT_FALSE(device.iniSync);
 }
+
+// Devices that answered one search with the same address are marked with how
+// many others did; an empty address is nobody's.
+TEST(DeviceSet, MarksRecordsThatShareTheirContactAddress) {
+    const struct {
+        const char* what;
+        std::vector<const char*> addresses;  // serials 1, 2, 3, ... in order
+        std::vector<unsigned> sharedWith;
+    } cases[] = {
+        {"all different", {"198.18.0.10", "198.18.0.11", "198.18.0.12"}, {0, 0, 0}},
+        {"two of three", {"198.18.0.50", "198.18.0.11", "198.18.0.50"}, {1, 0, 1}},
+        {"three and one", {"198.18.0.50", "198.18.0.50", "198.18.0.12", "198.18.0.50"},
+         {2, 2, 0, 2}},
+        {"two pairs", {"198.18.0.50", "198.18.0.60", "198.18.0.60", "198.18.0.50"},
+         {1, 1, 1, 1}},
+        {"empty addresses count for nobody", {"", "", "198.18.0.12"}, {0, 0, 0}},
+        {"one address, a blank after one", {"198.18.0.50", "198.18.0.50 ", " "}, {1, 1, 0}},
+        {"one device alone", {"198.18.0.50"}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceSet set;
+        for (std::size_t i = 0; i < c.addresses.size(); ++i) {
+            DeviceInfo device = Record(wxString::Format("%zu", i + 1).c_str(), "dev");
+            device.contactAddress = c.addresses[i];
+            device.ipAddress = c.addresses[i];
+            device.addressSharedWith = 7;  // a stale mark is replaced
+            set.Insert(device);
+        }
+        MarkDevicesSharingAddress(set);
+        std::vector<unsigned> marked;
+        for (const DeviceInfo& device : set) marked.push_back(device.addressSharedWith);
+        EXPECT_EQ(marked, c.sharedWith);
+    }
+}

@@ -90,6 +90,20 @@ TEST(ServiceReport, CsvHasTheTestResultsAndNeverThePassword) {
 
 using Json = nlohmann::json;
 
+// As the search and the connection test leave a device that two others
+// answered beside, at one address.
+DeviceInfo SharingAddress(const char* serialText) {
+    DeviceInfo d;
+    d.serialText = serialText;
+    ParseSerial(d.serialText, &d.serial);
+    d.name = "New";
+    d.ipAddress = "198.18.0.10";
+    d.contactAddress = d.ipAddress;
+    d.addressSharedWith = 2;
+    d.testSkippedShared = true;
+    return d;
+}
+
 Json ParsedReport(const std::vector<DeviceInfo>& devices, bool tested = true) {
     const std::string text = BuildReportJson(devices, MakeReportHeader(), tested);
     return Json::parse(text, nullptr, false);
@@ -250,6 +264,27 @@ TEST(ServiceReport, JsonKeepsHostileDeviceTextAsText) {
     }
 }
 
+// A device left untested because two others answered with its address: the
+// test's fields are null, and every format says why.
+TEST(ServiceReport, ASharedAddressIsCarriedByEveryFormat) {
+    const DeviceInfo shared = SharingAddress("2E");
+    const Json report = ParsedReport({TestedDevice(), shared});
+    ASSERT_FALSE(report.is_discarded());
+    const Json& left = report["devices"][1];
+    EXPECT_EQ(left["address_shared_with"], 2);
+    EXPECT_EQ(left["test_skipped"], "shared address");
+    EXPECT_TRUE(left["ftp_server"].is_null());
+    EXPECT_TRUE(left["chip_ini_read"].is_null());
+    EXPECT_TRUE(report["devices"][0]["address_shared_with"].is_null());
+    EXPECT_TRUE(report["devices"][0]["test_skipped"].is_null());
+    const std::string note = "not tested: shares its address 198.18.0.10 with 2 other devices";
+    const std::string csv = BuildReportCsv({shared}, true, true);
+    EXPECT_NE(csv.find("\"" + note + "\""), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"not tested\""), std::string::npos) << csv;
+    EXPECT_NE(BuildReportHtml({shared}, MakeReportHeader()).find(note), std::string::npos);
+    EXPECT_NE(BuildReportTable({shared}).find("not tested"), std::string::npos);
+}
+
 #ifndef _WIN32
 // Every shape of the report against report/report.schema.json, with the
 // validator scripts use (tests/gui/check_report.py json).
@@ -268,12 +303,13 @@ TEST(ServiceReport, JsonMatchesTheSchema) {
     booting.iniBootFile = "D:\\X.NC";
     booting.bootFileSearch.result = BootFileResult::Found;
     booting.bootFileSearch.entry = "X.NC 123";
+    DeviceInfo shared = SharingAddress("2E");
     const struct {
         const char* what;
         std::vector<DeviceInfo> devices;
         bool tested;
     } cases[] = {
-        {"tested", {TestedDevice(), hostile, unread, booting}, true},
+        {"tested", {TestedDevice(), hostile, unread, booting, shared}, true},
         {"search only", {TestedDevice(), hostile}, false},
         {"none found", {}, true},
     };
