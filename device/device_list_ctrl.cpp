@@ -14,17 +14,9 @@
 #endif
 
 #include <algorithm>
-#include <array>
 #include <tuple>
 
 namespace {
-
-// The list's events that may change which device is current. A function, not
-// a table: the event types are the library's globals, which a table made at
-// start-up could copy before they are set.
-std::array<wxEventTypeTag<wxListEvent>, 3> SelectionEvents() {
-    return {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED};
-}
 
 struct ColumnInfo {
     const char* heading;
@@ -224,7 +216,10 @@ DeviceListCtrl::DeviceListCtrl(wxWindow* parent)
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
         if (event.GetColumn() >= 0 && event.GetColumn() < kColumnCount) SortBy(event.GetColumn());
     });
-    for (const auto type : SelectionEvents()) Bind(type, &DeviceListCtrl::OnSelectionChange, this);
+    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED,
+                            wxEVT_LIST_ITEM_FOCUSED}) {
+        Bind(type, &DeviceListCtrl::OnSelectionChange, this);
+    }
     // Neither list selects all rows by itself; the key reaches the list from
     // the inner window that has the focus.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
@@ -413,13 +408,6 @@ bool DeviceListCtrl::RowMatches(long row, const wxString& lowerFilter) const {
             return true;
     }
     return false;
-}
-
-DeviceListCtrl::~DeviceListCtrl() {
-    // The base class's destructor deletes the rows' windows, which deselects
-    // rows: those events must not reach this class, whose part is gone by then.
-    for (const auto type : SelectionEvents()) Unbind(type, &DeviceListCtrl::OnSelectionChange, this);
-    RowArea()->Unbind(wxEVT_MOTION, &DeviceListCtrl::OnRowAreaMotion, this);
 }
 
 void DeviceListCtrl::OnSelectionChange(wxListEvent& event) {

@@ -22,7 +22,6 @@
 class DeviceListCtrl : public wxListCtrl {
 public:
     explicit DeviceListCtrl(wxWindow* parent);
-    ~DeviceListCtrl() override;
 
     // Rebuilds the rows from bench.devices: those the filter lets through, in
     // the chosen order (serial order until a heading is clicked). The current
