@@ -2,7 +2,6 @@
 #include "device/device_list_ctrl.h"
 
 #include "images/page_background.h"
-#include "platform/net.h"
 #include "images/status_images.h"
 #include "ui/device_options_words.h"
 
@@ -14,7 +13,6 @@
 #endif
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -39,9 +37,6 @@ const ColumnInfo kColumns[DeviceListCtrl::kColumnCount] = {
     {wxTRANSLATE("SD"), true, 35, wxTRANSLATE("SD card")},
     {wxTRANSLATE("USB"), true, 35, wxTRANSLATE("USB storage")},
     {wxTRANSLATE("FTP"), true, 35, wxTRANSLATE("FTP client test")},
-    // The version the device's shell reported, under the service report's
-    // word for it.
-    {wxTRANSLATE("Version"), true, 60, nullptr},
     // Why a row shows grey when the device is outside this computer's
     // networks or shares its address with others; written out, not only in
     // a tip, so nobody has to hover.
@@ -60,9 +55,6 @@ constexpr int kValueMarginDip = 12;
 constexpr int kValueMarginDip = 10;
 #endif
 constexpr int kSymbolMarginDip = 5;
-// The heading of the column sorted by carries the direction's arrow at its
-// right end (12 pixels at 100 % in the library's list, more in Windows').
-constexpr int kSortArrowDip = 16;
 
 int SymbolFor(DeviceStatus status) {
     switch (status) {
@@ -108,56 +100,6 @@ const char* StatusWord(int column, DeviceStatus status) {
 // Light amber: a warning that still lets the grey symbols show.
 wxColour SharedAddressRowColour() { return wxColour(255, 226, 160); }
 
-// An address as its number, so that .9 comes before .10; what does not read
-// as an address sorts after every address, as text.
-std::tuple<bool, std::uint32_t, wxString> AddressKey(const wxString& text) {
-    std::uint32_t network = 0;
-    if (!platform::ParseIPv4(text.ToAscii(), &network)) return {true, 0, text};
-    const auto* b = reinterpret_cast<const unsigned char*>(&network);
-    return {false, std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
-                       std::uint32_t(b[2]) << 8 | b[3],
-            wxString()};
-}
-
-// Texts with their runs of digits compared as numbers ("1.9" before "1.23"),
-// letters without regard to case; empty texts last.
-int CompareNatural(const wxString& a, const wxString& b) {
-    if (a.empty() || b.empty()) return int(a.empty()) - int(b.empty());
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (wxIsdigit(a[i]) && wxIsdigit(b[j])) {
-            size_t ei = i, ej = j;
-            while (ei < a.size() && wxIsdigit(a[ei])) ++ei;
-            while (ej < b.size() && wxIsdigit(b[ej])) ++ej;
-            // Leading zeros aside, the longer run is the larger number.
-            while (i + 1 < ei && a[i] == '0') ++i;
-            while (j + 1 < ej && b[j] == '0') ++j;
-            if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
-            const int digits = a.Mid(i, ei - i).Cmp(b.Mid(j, ej - j));
-            if (digits != 0) return digits;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const wxUniChar ca = wxTolower(a[i]), cb = wxTolower(b[j]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return (a.size() - i > 0) - (b.size() - j > 0);
-}
-
-DeviceStatus ColumnStatus(const DeviceInfo& device, int column) {
-    switch (column) {
-    case DeviceListCtrl::kColumnSerial: return FtpServerStatus(device);
-    case DeviceListCtrl::kColumnDhcp: return DhcpStatus(device);
-    case DeviceListCtrl::kColumnSd: return SdCardStatus(device);
-    case DeviceListCtrl::kColumnUsb: return UsbStorageStatus(device);
-    case DeviceListCtrl::kColumnFtp: return FtpClientStatus(device);
-    default: return DeviceStatus::None;
-    }
-}
-
 wxString Heading(int column) {
     const ColumnInfo& info = kColumns[column];
     return info.translated ? wxGetTranslation(info.heading) : wxString(info.heading);
@@ -186,7 +128,7 @@ private:
 
 DeviceListCtrl::DeviceListCtrl(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxLC_ALIGN_LEFT,
+                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxLC_ALIGN_LEFT,
                  wxDefaultValidator, "listCtrl") {
     // The system's font: the columns are measured, not sized for 8 points.
     SetBackgroundColour(PageSand());
@@ -211,22 +153,6 @@ DeviceListCtrl::DeviceListCtrl(wxWindow* parent)
     });
     Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
         SizeColumnsToContent();
-        event.Skip();
-    });
-    Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
-        if (event.GetColumn() >= 0 && event.GetColumn() < kColumnCount) SortBy(event.GetColumn());
-    });
-    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED,
-                            wxEVT_LIST_ITEM_FOCUSED}) {
-        Bind(type, &DeviceListCtrl::OnSelectionChange, this);
-    }
-    // Neither list selects all rows by itself; the key reaches the list from
-    // the inner window that has the focus.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'A') {
-            SelectAll();
-            return;
-        }
         event.Skip();
     });
 #if wxUSE_ACCESSIBILITY
@@ -259,28 +185,12 @@ int DeviceListCtrl::UsbImage(const DeviceInfo& device) { return SymbolFor(UsbSto
 int DeviceListCtrl::FtpImage(const DeviceInfo& device) { return SymbolFor(FtpClientStatus(device)); }
 
 void DeviceListCtrl::Fill(Workbench& bench) {
-    bench_ = &bench;
-    std::vector<std::int32_t> keepSelected = SelectedSerials();
-    if (std::find(keepSelected.begin(), keepSelected.end(), bench.selectedSerial) ==
-        keepSelected.end())
-        keepSelected.clear();
     DeleteAllItems();
     rowStatus_.clear();
-    rowSerials_.clear();
     tipRow_ = -1;
     tipColumn_ = -1;
-    deviceCount_ = long(bench.devices.Count());
-    std::vector<const DeviceInfo*> order;
-    for (const DeviceInfo& device : bench.devices) order.push_back(&device);
-    std::stable_sort(order.begin(), order.end(),
-                     [this](const DeviceInfo* a, const DeviceInfo* b) {
-                         return sortAscending_ ? SortsBefore(*a, *b, sortColumn_)
-                                               : SortsBefore(*b, *a, sortColumn_);
-                     });
-    const wxString lowerFilter = filter_.Lower();
     long row = 0;
-    for (const DeviceInfo* record : order) {
-        const DeviceInfo& device = *record;
+    for (const DeviceInfo& device : bench.devices) {
         std::array<DeviceStatus, kColumnCount> status;
         status.fill(DeviceStatus::None);
         status[kColumnSerial] = FtpServerStatus(device);
@@ -300,150 +210,16 @@ void DeviceListCtrl::Fill(Workbench& bench) {
         SetItem(row, kColumnSd, wxEmptyString, SdImage(device));
         SetItem(row, kColumnUsb, wxEmptyString, UsbImage(device));
         SetItem(row, kColumnFtp, wxEmptyString, FtpImage(device));
-        SetItem(row, kColumnFirmware, device.versionText);
         SetItem(row, kColumnNote, NetworkNoteText(device));
         // The rows of devices that share one address stand out: their
         // settings must change before anything else can be done with them.
         if (device.addressSharedWith > 0) SetItemBackgroundColour(row, SharedAddressRowColour());
-        rowSerials_.push_back(device.serial);
-        // Judged on the row as it reads, so that every word it shows can be
-        // searched for.
-        if (!lowerFilter.empty() && !RowMatches(row, lowerFilter)) {
-            DeleteItem(row);
-            rowStatus_.pop_back();
-            rowSerials_.pop_back();
-            continue;
+        if (device.serial == bench.selectedSerial) {
+            SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         }
         ++row;
     }
-    // The current row first and focused: the selection events of the others
-    // then leave the current device where it is, and the keys start there.
-    const long current = RowOf(bench.selectedSerial);
-    if (current >= 0) {
-        SetItemState(current, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    }
-    for (const std::int32_t serial : keepSelected) {
-        const long kept = RowOf(serial);
-        if (kept >= 0 && kept != current)
-            SetItemState(kept, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    }
-    // The fill's own selection changes nothing.
-    focusMoved_ = false;
-    rowsSelected_ = 0;
-    lastSelectedRow_ = -1;
-    ShowSortIndicator(sortColumn_, sortAscending_);
     SizeColumnsToContent();
-}
-
-std::vector<std::int32_t> DeviceListCtrl::SelectedSerials() const {
-    std::vector<std::int32_t> serials;
-    for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
-         row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-        if (row < long(rowSerials_.size())) serials.push_back(rowSerials_[row]);
-    }
-    return serials;
-}
-
-void DeviceListCtrl::SelectAll() {
-    for (long row = 0; row < GetItemCount(); ++row)
-        SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-}
-
-long DeviceListCtrl::RowOf(std::int32_t serial) const {
-    const auto found = std::find(rowSerials_.begin(), rowSerials_.end(), serial);
-    return found == rowSerials_.end() ? -1 : long(found - rowSerials_.begin());
-}
-
-void DeviceListCtrl::SortBy(int column) {
-    SetSort(column, column == sortColumn_ ? !sortAscending_ : true);
-}
-
-void DeviceListCtrl::SetSort(int column, bool ascending) {
-    sortColumn_ = column;
-    sortAscending_ = ascending;
-    if (bench_ != nullptr) Fill(*bench_);
-}
-
-bool DeviceListCtrl::SortsBefore(const DeviceInfo& a, const DeviceInfo& b, int column) {
-    int order = 0;
-    switch (column) {
-    case kColumnName: order = a.name.CmpNoCase(b.name); break;
-    case kColumnIp:
-    case kColumnNetmask:
-    case kColumnGateway: {
-        const wxString DeviceInfo::*field = column == kColumnIp        ? &DeviceInfo::ipAddress
-                                            : column == kColumnNetmask ? &DeviceInfo::netmask
-                                                                       : &DeviceInfo::gateway;
-        const auto ka = AddressKey(a.*field), kb = AddressKey(b.*field);
-        order = ka < kb ? -1 : kb < ka ? 1 : 0;
-        break;
-    }
-    case kColumnFirmware: order = CompareNatural(a.versionText, b.versionText); break;
-    case kColumnNote: order = CompareNatural(NetworkNoteText(a), NetworkNoteText(b)); break;
-    case kColumnSerial: break;  // the serial decides below
-    default: {
-        const int sa = int(ColumnStatus(a, column)), sb = int(ColumnStatus(b, column));
-        order = sa < sb ? -1 : sa > sb ? 1 : 0;
-        break;
-    }
-    }
-    if (order != 0) return order < 0;
-    return a.serial < b.serial;
-}
-
-void DeviceListCtrl::SetFilter(const wxString& filter) {
-    if (filter == filter_) return;
-    filter_ = filter;
-    if (bench_ != nullptr) Fill(*bench_);
-}
-
-bool DeviceListCtrl::RowMatches(long row, const wxString& lowerFilter) const {
-    for (int column = 0; column < kColumnCount; ++column) {
-        if (GetItemText(row, column).Lower().Contains(lowerFilter)) return true;
-        if (kColumns[column].subject != nullptr &&
-            wxString(wxGetTranslation(StatusWord(column, rowStatus_[row][column])))
-                .Lower()
-                .Contains(lowerFilter))
-            return true;
-    }
-    return false;
-}
-
-void DeviceListCtrl::OnSelectionChange(wxListEvent& event) {
-    event.Skip();
-    if (event.GetEventType() == wxEVT_LIST_ITEM_FOCUSED) focusMoved_ = true;
-    if (event.GetEventType() == wxEVT_LIST_ITEM_SELECTED) {
-        ++rowsSelected_;
-        lastSelectedRow_ = event.GetIndex();
-    }
-    if (settlePending_) return;
-    settlePending_ = true;
-    CallAfter(&DeviceListCtrl::SettleCurrentDevice);
-}
-
-void DeviceListCtrl::SettleCurrentDevice() {
-    settlePending_ = false;
-    const auto selected = [this](long row) {
-        return row >= 0 && row < GetItemCount() &&
-               GetItemState(row, wxLIST_STATE_SELECTED) != 0;
-    };
-    const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-    long row = -1;
-    if (focusMoved_ && selected(focused)) {
-        row = focused;  // a click or a key: the row it went to
-    } else if (rowsSelected_ == 1 && selected(lastSelectedRow_)) {
-        row = lastSelectedRow_;  // one row selected by itself
-    } else if (bench_ != nullptr && !selected(RowOf(bench_->selectedSerial))) {
-        // The current row was deselected (Ctrl-click): another selected one.
-        row = selected(focused) ? focused : GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    }
-    focusMoved_ = false;
-    rowsSelected_ = 0;
-    lastSelectedRow_ = -1;
-    if (bench_ == nullptr || row < 0 || row >= long(rowSerials_.size())) return;
-    // The registry may have changed since the row was filled.
-    if (bench_->devices.Find(rowSerials_[row]) != nullptr) bench_->selectedSerial = rowSerials_[row];
 }
 
 wxString DeviceListCtrl::StatusText(long row, int column) const {
@@ -480,8 +256,7 @@ wxString DeviceListCtrl::RowText(long row) const {
 int DeviceListCtrl::ContentWidth(int column) const {
     wxClientDC dc(const_cast<DeviceListCtrl*>(this));
     dc.SetFont(GetFont());
-    int width = dc.GetTextExtent(Heading(column)).x + FromDIP(kHeadingMarginDip) +
-                (column == sortColumn_ ? FromDIP(kSortArrowDip) : 0);
+    int width = dc.GetTextExtent(Heading(column)).x + FromDIP(kHeadingMarginDip);
     // Every row of a symbol column can hold a symbol; the first column holds
     // one beside the serial.
     const bool symbols = kColumns[column].subject != nullptr;

@@ -2,11 +2,6 @@
 // serial number, name, addresses and the status symbols of its tests.
 // The symbols carry words as well: in a tool tip over the cell, and (where
 // the platform's list is read by screen readers) in the row's accessible name.
-//
-// A hall has dozens of devices: the rows can be sorted by any column (a click
-// on its heading, again to reverse), narrowed by a filter, and several can be
-// selected for an action on all of them. The other pages still work with one
-// device, the current one: the row last clicked (or moved to with the keys).
 #pragma once
 
 #include "core/workbench.h"
@@ -16,47 +11,16 @@
 #include <wx/listctrl.h>
 
 #include <array>
-#include <cstdint>
 #include <vector>
 
 class DeviceListCtrl : public wxListCtrl {
 public:
     explicit DeviceListCtrl(wxWindow* parent);
 
-    // Rebuilds the rows from bench.devices: those the filter lets through, in
-    // the chosen order (serial order until a heading is clicked). The current
-    // device's row is selected and focused; the other selected rows stay
-    // selected while the current device is among them. The list keeps `bench`
-    // (the window's, which outlives it) for the sorts, the filter and the
-    // current device a click makes.
+    // Rebuilds every row from bench.devices, in its (serial) order, and
+    // selects the current device's row. Selecting raises the list's selection
+    // event.
     void Fill(Workbench& bench);
-
-    // The serials of the selected rows, in the list's order: what an action
-    // on several devices acts on. Rows the filter hides are not selected.
-    std::vector<std::int32_t> SelectedSerials() const;
-    // Ctrl+A: every row shown. The current device stays.
-    void SelectAll();
-    // The row showing this serial, or -1 (not found, or hidden by the filter).
-    long RowOf(std::int32_t serial) const;
-
-    // Sorts by the column (a click on its heading): ascending, or reversed
-    // when it is the column sorted by already. The order stays over refills.
-    void SortBy(int column);
-    void SetSort(int column, bool ascending);
-    int SortColumn() const { return sortColumn_; }
-    bool SortAscending() const { return sortAscending_; }
-    // Whether device a comes before device b when sorted by the column
-    // ascending: serials and addresses by their numbers, texts without
-    // regard to case, symbols by their status; the serial decides ties.
-    static bool SortsBefore(const DeviceInfo& a, const DeviceInfo& b, int column);
-
-    // Shows only the rows whose texts or symbol words contain `filter`
-    // (without regard to case); empty shows all.
-    void SetFilter(const wxString& filter);
-    const wxString& GetFilter() const { return filter_; }
-    // The rows shown, and the devices there are.
-    long ShownCount() const { return GetItemCount(); }
-    long DeviceCount() const { return deviceCount_; }
 
     // Symbols (StatusSymbol indices) of one record, or -1 for none.
     static int RowImage(const DeviceInfo& device);
@@ -67,8 +31,7 @@ public:
 
     enum Column {
         kColumnSerial, kColumnName, kColumnIp, kColumnNetmask, kColumnGateway,
-        kColumnDhcp, kColumnSd, kColumnUsb, kColumnFtp, kColumnFirmware, kColumnNote,
-        kColumnCount
+        kColumnDhcp, kColumnSd, kColumnUsb, kColumnFtp, kColumnNote, kColumnCount
     };
 
     // What the symbol of a cell says, in words ("SD card: present"); empty
@@ -89,11 +52,6 @@ public:
 private:
     void OnRowAreaMotion(wxMouseEvent& event);
     void SizeColumnsToContent();
-    bool RowMatches(long row, const wxString& lowerFilter) const;
-    void OnSelectionChange(wxListEvent& event);
-    // Makes the focused or newly selected row's device the current one, once
-    // the list has sent every event of a click or a key.
-    void SettleCurrentDevice();
 
     // The status of each row's symbol cells as filled (indexed by column;
     // None where a column has no test symbol).
@@ -102,18 +60,4 @@ private:
     // reset the tip.
     long tipRow_ = -1;
     int tipColumn_ = -1;
-
-    Workbench* bench_ = nullptr;
-    std::vector<std::int32_t> rowSerials_;
-    long deviceCount_ = 0;
-    int sortColumn_ = kColumnSerial;
-    bool sortAscending_ = true;
-    wxString filter_;
-    // What the selection events since the last settling said: a click sends
-    // several (others deselected, focus moved, row selected), in an order
-    // that differs between platforms, so they are judged together.
-    bool focusMoved_ = false;
-    int rowsSelected_ = 0;
-    long lastSelectedRow_ = -1;
-    bool settlePending_ = false;
 };

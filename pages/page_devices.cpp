@@ -20,14 +20,8 @@
 #include <wx/button.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/wrapsizer.h>
 
 wxDEFINE_EVENT(EVT_OPEN_LOG_IN_SETTINGS, wxCommandEvent);
-
-namespace {
-// A text field's frame and inner padding on both sides (GTK's entry: 2 + 8).
-constexpr int kFieldMarginDip = 24;
-}  // namespace
 
 int DevicesRefusingLogIn(DeviceSet& registry) {
     int count = 0;
@@ -41,6 +35,7 @@ int DevicesRefusingLogIn(DeviceSet& registry) {
 
 wxBEGIN_EVENT_TABLE(NBpageDevices, wxPanel)
     EVT_BUTTON(wxID_ANY, NBpageDevices::OnPageButton)
+    EVT_LIST_ITEM_SELECTED(wxID_ANY, NBpageDevices::OnItemSelected)
     EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, NBpageDevices::OnItemRightClick)
     EVT_MENU(NBpageDevices::kMoveIntoMyNetworkId, NBpageDevices::OnDeviceMenu)
 wxEND_EVENT_TABLE()
@@ -52,10 +47,7 @@ NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
     ApplyPageLook(this, PageSand());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    // The buttons, then the filter: on a line of their own when the window
-    // is too narrow for both (a small screen, a larger font, a longer
-    // language).
-    auto* buttons = new wxWrapSizer(wxHORIZONTAL);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     refresh_ = CreateRefreshButton(this, wxDefaultPosition, _("Reload device-list"));
     searchAddresses_ = new wxButton(this, wxID_ANY, _("Search addresses ..."),
                                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
@@ -71,46 +63,8 @@ NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
     }
     buttons->Add(refresh_, 0, 0, 0);
     searchAddresses_->SetToolTip(_("Addresses and subnets that every search also reaches"));
-    buttons->Add(searchAddresses_, 0, wxLEFT | wxRIGHT, 6);
-    // A hall's devices narrowed down by what any of their cells says.
-    auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
-    auto* filterLabel = new wxStaticText(this, wxID_ANY, _("Filter:"), wxDefaultPosition,
-                                         wxDefaultSize, 0, "filterLabel");
-    filterRow->Add(filterLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
-    filter_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, "deviceFilter");
-    // At least one line of the field's font: with a larger text setting the
-    // toolkit's own answer is a few pixels short.
-    const int line = filter_->GetTextExtent("Xg").y + FromDIP(2);
-    filter_->SetHint(_("name, serial, address, state"));
-    // Wide enough for its hint in every language, which says what it filters.
-    const int width = std::max(FromDIP(160), filter_->GetTextExtent(filter_->GetHint()).x +
-                                                 FromDIP(kFieldMarginDip));
-    filter_->SetMinSize(wxSize(width, std::max(filter_->GetBestSize().y, line)));
-    filter_->SetToolTip(_("Shows only the devices whose name, serial number, address, version "
-                          "or state contains this text. Esc clears it."));
-    filterRow->Add(filter_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
-    deviceCount_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, 0, "deviceCount");
-    // Room for the longest count it will show, so the field does not move
-    // as the count changes.
-    deviceCount_->SetMinSize(wxSize(
-        deviceCount_->GetTextExtent(wxString::Format(
-                                        wxPLURAL("%lu of %lu device", "%lu of %lu devices", 999),
-                                        999ul, 999ul))
-            .x,
-        -1));
-    filterRow->Add(deviceCount_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
-    buttons->Add(filterRow, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer->Add(buttons, 0, wxEXPAND, 0);
-    filter_->Bind(wxEVT_TEXT, &NBpageDevices::OnFilterText, this);
-    filter_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && !filter_->IsEmpty()) {
-            filter_->Clear();
-            return;
-        }
-        event.Skip();
-    });
+    buttons->Add(searchAddresses_, 0, wxLEFT, 6);
+    sizer->Add(buttons, 0, 0, 0);
     list_ = new DeviceListCtrl(this);
     // The list scrolls itself: its columns' widths must not become the page's
     // minimum, or the page outgrows the notebook at the window's minimum size.
@@ -125,15 +79,6 @@ NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
         wxDefaultPosition, wxDefaultSize, 0, "nobodyAnswered");
     nobodyAnswered_->Hide();
     sizer->Add(nobodyAnswered_, 1, wxEXPAND | wxALL, 12);
-    filterHidesAllBox_ = new wxBoxSizer(wxVERTICAL);
-    filterHidesAll_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                       wxDefaultSize, 0, "filterHidesAll");
-    filterHidesAllBox_->Add(filterHidesAll_, 0, wxEXPAND | wxBOTTOM, 8);
-    clearFilter_ = new wxButton(this, wxID_ANY, _("&Clear filter"), wxDefaultPosition,
-                                wxDefaultSize, 0, wxDefaultValidator, "clearFilterButton");
-    filterHidesAllBox_->Add(clearFilter_, 0, 0, 0);
-    sizer->Add(filterHidesAllBox_, 1, wxEXPAND | wxALL, 12);
-    sizer->Hide(filterHidesAllBox_);
     logInRow_ = new wxBoxSizer(wxHORIZONTAL);
     logInRefused_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                      wxDefaultSize, 0, "logInRefused");
@@ -163,10 +108,7 @@ NBpageDevices::NBpageDevices(wxWindow* notebook, Workbench& bench)
             event.Skip();  // a click: the row's right-click event follows
             return;
         }
-        // The row the keys are on, when it is one of the selected.
-        long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-        if (row < 0 || list_->GetItemState(row, wxLIST_STATE_SELECTED) == 0)
-            row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
         std::int32_t serial = 0;
         if (row < 0 || !ParseSerial(list_->GetItemText(row, DeviceListCtrl::kColumnSerial),
                                     &serial))
@@ -274,52 +216,6 @@ wxString SharedAddressNoticeText(DeviceSet& registry) {
 
 }  // namespace
 
-bool NBpageDevices::ShowListOrWhyEmpty(bool nobody) {
-    const unsigned long total = static_cast<unsigned long>(list_->DeviceCount());
-    const unsigned long shown = static_cast<unsigned long>(list_->ShownCount());
-    wxString count;
-    if (total > 0 && list_->GetFilter().empty()) {
-        count = wxString::Format(wxPLURAL("%lu device", "%lu devices", total), total);
-    } else if (total > 0) {
-        // TRANSLATORS: the rows the filter lets through, of all devices found.
-        count = wxString::Format(wxPLURAL("%lu of %lu device", "%lu of %lu devices", total),
-                                 shown, total);
-    }
-    bool changed = false;
-    if (deviceCount_->GetLabel() != count) {
-        deviceCount_->SetLabel(count);
-        changed = true;
-    }
-    // A filter that leaves nothing says so: an empty list would look like a
-    // search that found nobody.
-    const bool hidden = !nobody && total > 0 && shown == 0;
-    if (hidden) {
-        const wxString words =
-            wxString::Format(wxPLURAL("The filter \"%s\" hides the %lu device found.",
-                                      "The filter \"%s\" hides all %lu devices found.", total),
-                             list_->GetFilter(), total) +
-            "\n" +
-            _("Press Esc in the filter field or click \"Clear filter\" to show them again.");
-        if (words != filterHidesAllText_) {
-            filterHidesAllText_ = words;
-            WrapToPage(filterHidesAll_, filterHidesAllText_);
-            changed = true;
-        }
-    }
-    if (nobodyAnswered_->IsShown() != nobody || GetSizer()->IsShown(filterHidesAllBox_) != hidden) {
-        list_->Show(!nobody && !hidden);
-        nobodyAnswered_->Show(nobody);
-        GetSizer()->Show(filterHidesAllBox_, hidden);
-        changed = true;
-    }
-    return changed;
-}
-
-void NBpageDevices::OnFilterText(wxCommandEvent&) {
-    list_->SetFilter(filter_->GetValue().Strip(wxString::both));
-    if (ShowListOrWhyEmpty(bench_.searchCompleted && bench_.devices.IsEmpty())) Layout();
-}
-
 void NBpageDevices::FillDeviceList() {
     list_->Fill(bench_);
     const bool nobody = bench_.searchCompleted && bench_.devices.IsEmpty();
@@ -330,8 +226,10 @@ void NBpageDevices::FillDeviceList() {
         if (!notice.empty() && !outside.empty()) notice += "\n";
         notice += outside;
     }
-    bool changed = ShowListOrWhyEmpty(nobody);
-    if (outsideNoticeText_ != notice) {
+    bool changed = false;
+    if (nobodyAnswered_->IsShown() != nobody || outsideNoticeText_ != notice) {
+        list_->Show(!nobody);
+        nobodyAnswered_->Show(nobody);
         outsideNoticeText_ = notice;
         WrapOutsideNotice();
         outsideNotice_->Show(!notice.empty());
@@ -368,8 +266,6 @@ void NBpageDevices::OnSize(wxSizeEvent& event) {
     event.Skip();  // the sizer lays the page out after the texts are wrapped
     if (outsideNotice_->IsShown()) WrapOutsideNotice();
     if (GetSizer() != nullptr && GetSizer()->IsShown(logInRow_)) WrapLogInText();
-    if (GetSizer() != nullptr && GetSizer()->IsShown(filterHidesAllBox_))
-        WrapToPage(filterHidesAll_, filterHidesAllText_);
 }
 
 void NBpageDevices::OnInternalIdle() {
@@ -392,16 +288,22 @@ void NBpageDevices::OnPageButton(wxCommandEvent& event) {
         EditSearchAddresses(this, bench_);
         return;
     }
-    if (event.GetEventObject() == clearFilter_) {
-        filter_->Clear();  // its text event shows the list again
-        filter_->SetFocus();
-        return;
-    }
     if (event.GetEventObject() != refresh_) {
         event.Skip();
         return;
     }
     RefreshDevices();
+}
+
+void NBpageDevices::OnItemSelected(wxListEvent& event) {
+    if (event.GetEventObject() != list_) {
+        event.Skip();
+        return;
+    }
+    const wxString text = list_->GetItemText(event.GetIndex(), DeviceListCtrl::kColumnSerial);
+    std::int32_t serial = 0;
+    if (!ParseSerial(text, &serial)) return;
+    if (bench_.devices.Find(serial) != nullptr) bench_.selectedSerial = serial;
 }
 
 wxMenu* NBpageDevices::CreateDeviceMenu(std::int32_t serial) const {
@@ -424,13 +326,6 @@ void NBpageDevices::OnItemRightClick(wxListEvent& event) {
     const wxString text = list_->GetItemText(event.GetIndex(), DeviceListCtrl::kColumnSerial);
     std::int32_t serial = 0;
     if (!ParseSerial(text, &serial) || bench_.devices.Find(serial) == nullptr) return;
-    // A click on a row outside the selection selects that row alone; within
-    // it, the selection stays for what the menu does to all of them.
-    if (list_->GetItemState(event.GetIndex(), wxLIST_STATE_SELECTED) == 0) {
-        for (long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-             row >= 0; row = list_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-            list_->SetItemState(row, 0, wxLIST_STATE_SELECTED);
-    }
     list_->SetItemState(event.GetIndex(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     menuSerial_ = serial;
@@ -438,15 +333,11 @@ void NBpageDevices::OnItemRightClick(wxListEvent& event) {
     PopupMenu(menu.get());
 }
 
-void NBpageDevices::WrapOutsideNotice() { WrapToPage(outsideNotice_, outsideNoticeText_); }
-
-void NBpageDevices::WrapToPage(wxStaticText* text, const wxString& words) {
-    // The text's border on both sides (the notice's 6, the filter's message
-    // 12: the wider of the two).
-    constexpr int kMarginsDip = 24;
-    text->SetLabelText(words);
+void NBpageDevices::WrapOutsideNotice() {
+    constexpr int kMarginsDip = 12;  // the notice's border on both sides
+    outsideNotice_->SetLabelText(outsideNoticeText_);
     const int width = GetClientSize().x - FromDIP(kMarginsDip);
-    if (width > 0) text->Wrap(width);
+    if (width > 0) outsideNotice_->Wrap(width);
 }
 
 void NBpageDevices::OnDeviceMenu(wxCommandEvent&) { MoveIntoMyNetwork(menuSerial_); }

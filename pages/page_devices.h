@@ -14,7 +14,6 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 class DeviceListCtrl;
 
@@ -47,14 +46,6 @@ public:
     wxStaticText* GetLogInRefusedText() const { return logInRefused_; }
     wxButton* GetLogInSettingsButton() const { return logInSettings_; }
 
-    // The filter field above the list, the count of devices beside it ("3 of
-    // 12 devices"), and in the list's place when the filter leaves no row:
-    // what hides them and the button that clears the filter.
-    wxTextCtrl* GetFilterField() const { return filter_; }
-    wxStaticText* GetDeviceCountText() const { return deviceCount_; }
-    wxStaticText* GetFilterHidesAllText() const { return filterHidesAll_; }
-    wxButton* GetClearFilterButton() const { return clearFilter_; }
-
     // Below the list while devices are outside this computer's networks or
     // share one address: which, and what to do.
     wxStaticText* GetOutsideNotice() const { return outsideNotice_; }
@@ -79,11 +70,7 @@ protected:
 
 private:
     void OnPageButton(wxCommandEvent& event);
-    void OnFilterText(wxCommandEvent& event);
-    // Shows the list, or in its place why no row is there; returns whether
-    // anything was shown or hidden.
-    bool ShowListOrWhyEmpty(bool nobodyAnswered);
-    void WrapToPage(wxStaticText* text, const wxString& words);
+    void OnItemSelected(wxListEvent& event);
     void OnSize(wxSizeEvent& event);
     void WrapLogInText();
     void OnItemRightClick(wxListEvent& event);
@@ -102,12 +89,6 @@ private:
     wxString logInText_;
     wxStaticText* outsideNotice_ = nullptr;
     wxString outsideNoticeText_;
-    wxTextCtrl* filter_ = nullptr;
-    wxStaticText* deviceCount_ = nullptr;
-    wxStaticText* filterHidesAll_ = nullptr;
-    wxString filterHidesAllText_;
-    wxButton* clearFilter_ = nullptr;
-    wxBoxSizer* filterHidesAllBox_ = nullptr;
     // The device whose row the context menu was opened on.
     std::int32_t menuSerial_ = 0;
     Workbench& bench_;

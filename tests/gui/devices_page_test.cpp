@@ -59,78 +59,10 @@ protected:
             Click(Page()->GetRefreshButton());
             ASSERT_TRUE(Done(progress_));
         }
-        // Serial order, no filter, the first row alone selected and current.
-        if (!Page()->GetFilterField()->IsEmpty()) Page()->GetFilterField()->Clear();
-        if (List()->SortColumn() != DeviceListCtrl::kColumnSerial || !List()->SortAscending())
-            List()->SetSort(DeviceListCtrl::kColumnSerial, true);
-        if (Site().selectedSerial != 1 || List()->GetSelectedItemCount() != 1) {
-            ClickRow(0);
+        if (Site().selectedSerial != 1) {
+            List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            PumpEvents();
         }
-    }
-
-    // A click on the row's name cell as the mouse makes it, with the keys
-    // held that select several.
-    static void ClickRow(long row, int modifiers = wxMOD_NONE) {
-        // The library's list places refilled rows when idle, and takes no
-        // click before (nobody can click a row not drawn yet).
-        PumpEvents();
-        wxRect cell;
-        ASSERT_TRUE(List()->GetSubItemRect(row, DeviceListCtrl::kColumnName, cell));
-        wxWindow* area = List()->RowArea();
-        wxPoint at(cell.x + cell.width / 2, cell.y + cell.height / 2);
-        if (area != List()) at -= area->GetPosition();
-        for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-            wxMouseEvent click(type);
-            click.SetPosition(at);
-            click.SetLeftDown(type == wxEVT_LEFT_DOWN);
-            click.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
-            click.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
-            click.SetEventObject(area);
-            area->GetEventHandler()->ProcessEvent(click);
-        }
-        PumpEvents();
-    }
-
-    // A key pressed while the window has the focus, as the toolkit sends it:
-    // the hook first (up from the window to its parents), then the key, then
-    // its character where nobody took the key.
-    static void PressKey(wxWindow* window, int key, int modifiers = wxMOD_NONE) {
-        for (const auto type : {wxEVT_CHAR_HOOK, wxEVT_KEY_DOWN, wxEVT_CHAR}) {
-            wxKeyEvent press(type);
-            press.m_keyCode = key;
-            press.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
-            press.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
-            press.SetEventObject(window);
-            if (type == wxEVT_CHAR_HOOK) press.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-            if (window->GetEventHandler()->ProcessEvent(press)) break;
-        }
-        PumpEvents();
-    }
-
-    // The serials down the list, as shown.
-    static std::vector<std::int32_t> ShownSerials() {
-        std::vector<std::int32_t> serials;
-        for (long row = 0; row < List()->GetItemCount(); ++row) {
-            std::int32_t serial = 0;
-            EXPECT_TRUE(ParseSerial(List()->GetItemText(row, DeviceListCtrl::kColumnSerial),
-                                    &serial));
-            serials.push_back(serial);
-        }
-        return serials;
-    }
-
-    // A click on the column's heading.
-    static void ClickHeading(int column) {
-        wxListEvent click(wxEVT_LIST_COL_CLICK, List()->GetId());
-        click.SetColumn(column);
-        click.SetEventObject(List());
-        List()->GetEventHandler()->ProcessEvent(click);
-        PumpEvents();
-    }
-
-    static void TypeFilter(const wxString& text) {
-        Page()->GetFilterField()->SetValue(text);  // sends the text event, as typing does
-        PumpEvents();
     }
 
     static NBpageDevices* Page() { return frame_->GetDevicesPage(); }
@@ -210,8 +142,8 @@ TEST_F(DevicesPageTest, ColumnsHoldTheirHeadingsAndValuesAtTheScreensScale) {
     } expected[] = {{"SNr", 70, true},     {"Name", 110, false}, {"IP", 100, false},
                     {"Netmask", 100, false}, {"Gateway", 100, false}, {"DHCP", 45, true},
                     {"SD", 35, true},        {"USB", 35, true},     {"FTP", 35, true},
-                    {"Version", 60, false},  {"Note", 60, false}};
-    ASSERT_EQ(List()->GetColumnCount(), 11);
+                    {"Note", 60, false}};
+    ASSERT_EQ(List()->GetColumnCount(), 10);
     // Measured as the list draws: its font, its symbols at the window's scale.
     wxClientDC dc(List());
     dc.SetFont(List()->GetFont());
@@ -220,7 +152,7 @@ TEST_F(DevicesPageTest, ColumnsHoldTheirHeadingsAndValuesAtTheScreensScale) {
     // The library's list draws a heading 8 pixels in and clips it 2 before
     // the column's end, and a value 8 pixels short of it, 5 after a symbol.
     constexpr int kHeadingRoom = 10, kValueRoom = 8, kSymbolRoom = 5;
-    for (int column = 0; column < 11; ++column) {
+    for (int column = 0; column < 10; ++column) {
         SCOPED_TRACE(expected[column].heading);
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT);
@@ -594,203 +526,4 @@ TEST_F(DevicesPageTest, CancelLeavesTheDevicesNotTestedGrey) {
     ClickAndRecord(Page()->GetRefreshButton());
     for (const DeviceInfo& device : Site().devices) EXPECT_TRUE(device.connectionTested);
     EXPECT_EQ(CellImage(0, DeviceListCtrl::kColumnSerial), W);
-}
-
-// Sorting compares what the cells mean: serials and addresses as numbers
-// (as text "10" would come before "9"), versions by their numbers, names
-// without regard to case, symbols by their status; the serial breaks ties.
-TEST_F(DevicesPageTest, SortingComparesNumbersAsNumbers) {
-    using L = DeviceListCtrl;
-    // Two devices alike but for the serial and the sorted column's value.
-    const struct {
-        const char* what;
-        int column;
-        std::int32_t firstSerial;
-        const char* first;
-        std::int32_t secondSerial;
-        const char* second;
-    } cases[] = {
-        {"serial 0x9 before 0x10", L::kColumnSerial, 0x9, "", 0x10, ""},
-        {"serial 0x2 before 0x1A (as text first)", L::kColumnSerial, 0x2, "", 0x1A, ""},
-        {"address .9 before .10", L::kColumnIp, 5, "198.18.0.9", 1, "198.18.0.10"},
-        {"address 9.x before 10.x", L::kColumnIp, 5, "9.255.0.1", 1, "10.0.0.1"},
-        {"an address before what is none", L::kColumnIp, 5, "255.255.255.255", 1, ""},
-        {"name without regard to case", L::kColumnName, 5, "mill", 1, "Press"},
-        {"version 1.9 before 1.23", L::kColumnFirmware, 5, "1.9", 1, "1.23"},
-        {"a version before none", L::kColumnFirmware, 5, "1.0", 1, ""},
-        {"equal gateways: the serial", L::kColumnGateway, 1, "0.0.0.0", 2, "0.0.0.0"},
-    };
-    const auto device = [](int column, std::int32_t serial, const char* value) {
-        DeviceInfo d;
-        d.serial = serial;
-        d.serialText = wxString::Format("%x", serial);
-        d.name = "a";
-        d.ipAddress = "198.18.0.1";
-        d.netmask = "255.255.255.0";
-        d.gateway = "198.18.0.254";
-        if (column == L::kColumnName) d.name = value;
-        if (column == L::kColumnIp) d.ipAddress = value;
-        if (column == L::kColumnGateway) d.gateway = value;
-        if (column == L::kColumnFirmware) d.versionText = value;
-        return d;
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const DeviceInfo first = device(c.column, c.firstSerial, c.first);
-        const DeviceInfo second = device(c.column, c.secondSerial, c.second);
-        EXPECT_TRUE(DeviceListCtrl::SortsBefore(first, second, c.column));
-        EXPECT_FALSE(DeviceListCtrl::SortsBefore(second, first, c.column));
-    }
-}
-
-// A click on a heading sorts by that column, a second one reverses; the
-// order, the arrow and the current device stay over a refresh. The version
-// column holds what the devices' shells said (D is set to report 1.9).
-TEST_F(DevicesPageTest, HeadingsSortTheListAndTheOrderStaysOverARefresh) {
-    vmlan::ScopedDeviceConfig oldD("D", {{"version", R"("1.9")"}});
-    ASSERT_TRUE(oldD.ok());
-    ClickAndRecord(Page()->GetRefreshButton());
-    ASSERT_EQ(ShownSerials(), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    for (long row = 0; row < 4; ++row) {
-        SCOPED_TRACE(kDeviceNames[row]);
-        EXPECT_EQ(List()->GetItemText(row, DeviceListCtrl::kColumnFirmware),
-                  row == 3 ? "1.9" : "1.23");
-    }
-    ClickRow(2);  // C current
-    const struct {
-        int column;
-        std::vector<std::int32_t> order;
-        bool ascending;
-    } clicks[] = {
-        {DeviceListCtrl::kColumnName, {2, 1, 3, 4}, true},  // A B C D
-        {DeviceListCtrl::kColumnName, {4, 3, 1, 2}, false},
-        {DeviceListCtrl::kColumnFirmware, {4, 1, 2, 3}, true},  // 1.9 first
-        {DeviceListCtrl::kColumnIp, {1, 2, 3, 4}, true},
-        {DeviceListCtrl::kColumnIp, {4, 3, 2, 1}, false},
-        // Present (B, D) before not checked (A, C).
-        {DeviceListCtrl::kColumnSd, {1, 4, 2, 3}, true},
-        {DeviceListCtrl::kColumnSerial, {1, 2, 3, 4}, true},
-        {DeviceListCtrl::kColumnSerial, {4, 3, 2, 1}, false},
-    };
-    for (const auto& click : clicks) {
-        SCOPED_TRACE(wxString::Format("heading %d", click.column));
-        ClickHeading(click.column);
-        EXPECT_EQ(ShownSerials(), click.order);
-        EXPECT_EQ(List()->GetSortIndicator(), click.column);
-        EXPECT_EQ(List()->IsAscendingSortIndicator(), click.ascending);
-        EXPECT_EQ(Site().selectedSerial, 3) << "sorting leaves the current device";
-        EXPECT_EQ(List()->SelectedSerials(), (std::vector<std::int32_t>{3}));
-    }
-    ClickHeading(DeviceListCtrl::kColumnIp);  // by address, ascending
-    ClickHeading(DeviceListCtrl::kColumnIp);  // and reversed
-    ClickAndRecord(Page()->GetRefreshButton());
-    EXPECT_EQ(ShownSerials(), (std::vector<std::int32_t>{4, 3, 2, 1}));
-    EXPECT_EQ(List()->GetSortIndicator(), DeviceListCtrl::kColumnIp);
-    EXPECT_FALSE(List()->IsAscendingSortIndicator());
-    EXPECT_EQ(Site().selectedSerial, 3);
-    EXPECT_EQ(List()->SelectedSerials(), (std::vector<std::int32_t>{3}));
-    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 1);
-    // No other test reads the versions: D's stays in the list until the next
-    // refresh, which saves one here.
-}
-
-// Several rows selected with Ctrl and Shift, all with Ctrl+A; the device the
-// other pages work with stays the one row last clicked, and the keys move it.
-TEST_F(DevicesPageTest, SeveralRowsAreSelectedWhileOneDeviceStaysCurrent) {
-    const struct {
-        const char* what;
-        long row;  // -1: Ctrl+A
-        int modifiers;
-        std::vector<std::int32_t> selected;
-        std::int32_t current;
-    } steps[] = {
-        {"Ctrl+A", -1, wxMOD_CONTROL, {1, 2, 3, 4}, 1},
-        {"click C", 2, wxMOD_NONE, {3}, 3},
-        {"Shift-click B: B to C", 0, wxMOD_SHIFT, {1, 2, 3}, 1},
-        {"Ctrl-click D: added", 3, wxMOD_CONTROL, {1, 2, 3, 4}, 4},
-        {"Ctrl-click A: taken out", 1, wxMOD_CONTROL, {1, 3, 4}, 4},
-        {"click A: alone again", 1, wxMOD_NONE, {2}, 2},
-        {"Shift-click C: A to C", 2, wxMOD_SHIFT, {2, 3}, 3},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.what);
-        if (step.row < 0) {
-            PressKey(List()->RowArea(), 'A', step.modifiers);
-        } else {
-            ClickRow(step.row, step.modifiers);
-        }
-        EXPECT_EQ(List()->SelectedSerials(), step.selected);
-        EXPECT_EQ(Site().selectedSerial, step.current);
-    }
-
-    // The selection stays over a refresh while the current device is in it.
-    ClickAndRecord(Page()->GetRefreshButton());
-    EXPECT_EQ(List()->SelectedSerials(), (std::vector<std::int32_t>{2, 3}));
-    EXPECT_EQ(Site().selectedSerial, 3);
-
-    // The arrow keys still move the current device, one row at a time.
-    PressKey(List()->RowArea(), WXK_DOWN);
-    EXPECT_EQ(List()->SelectedSerials(), (std::vector<std::int32_t>{4}));
-    EXPECT_EQ(Site().selectedSerial, 4);
-    ShowPage(kDeviceOptionsPage);
-    EXPECT_EQ(Options()->GetDeviceSelector()->GetValue(), "D (198.18.0.13)");
-    ShowPage(kDevicesPage);
-    EXPECT_EQ(List()->SelectedSerials(), (std::vector<std::int32_t>{4}));
-}
-
-// The filter keeps the rows any of whose cells or symbol words contain its
-// text, without regard to case; the count says how many of all are shown. A
-// filter that hides every device says so in the list's place and how to get
-// them back; Esc in the field and the button clear it.
-TEST_F(DevicesPageTest, FilterNarrowsTheListAndNeverHidesAllSilently) {
-    const struct {
-        const char* filter;
-        std::vector<std::int32_t> shown;
-        const char* count;
-    } cases[] = {
-        {"", {1, 2, 3, 4}, "4 devices"},
-        {"198.18.0.12", {3}, "1 of 4 devices"},
-        {"  Log-In REFUSED ", {3}, "1 of 4 devices"},  // the row symbol's words
-        {"not reachable", {2}, "1 of 4 devices"},
-        {"0.13", {4}, "1 of 4 devices"},
-        {"usb storage", {}, "0 of 4 devices"},  // a tip's subject is not a state
-        {"PRESENT", {1, 4}, "2 of 4 devices"},  // a drive's words
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(wxString::Format("filter \"%s\"", c.filter));
-        TypeFilter(c.filter);
-        EXPECT_EQ(ShownSerials(), c.shown);
-        EXPECT_EQ(Page()->GetDeviceCountText()->GetLabel(), c.count);
-        const bool none = c.shown.empty();
-        EXPECT_EQ(List()->IsShown(), !none);
-        EXPECT_EQ(Page()->GetFilterHidesAllText()->IsShown(), none);
-        EXPECT_EQ(Page()->GetClearFilterButton()->IsShown(), none);
-        EXPECT_EQ(Site().selectedSerial, 1) << "the filter leaves the current device";
-    }
-    // Empty: what hides them, and the two ways back.
-    TypeFilter("Halle 3");
-    const wxString why = Page()->GetFilterHidesAllText()->GetLabelText();
-    EXPECT_TRUE(why.Contains("\"Halle 3\" hides all 4 devices")) << why;
-    EXPECT_TRUE(why.Contains("Esc")) << why;
-    EXPECT_TRUE(why.Contains("Clear filter")) << why;
-    EXPECT_TRUE(Page()->GetFilterHidesAllText()->IsShownOnScreen());
-    SaveScreenshotFor("devices_page_filter_hides_all");
-    Click(Page()->GetClearFilterButton());
-    EXPECT_TRUE(Page()->GetFilterField()->IsEmpty());
-    EXPECT_EQ(ShownSerials(), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    EXPECT_TRUE(List()->IsShown());
-    EXPECT_FALSE(Page()->GetFilterHidesAllText()->IsShown());
-
-    TypeFilter("not reachable");
-    PressKey(Page()->GetFilterField(), WXK_ESCAPE);
-    EXPECT_TRUE(Page()->GetFilterField()->IsEmpty());
-    EXPECT_EQ(ShownSerials(), (std::vector<std::int32_t>{1, 2, 3, 4}));
-
-    // Ctrl+A selects what the filter shows, and only that.
-    TypeFilter("198.18.0.1");  // all four; then narrowed to two
-    TypeFilter("working");
-    EXPECT_EQ(ShownSerials(), (std::vector<std::int32_t>{1, 4}));
-    PressKey(List()->RowArea(), 'A', wxMOD_CONTROL);
-    EXPECT_EQ(List()->SelectedSerials(), (std::vector<std::int32_t>{1, 4}));
-    SaveScreenshotFor("devices_page_filtered");
 }
